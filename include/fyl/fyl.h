@@ -1,0 +1,81 @@
+// fyl: definitions of dotted names, loaded from plain-text definition files.
+//
+// A host creates a library object through FylFactoryCreate, loads a
+// definition file into it, and asks for the definition of names:
+//
+//   void* handle = nullptr;
+//   FylFactoryCreate(&handle);                 // handle is null if out of memory
+//   OrvKit::OrvFylLib* lib = static_cast<OrvKit::OrvFylLib*>(handle);
+//   lib->LoadDefinitions("PLANT", "plant.fyl");  // 1 on success
+//   const char *type, *t1, *t2, *t3;
+//   int precision;
+//   if (lib->FindDefinition("Line1.Boiler.Temp", &type, &t1, &t2, &t3, &precision)) {
+//     // type is "FLOAT", precision 1, ...: valid until the next lookup.
+//   }
+//   FylFactoryDelete(&handle);                 // handle is null afterwards
+//
+// Threads: an object is used by one thread at a time, and since all objects
+// share the row that lookups answer in, no two lookups may run at the same
+// time in the whole process, through one object or through several.
+
+#ifndef FYL_FYL_H_
+#define FYL_FYL_H_
+
+#if defined(_WIN32)
+#if defined(FYL_BUILDING)
+#define FYL_EXPORT __declspec(dllexport)
+#else
+#define FYL_EXPORT __declspec(dllimport)
+#endif
+#else
+#define FYL_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace OrvKit {
+
+// The library object, as the host sees it. Obtain one from FylFactoryCreate
+// and release it only through FylFactoryDelete.
+class OrvFylLib {
+ public:
+  // Reads the definition file at `path`, and the files it includes, into the
+  // object's table, replacing what an earlier load put there. `filter` is the
+  // list of binding names (separated by blanks or 0x01) whose bindings count;
+  // null ignores every bindings section. Returns 1 when the file was read to
+  // its end; 0 when it could not be read (missing, a directory, null `path`)
+  // and the table is left as it was, when the file has no "[BINDINGS]" line,
+  // or when the table store failed.
+  virtual int LoadDefinitions(const char* filter, const char* path) = 0;
+
+  // The same with the filter list "[ALL]".
+  virtual int LoadDefinitions(const char* path) = 0;
+
+  // Looks `key` up: a dotted name, optionally ending in a "#" variant suffix;
+  // only its first 63 characters count. While no definition is found the
+  // leading dotted component is dropped and the rest tried with the same
+  // variant suffix. Returns 1 when found: the four text outputs then point
+  // into a row that the library owns and that holds the answer until the next
+  // lookup through any object begins (copy what you keep; never write or free
+  // it), and *precision receives the precision (-1 unless the value type is
+  // "FLOAT"). Returns 0 when not found or `key` is null, writing nothing.
+  virtual int FindDefinition(const char* key, const char** valueType,
+                             const char** text1, const char** text2,
+                             const char** text3, int* precision) = 0;
+
+  // The same without the value type.
+  virtual int FindDefinition(const char* key, const char** text1, const char** text2,
+                             const char** text3, int* precision) = 0;
+
+  virtual ~OrvFylLib() {}
+};
+
+}  // namespace OrvKit
+
+// Creates a library object and stores its address (an OrvKit::OrvFylLib*) in
+// *object, or null when no memory could be had. Always returns 0.
+FYL_EXPORT int FylFactoryCreate(void** object);
+
+// Destroys the object *object points to, if any, and sets *object to null.
+// Always returns 0.
+FYL_EXPORT int FylFactoryDelete(void** object);
+
+#endif  // FYL_FYL_H_

@@ -1,0 +1,104 @@
+// A unique hash index over some key columns of a table.
+//
+// Flat open addressing with linear probing over 2^bits slots of 8 bytes:
+//   fingerprint  the top 32 bits of the key's 64-bit hash
+//   ref          row number + 1; 0 marks an empty slot, so a freshly
+//                calloc'd slot array is empty and clearing is one memset
+// A key's home slot is the top `bits` bits of its fingerprint. Growth can
+// therefore rebuild the slot array from the slots alone, without reading or
+// rehashing a row. A probe reads a row only when a slot's fingerprint
+// matches; the remaining 32 - bits fingerprint bits (at least 11 for a
+// million rows) make a wasted row read rare.
+//
+// The load factor stays at most 4/5; the slot array doubles before an insert
+// would pass it. An update that changes a key deletes the old slot by
+// backward shift (no tombstones, so probe lengths never degrade) and places
+// the new one.
+//
+// The hash walks the key columns in position order. A text is read in 8-byte
+// words up to its terminator, the last partial word zero-filled, its length
+// mixed in with that word; an integer is one word. Each word is folded in by
+// h = (h ^ word) * K, h ^= h >> 32, and the result gets a final avalanche.
+// Texts hold no zero byte, so only a text's last word has one: the words of
+// distinct keys are distinct sequences, and a collision needs the mixing
+// itself to collide.
+//
+// The key being looked up is compared with a stored row in its packed form,
+// walking the packed columns once up to the last key column.
+
+#ifndef DBFAST_HASH_INDEX_H_
+#define DBFAST_HASH_INDEX_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "table.h"
+
+namespace dbfast {
+
+struct Slot {
+  uint32_t fingerprint;
+  uint32_t ref;
+};
+
+struct HashIndex {
+  Table* table;
+  HashIndex* next;  // in the table's list of indexes
+  int32_t* keys;    // key column positions, ascending
+  int32_t key_count;
+  int32_t options[2];  // the caller's index options, kept as given
+
+  Slot* slots;
+  uint32_t bits;   // log2 of the slot count
+  size_t count;    // occupied slots
+
+  // Lengths of the key texts of the row last hashed, in key order, so the
+  // comparison that follows does not search for the terminators again.
+  uint32_t* lengths;
+
+  // Scratch of a multi-index insert or update: this index's hash of the new
+  // key, and for an update whose key changes, the hash of the old one.
+  uint64_t new_hash;
+  uint64_t old_hash;
+  bool key_moves;
+
+  // The last successful select through this index: which buffer it filled,
+  // with which row, at which table stamp. Null when there is none.
+  const void* paired_buffer;
+  uint32_t paired_row;
+  uint64_t paired_stamp;
+};
+
+// Creates an index over `table` holding every stored row, and links it into
+// the table's list. Null for a bad key list, a duplicate key among the rows,
+// or when memory runs out.
+HashIndex* index_create(Table* table, const int32_t* options, const int32_t* keys);
+
+// Unlinks the index from its table and frees it.
+void index_drop(HashIndex* index);
+
+// Frees the index without unlinking it, for a table being destroyed.
+void index_free(HashIndex* index);
+
+// The hash of the key columns of `row`, a row in the caller's layout.
+uint64_t index_hash(HashIndex* index, const uint8_t* row);
+
+// The number of the stored row whose key equals that of `row`, or kNoRow.
+// Leaves the key's hash in `new_hash`.
+uint32_t index_find(HashIndex* index, const uint8_t* row);
+
+// Makes room for `rows` keys within the load factor. False when memory runs
+// out or the slot array cannot grow further; the index is then unchanged.
+bool index_reserve(HashIndex* index, uint64_t rows);
+
+// Adds row `number` under `hash`; needs room for it.
+void index_place(HashIndex* index, uint64_t hash, uint32_t number);
+
+// Removes row `number`, stored under `hash`.
+void index_remove(HashIndex* index, uint64_t hash, uint32_t number);
+
+void index_clear(HashIndex* index);
+
+}  // namespace dbfast
+
+#endif  // DBFAST_HASH_INDEX_H_

@@ -1,0 +1,118 @@
+// A table: its column layout, the arena of packed rows and the row directory.
+//
+// A caller's row is the columns of the column list laid end to end. The arena
+// keeps every row packed, columns in list order:
+//   text     length prefix (1, 2 or 4 bytes, little-endian; the width is
+//            fixed per column by the largest length its size allows), then
+//            the text's bytes without terminator or padding
+//   integer  its 4 bytes as the caller's row holds them
+// No packed row needs more than `packed_max` bytes; a typical one needs far
+// less than the caller's row, which is the point of packing.
+//
+// The directory maps a row number (insertion order, dense from 0) to the
+// row's arena offset. Indexes refer to rows by number, so a row can move in
+// the arena without any index changing. An update that makes a packed row
+// longer moves it to the arena's end (or grows it there, when it is the last
+// one); the bytes it leaves behind, and the slack of rows that shrank in
+// place, are garbage. Once garbage outweighs the live rows the arena is
+// compacted into insertion order, so repeated updates cost amortised O(1) and
+// the arena stays within about twice the live data.
+//
+// Every buffer grows by doubling, with overflow checked; a failed allocation
+// leaves the table as it was.
+
+#ifndef DBFAST_TABLE_H_
+#define DBFAST_TABLE_H_
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+namespace dbfast {
+
+// Column kinds as the column list spells them.
+enum : int32_t { kKindInt = 0, kKindText = 3, kKindEnd = 100 };
+
+// Rows are numbered with 32 bits and an index stores number + 1.
+constexpr uint32_t kMaxRows = 0xFFFFFFFEu;
+constexpr uint32_t kNoRow = 0xFFFFFFFFu;
+
+struct Column {
+  int32_t kind;    // kKindInt or kKindText
+  int32_t size;    // bytes in the caller's row
+  int32_t offset;  // where the column starts in the caller's row
+  int32_t width;   // bytes of a text's length prefix; 0 for an integer
+};
+
+struct HashIndex;
+
+struct Table {
+  Column* columns;
+  int32_t column_count;
+  int32_t row_size;
+  int32_t packed_max;
+  int32_t options[2];  // the caller's table options, kept as given
+
+  uint8_t* arena;
+  size_t arena_used;      // bytes in use, garbage included
+  size_t arena_capacity;  // bytes allocated
+  size_t arena_garbage;   // bytes of arena_used no row owns
+
+  uint64_t* directory;  // row number -> arena offset
+  uint32_t row_count;
+  uint32_t directory_capacity;
+
+  // Counts inserts, updates and clears; a select's pairing with a later
+  // update holds only while this has not moved.
+  uint64_t stamp;
+
+  uint8_t* scratch;      // one caller-layout row for internal unpacking
+  HashIndex* indexes;    // open indexes, newest first
+};
+
+// A text's length inside its column: up to its NUL, or the whole column.
+inline uint32_t text_length(const uint8_t* text, int32_t size) {
+  const void* nul = memchr(text, 0, static_cast<size_t>(size));
+  return nul ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - text)
+             : static_cast<uint32_t>(size);
+}
+
+inline uint32_t load_length(const uint8_t* p, int32_t width) {
+  uint32_t n = p[0];
+  if (width > 1) n |= static_cast<uint32_t>(p[1]) << 8;
+  if (width > 2) n |= (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return n;
+}
+
+// The packed column after the one at `p`.
+inline const uint8_t* skip_column(const Column& column, const uint8_t* p) {
+  if (column.kind == kKindInt) return p + 4;
+  return p + column.width + load_length(p, column.width);
+}
+
+inline const uint8_t* packed_row(const Table* table, uint32_t row) {
+  return table->arena + table->directory[row];
+}
+
+// Returns null for a null or malformed column list, or when memory runs out.
+Table* table_create(const int32_t* options, const int32_t* columns);
+void table_destroy(Table* table);
+
+// Appends `row` as the newest row and returns its number; false from
+// table_reserve_row (no memory, or the table is full) means there is no room.
+bool table_reserve_row(Table* table);
+uint32_t table_append(Table* table, const uint8_t* row);
+
+// Replaces the contents of row `number`, keeping its number. False when
+// memory runs out; the row is then unchanged.
+bool table_replace(Table* table, uint32_t number, const uint8_t* row);
+
+// Writes a packed row out in the caller's layout, texts zero-filled.
+void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row);
+
+// Forgets every row, keeping the buffers.
+void table_clear(Table* table);
+
+}  // namespace dbfast
+
+#endif  // DBFAST_TABLE_H_

@@ -1,0 +1,98 @@
+#include <string.h>
+
+#include "dbfast.h"
+#include "reader/binding_line.h"
+#include "reader/filter.h"
+#include "reader/line_kinds.h"
+#include "reader/passes.h"
+#include "reader/token_scanner.h"
+
+namespace fyl {
+namespace {
+
+struct BindingRows {
+  DefinitionRow binding;  // inserted for a bound name that has no row yet
+  DefinitionRow search;   // the key of an item, then the stored row
+};
+
+// Binds one item as written. Returns false when the store failed.
+bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* text,
+              size_t length) {
+  if (length > kNameSize - 1) return true;  // never make a row from a cut name
+  char item[kNameSize];
+  memcpy(item, text, length);
+  item[length] = '\0';
+  while (length > 0 && IsSpace((unsigned char)item[length - 1])) item[--length] = '\0';
+
+  char variant[kNameSize];
+  memset(variant, 0, sizeof variant);
+  const char* hash = strrchr(item, '#');
+  if (hash != nullptr) {
+    size_t at = (size_t)(hash - item);
+    memcpy(variant, hash, length - at);
+    item[at] = '\0';
+    length = at;
+  }
+  memcpy(rows->binding.variant, variant, sizeof variant);
+  if (length == 0) return true;
+
+  char name[kNameSize];
+  memset(name, 0, sizeof name);
+  if (memchr(item, '[', length) != nullptr) {
+    StripBrackets(item, length, name);
+  } else {
+    memcpy(name, item, length);
+  }
+
+  DefinitionRow* search = &rows->search;
+  memcpy(search->name, name, sizeof name);
+  memcpy(search->variant, variant, sizeof variant);
+  if (dbf_select(*context->index, search) != 0) {
+    memcpy(rows->binding.name, name, sizeof name);
+    return dbf_insert(*context->table, &rows->binding) == 0;
+  }
+  if (!passes) return true;
+  if (strcmp(search->variant, variant) == 0) {
+    search->bindCount += 1;
+  } else if (search->variant[0] == '\0' && variant[0] != '\0') {
+    memcpy(search->variant, variant, sizeof variant);
+    search->bindCount = 1;
+  } else {
+    return true;
+  }
+  return dbf_update(*context->index, search) == 0;
+}
+
+}  // namespace
+
+void BindingsPass(LoadContext* context, LineReader* lines) {
+  BindingRows rows;
+  memset(&rows, 0, sizeof rows);
+  const char* filterList = context->filterCopy != nullptr ? context->filterCopy : "";
+  Line line;
+  while (!context->storeFailed && lines->Next(&line)) {
+    if (IsCommentLine(line) || IsShortLine(line)) continue;
+    if (context->filter == nullptr) continue;
+    BindingLine binding;
+    if (!ScanBindingLine(line, &binding)) continue;
+
+    memset(rows.binding.variant, 0, sizeof rows.binding.variant);
+    ResetRow(&rows.binding);
+    bool passes = !binding.nameTooLong && MatchesFilter(binding.name, filterList) == 1;
+    if (!passes) rows.binding.bindCount = -1;
+
+    ItemScanner items(binding.items, binding.itemsEnd);
+    const char* text;
+    size_t length;
+    bool quoted;
+    while (items.Next(&text, &length, &quoted)) {
+      if (quoted) continue;
+      if (!BindItem(context, &rows, passes, text, length)) {
+        context->storeFailed = true;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace fyl

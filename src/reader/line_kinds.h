@@ -1,0 +1,36 @@
+// Tests that sort a line into its kind. Markers are matched at the first
+// character of the line, byte for byte and case-sensitively.
+
+#ifndef FYL_READER_LINE_KINDS_H_
+#define FYL_READER_LINE_KINDS_H_
+
+#include <string.h>
+
+#include "reader/line_reader.h"
+
+namespace fyl {
+
+// 1 when `line` is null or empty, begins with "//", or begins with "#".
+int IsCommentLine(const char* line);
+
+inline bool IsCommentLine(const Line& line) {
+  return line.FullLength() == 0 || line.text[0] == '#' ||
+         (line.length >= 2 && line.text[0] == '/' && line.text[1] == '/');
+}
+
+// Fewer than two characters, newline counted.
+inline bool IsShortLine(const Line& line) { return line.FullLength() < 2; }
+
+inline bool StartsWith(const Line& line, const char* marker, size_t markerLength) {
+  return line.length >= markerLength && memcmp(line.text, marker, markerLength) == 0;
+}
+
+inline bool IsBindingsHeader(const Line& line) {
+  return StartsWith(line, "[BINDINGS]", 10);
+}
+
+inline bool IsIncludeLine(const Line& line) { return StartsWith(line, "[INCLUDE ", 9); }
+
+}  // namespace fyl
+
+#endif  // FYL_READER_LINE_KINDS_H_

@@ -1,0 +1,71 @@
+// Reading a definition file in lines.
+//
+// A file is read whole into memory before anything else happens, so a file
+// that cannot be read leaves the table as it was. Lines are then handed out
+// as views into that buffer, under the rules of the format:
+//   - a line ends after its line feed; a carriage return right before the
+//     line feed belongs to the line end, on every platform;
+//   - a line holds at most kMaxLineLength characters, its newline counted; a
+//     longer line is cut there and the rest of it, newline included, dropped;
+//   - a zero byte ends the text of its line: the rest is not seen;
+//   - the last line may lack its newline.
+
+#ifndef FYL_READER_LINE_READER_H_
+#define FYL_READER_LINE_READER_H_
+
+#include <stddef.h>
+
+namespace fyl {
+
+enum { kLineBufferSize = 2048, kMaxLineLength = kLineBufferSize - 1 };
+
+// The contents of one file, owned by whoever called ReadWholeFile.
+struct FileText {
+  char* data;
+  size_t size;
+  bool hasZeroByte;  // lets the line reader skip the search for one
+};
+
+// Reads the file at `path` (opened as it is given, in binary mode). Returns
+// false when it cannot be opened or read, e.g. a directory; `out` then owns
+// nothing.
+bool ReadWholeFile(const char* path, FileText* out);
+void FreeFileText(FileText* text);
+
+// One line as the passes see it: `length` characters at `text`, not counting
+// the newline; `newline` tells whether the line ended in one (it does not when
+// the line was cut, hid it behind a zero byte, or is the file's last).
+struct Line {
+  const char* text;
+  size_t length;
+  bool newline;
+  int number;  // 1-based line number in the file, for diagnostics
+
+  // The length the line has with its newline, as a line buffer would hold it.
+  size_t FullLength() const { return length + (newline ? 1 : 0); }
+};
+
+class LineReader {
+ public:
+  explicit LineReader(const FileText& file)
+      : data_(file.data), end_(file.data + file.size), pos_(file.data),
+        hasZeroByte_(file.hasZeroByte), number_(0) {}
+
+  // Hands out the next line; false at the end of the file.
+  bool Next(Line* line);
+  void Rewind() {
+    pos_ = data_;
+    number_ = 0;
+  }
+
+ private:
+  const char* data_;
+  const char* end_;
+  const char* pos_;
+  bool hasZeroByte_;
+  int number_;
+};
+
+}  // namespace fyl
+
+#endif  // FYL_READER_LINE_READER_H_

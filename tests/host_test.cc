@@ -1,0 +1,166 @@
+// The library as a host sees it: loaded with the platform's loader, the two
+// exports found by their decorated names, and the object driven through the
+// interface only.
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fyl/fyl.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+typedef int (*FactoryFunction)(void**);
+
+// The names g++ gives the two exports (MinGW's g++ decorates them alike).
+const char kCreateName[] = "_Z16FylFactoryCreatePPv";
+const char kDeleteName[] = "_Z16FylFactoryDeletePPv";
+
+class LoadedLibrary {
+ public:
+  LoadedLibrary() {
+#if defined(_WIN32)
+    handle_ = LoadLibraryA(FYL_LIBRARY_PATH);
+#else
+    handle_ = dlopen(FYL_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+#endif
+  }
+  ~LoadedLibrary() {
+#if defined(_WIN32)
+    if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+    if (handle_ != nullptr) dlclose(handle_);
+#endif
+  }
+  bool loaded() const { return handle_ != nullptr; }
+  FactoryFunction Find(const char* name) const {
+#if defined(_WIN32)
+    return reinterpret_cast<FactoryFunction>(
+        GetProcAddress(static_cast<HMODULE>(handle_), name));
+#else
+    return reinterpret_cast<FactoryFunction>(dlsym(handle_, name));
+#endif
+  }
+
+ private:
+  void* handle_;
+};
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(library_.loaded()) << FYL_LIBRARY_PATH;
+    create_ = library_.Find(kCreateName);
+    delete_ = library_.Find(kDeleteName);
+    ASSERT_NE(create_, nullptr);
+    ASSERT_NE(delete_, nullptr);
+    dir_ = std::filesystem::temp_directory_path() /
+           ("fyl-host-test-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  LoadedLibrary library_;
+  FactoryFunction create_ = nullptr;
+  FactoryFunction delete_ = nullptr;
+  std::filesystem::path dir_;
+};
+
+TEST_F(HostTest, CreateLoadFindDelete) {
+  void* handle = reinterpret_cast<void*>(1);
+  EXPECT_EQ(create_(&handle), 0);
+  ASSERT_NE(handle, nullptr);
+  auto* lib = static_cast<OrvKit::OrvFylLib*>(handle);
+
+  std::string path = Write("plant.fyl",
+                           "Boiler.Temp FLOAT ANALOG TRUE 8 1 degC Water TT-101\n"
+                           "Boiler.Temp#raw INT COUNTS TRUE 4 0 counts ADC TT-101R\n"
+                           "[BINDINGS]\n"
+                           "PLANT = Line1.Boiler.Temp\n");
+  EXPECT_EQ(lib->LoadDefinitions("PLANT", path.c_str()), 1);
+  EXPECT_EQ(lib->LoadDefinitions(path.c_str()), 1);
+
+  const char *type = nullptr, *t1 = nullptr, *t2 = nullptr, *t3 = nullptr;
+  int precision = 0;
+  ASSERT_EQ(lib->FindDefinition("Line1.Boiler.Temp", &type, &t1, &t2, &t3, &precision), 1);
+  EXPECT_STREQ(type, "FLOAT");
+  EXPECT_STREQ(t1, "degC");
+  EXPECT_STREQ(t2, "Water");
+  EXPECT_STREQ(t3, "TT-101");
+  EXPECT_EQ(precision, 1);
+
+  const char *u1 = nullptr, *u2 = nullptr, *u3 = nullptr;
+  int precision2 = 0;
+  ASSERT_EQ(lib->FindDefinition("Line1.Boiler.Temp", &u1, &u2, &u3, &precision2), 1);
+  EXPECT_EQ(u1, t1) << "both lookups answer in the same row";
+  EXPECT_EQ(u2, t2);
+  EXPECT_EQ(u3, t3);
+  EXPECT_EQ(precision2, precision);
+
+  ASSERT_EQ(lib->FindDefinition("X.Boiler.Temp#raw", &u1, &u2, &u3, &precision2), 1);
+  EXPECT_STREQ(t1, "counts");
+  EXPECT_EQ(precision2, -1);
+  EXPECT_EQ(lib->FindDefinition("Boiler.Pressure", &u1, &u2, &u3, &precision2), 0);
+
+  EXPECT_EQ(delete_(&handle), 0);
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_EQ(delete_(&handle), 0) << "deleting a null object is harmless";
+  EXPECT_EQ(handle, nullptr);
+}
+
+TEST_F(HostTest, ObjectsHaveSeparateTables) {
+  void *first = nullptr, *second = nullptr;
+  create_(&first);
+  create_(&second);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  auto* a = static_cast<OrvKit::OrvFylLib*>(first);
+  auto* b = static_cast<OrvKit::OrvFylLib*>(second);
+  ASSERT_EQ(a->LoadDefinitions(Write("a.fyl", "A FLOAT\n[BINDINGS]\n").c_str()), 1);
+  const char *t1, *t2, *t3;
+  int precision;
+  EXPECT_EQ(a->FindDefinition("A", &t1, &t2, &t3, &precision), 1);
+  EXPECT_EQ(b->FindDefinition("A", &t1, &t2, &t3, &precision), 0) << "no table yet";
+  ASSERT_EQ(b->LoadDefinitions(Write("b.fyl", "B FLOAT\n[BINDINGS]\n").c_str()), 1);
+  EXPECT_EQ(b->FindDefinition("A", &t1, &t2, &t3, &precision), 0);
+  EXPECT_EQ(a->FindDefinition("B", &t1, &t2, &t3, &precision), 0);
+  delete_(&first);
+  EXPECT_EQ(b->FindDefinition("B", &t1, &t2, &t3, &precision), 1);
+  delete_(&second);
+}
+
+TEST_F(HostTest, FailedLoadsReportZero) {
+  void* handle = nullptr;
+  create_(&handle);
+  auto* lib = static_cast<OrvKit::OrvFylLib*>(handle);
+  const std::string good = Write("good.fyl", "A FLOAT\n[BINDINGS]\n");
+  EXPECT_EQ(lib->LoadDefinitions(nullptr, (dir_ / "missing.fyl").string().c_str()), 0);
+  EXPECT_EQ(lib->LoadDefinitions(nullptr), 0);
+  EXPECT_EQ(lib->LoadDefinitions(Write("none.fyl", "A FLOAT\n").c_str()), 0);
+  EXPECT_EQ(lib->LoadDefinitions(nullptr, good.c_str()), 1);
+  EXPECT_EQ(lib->LoadDefinitions((dir_ / "missing.fyl").string().c_str()), 0);
+  const char *t1, *t2, *t3;
+  int precision;
+  EXPECT_EQ(lib->FindDefinition("A", &t1, &t2, &t3, &precision), 1)
+      << "a failed read keeps the earlier load";
+  EXPECT_EQ(lib->FindDefinition(nullptr, &t1, &t2, &t3, &precision), 0);
+  delete_(&handle);
+}
+
+}  // namespace
