@@ -2,13 +2,13 @@
 // exports found by their decorated names, and the object driven through the
 // interface only.
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fyl/fyl.h"
 
@@ -42,7 +42,9 @@ class LoadedLibrary {
     if (handle_ != nullptr) dlclose(handle_);
 #endif
   }
-  bool loaded() const { return handle_ != nullptr; }
+  bool loaded() const {
+    return handle_ != nullptr;
+  }
   FactoryFunction Find(const char* name) const {
 #if defined(_WIN32)
     return reinterpret_cast<FactoryFunction>(
@@ -98,7 +100,8 @@ TEST_F(HostTest, CreateLoadFindDelete) {
 
   const char *type = nullptr, *t1 = nullptr, *t2 = nullptr, *t3 = nullptr;
   int precision = 0;
-  ASSERT_EQ(lib->FindDefinition("Line1.Boiler.Temp", &type, &t1, &t2, &t3, &precision), 1);
+  ASSERT_EQ(lib->FindDefinition("Line1.Boiler.Temp", &type, &t1, &t2, &t3, &precision),
+            1);
   EXPECT_STREQ(type, "FLOAT");
   EXPECT_STREQ(t1, "degC");
   EXPECT_STREQ(t2, "Water");

@@ -1,13 +1,14 @@
 // Reading files in lines: line ends, long lines, zero bytes, and the tests
 // that sort lines into their kinds.
 
-#include <string>
-#include <vector>
+#include "reader/line_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "reader/line_kinds.h"
-#include "reader/line_reader.h"
 #include "test_support.h"
 
 namespace {
@@ -39,7 +40,10 @@ TEST(LineReader, SplitsLines) {
       {"a\rb\n", {"a\rb$"}},
       {"a\r\r\n", {"a\r$"}},
       {"\n\n", {"$", "$"}},
-      {"a\x1a" "b\n", {"a\x1a" "b$"}},
+      {"a\x1a"
+       "b\n",
+       {"a\x1a"
+        "b$"}},
       {std::string("a\0b\nc\n", 6), {"a", "c$"}},
       {std::string("\0\n", 2), {""}},
   };

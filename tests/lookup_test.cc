@@ -1,9 +1,9 @@
 // Looking names up: the dotted fallback, variants, the key's width, and the
 // one row that answers every lookup.
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "lookup/find_definition.h"
 #include "test_support.h"
@@ -56,7 +56,7 @@ TEST(Lookup, OnlyTheFirst63CharactersOfTheKeyCount) {
   const std::string name(63, 'K');
   TestTable table;
   ASSERT_EQ(table.LoadText("[ALL]", name + " FLOAT C D 8 6 long\nK#ab FLOAT C D 8 7 cut\n"
-                                        "[BINDINGS]\n"),
+                                           "[BINDINGS]\n"),
             1);
   EXPECT_EQ(table.Find((name + "#seven").c_str()), "FLOAT|long|||6");
   EXPECT_EQ(table.Find((std::string(58, 'J') + ".K#abc").c_str()), "FLOAT|cut|||7");
@@ -71,8 +71,10 @@ TEST(Lookup, MissesAndNullKeysWriteNothing) {
   // No index yet: the store finds nothing.
   EXPECT_EQ(fyl::FindDefinition(table.index, "N", &type, &t1, &t2, &t3, &precision), 0);
   ASSERT_EQ(table.LoadText("[ALL]", kFile), 1);
-  EXPECT_EQ(fyl::FindDefinition(table.index, "No.Such", &type, &t1, &t2, &t3, &precision), 0);
-  EXPECT_EQ(fyl::FindDefinition(table.index, nullptr, &type, &t1, &t2, &t3, &precision), 0);
+  EXPECT_EQ(fyl::FindDefinition(table.index, "No.Such", &type, &t1, &t2, &t3, &precision),
+            0);
+  EXPECT_EQ(fyl::FindDefinition(table.index, nullptr, &type, &t1, &t2, &t3, &precision),
+            0);
   EXPECT_EQ(type, sentinel);
   EXPECT_EQ(t1, sentinel);
   EXPECT_EQ(t3, sentinel);

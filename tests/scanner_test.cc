@@ -1,15 +1,15 @@
 // The token scanner against the C library's formatted input, field by field,
 // on generated lines and on hand-picked nasty ones.
 
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "reader/binding_line.h"
 #include "reader/definition_file_reader.h"
@@ -171,10 +171,10 @@ fyl::Line LineOf(const std::string& text) {
 
 TEST(IncludePath, AgreesWithFormattedInput) {
   const std::vector<std::string> lines = {
-      "[INCLUDE a.fyl]",          "[INCLUDE a.fyl]\n",       "[INCLUDE    \t a b.fyl ]x",
-      "[INCLUDE a.fyl\n",         "[INCLUDE a.fyl",          "[INCLUDE ]",
-      "[INCLUDE    ]\n",          "[INCLUDE \n",             "[INCLUDE ",
-      "[INCLUDE \\dir\\x.fyl]",   "[INCLUDE x]y]",           "[INCLUDE  \x01]",
+      "[INCLUDE a.fyl]",        "[INCLUDE a.fyl]\n", "[INCLUDE    \t a b.fyl ]x",
+      "[INCLUDE a.fyl\n",       "[INCLUDE a.fyl",    "[INCLUDE ]",
+      "[INCLUDE    ]\n",        "[INCLUDE \n",       "[INCLUDE ",
+      "[INCLUDE \\dir\\x.fyl]", "[INCLUDE x]y]",     "[INCLUDE  \x01]",
   };
   for (const std::string& text : lines) {
     char expected[2048] = {};
@@ -196,8 +196,8 @@ std::string Trimmed(std::string name) {
 
 TEST(BindingLineScan, AgreesWithFormattedInputWhereTheNameFits) {
   std::vector<std::string> lines = {
-      "PLANT = A, B",  "  B =X",     "=X",   "B=",       "B =  ",  "no separator",
-      "B= \t X",       "B==X",       "B\t\t= X", " = X", "B=\"Q\"",
+      "PLANT = A, B", "  B =X", "=X",       "B=",   "B =  ",   "no separator",
+      "B= \t X",      "B==X",   "B\t\t= X", " = X", "B=\"Q\"",
   };
   std::mt19937 random(7);
   static const char kChars[] = "AB =,\" \t#[].";
@@ -271,9 +271,9 @@ TEST(ItemList, BracketStripping) {
     const char* item;
     const char* name;
   } cases[] = {
-      {"A[1].B", "A.B"}, {"[x].B", "B"},  {"A.[x].B", "A.B"}, {"A[x[y]z]B", "Az]B"},
-      {"A[x", "A"},      {"..A[1]", "A"}, {"A[1].", "A."},    {"A[1]..B", "A.B"},
-      {"[x]", ""},
+      {"A[1].B", "A.B"},     {"[x].B", "B"},     {"A.[x].B", "A.B"},
+      {"A[x[y]z]B", "Az]B"}, {"A[x", "A"},       {"..A[1]", "A"},
+      {"A[1].", "A."},       {"A[1]..B", "A.B"}, {"[x]", ""},
   };
   for (const Case& c : cases) {
     char out[64];

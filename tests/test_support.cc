@@ -53,7 +53,9 @@ ScopedCurrentDir::ScopedCurrentDir(const std::string& path)
   fs::current_path(path);
 }
 
-ScopedCurrentDir::~ScopedCurrentDir() { fs::current_path(previous_); }
+ScopedCurrentDir::~ScopedCurrentDir() {
+  fs::current_path(previous_);
+}
 
 TestTable::~TestTable() {
   if (index != nullptr) dbf_dropindex(index);
@@ -61,7 +63,8 @@ TestTable::~TestTable() {
 }
 
 int TestTable::Load(const char* filter, const std::string& path) {
-  fyl::LoadContext context = {&table, &index, filter, nullptr, path.c_str(), nullptr, false};
+  fyl::LoadContext context = {&table,       &index,  filter, nullptr,
+                              path.c_str(), nullptr, false};
   return fyl::ReadDefinitionFile(&context, path.c_str(), 0);
 }
 
@@ -90,7 +93,8 @@ std::vector<std::string> TestTable::Dump() const {
 std::string TestTable::Find(const char* key) const {
   const char *valueType, *text1, *text2, *text3;
   int precision;
-  if (fyl::FindDefinition(index, key, &valueType, &text1, &text2, &text3, &precision) != 1) {
+  if (fyl::FindDefinition(index, key, &valueType, &text1, &text2, &text3, &precision) !=
+      1) {
     return "-";
   }
   return std::string(valueType) + "|" + text1 + "|" + text2 + "|" + text3 + "|" +

@@ -53,7 +53,7 @@ class TestTable {
   int Load(const char* filter, const std::string& path);
   int LoadText(const char* filter, const std::string& text);  // via a scratch file
   std::vector<fyl::DefinitionRow> Rows() const;               // in insertion order
-  std::vector<std::string> Dump() const;                       // DumpRow of each row
+  std::vector<std::string> Dump() const;                      // DumpRow of each row
 
   // The lookup's answer as "TYPE|text1|text2|text3|precision", or "-".
   std::string Find(const char* key) const;

@@ -5,12 +5,12 @@
 // Exit status: 0 when every key was found, 1 when one was not, 2 when the
 // load failed or the call was wrong.
 
+#include "fyl/fyl.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "fyl/fyl.h"
 
 namespace {
 

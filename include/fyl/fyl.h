@@ -57,9 +57,8 @@ class OrvFylLib {
   // lookup through any object begins (copy what you keep; never write or free
   // it), and *precision receives the precision (-1 unless the value type is
   // "FLOAT"). Returns 0 when not found or `key` is null, writing nothing.
-  virtual int FindDefinition(const char* key, const char** valueType,
-                             const char** text1, const char** text2,
-                             const char** text3, int* precision) = 0;
+  virtual int FindDefinition(const char* key, const char** valueType, const char** text1,
+                             const char** text2, const char** text3, int* precision) = 0;
 
   // The same without the value type.
   virtual int FindDefinition(const char* key, const char** text1, const char** text2,

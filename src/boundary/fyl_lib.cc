@@ -11,9 +11,13 @@ FylLib::~FylLib() {
   if (table != nullptr) dbf_droptable(table);
 }
 
-void* FylLib::operator new(size_t size) noexcept { return malloc(size); }
+void* FylLib::operator new(size_t size) noexcept {
+  return malloc(size);
+}
 
-void FylLib::operator delete(void* object) noexcept { free(object); }
+void FylLib::operator delete(void* object) noexcept {
+  free(object);
+}
 
 int FylLib::ReadDefinitionFile(const char* filter, const char* path, int nested) {
   fyl::LoadContext context = {&table, &index, filter, nullptr, path, nullptr, false};
@@ -24,7 +28,9 @@ int FylLib::LoadDefinitions(const char* filter, const char* path) {
   return ReadDefinitionFile(filter, path, 0);
 }
 
-int FylLib::LoadDefinitions(const char* path) { return ReadDefinitionFile("[ALL]", path, 0); }
+int FylLib::LoadDefinitions(const char* path) {
+  return ReadDefinitionFile("[ALL]", path, 0);
+}
 
 int FylLib::FindDefinition(const char* key, const char** valueType, const char** text1,
                            const char** text2, const char** text3, int* precision) {

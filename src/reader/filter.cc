@@ -8,7 +8,9 @@ namespace {
 
 FilterAllocator gAllocator = calloc;
 
-bool IsSeparator(char c) { return c == ' ' || c == '\x01'; }
+bool IsSeparator(char c) {
+  return c == ' ' || c == '\x01';
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ char* CopyFilterList(const char* filter) {
   return copy;
 }
 
-void FreeFilterList(char* copy) { free(copy); }
+void FreeFilterList(char* copy) {
+  free(copy);
+}
 
 void SetFilterAllocatorForTesting(FilterAllocator allocator) {
   gAllocator = allocator != nullptr ? allocator : calloc;

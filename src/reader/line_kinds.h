@@ -19,7 +19,9 @@ inline bool IsCommentLine(const Line& line) {
 }
 
 // Fewer than two characters, newline counted.
-inline bool IsShortLine(const Line& line) { return line.FullLength() < 2; }
+inline bool IsShortLine(const Line& line) {
+  return line.FullLength() < 2;
+}
 
 inline bool StartsWith(const Line& line, const char* marker, size_t markerLength) {
   return line.length >= markerLength && memcmp(line.text, marker, markerLength) == 0;
@@ -29,7 +31,9 @@ inline bool IsBindingsHeader(const Line& line) {
   return StartsWith(line, "[BINDINGS]", 10);
 }
 
-inline bool IsIncludeLine(const Line& line) { return StartsWith(line, "[INCLUDE ", 9); }
+inline bool IsIncludeLine(const Line& line) {
+  return StartsWith(line, "[INCLUDE ", 9);
+}
 
 }  // namespace fyl
 

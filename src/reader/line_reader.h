@@ -48,8 +48,11 @@ struct Line {
 class LineReader {
  public:
   explicit LineReader(const FileText& file)
-      : data_(file.data), end_(file.data + file.size), pos_(file.data),
-        hasZeroByte_(file.hasZeroByte), number_(0) {}
+      : data_(file.data),
+        end_(file.data + file.size),
+        pos_(file.data),
+        hasZeroByte_(file.hasZeroByte),
+        number_(0) {}
 
   // Hands out the next line; false at the end of the file.
   bool Next(Line* line);

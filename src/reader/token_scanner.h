@@ -23,7 +23,9 @@
 namespace fyl {
 
 // Blank, tab, line feed, vertical tab, form feed and carriage return.
-inline bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool IsSpace(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 struct Cursor {
   const char* pos;
