@@ -4,15 +4,18 @@
 // definition file into it, and asks for the definition of names:
 //
 //   void* handle = nullptr;
-//   FylFactoryCreate(&handle);                 // handle is null if out of memory
+//   FylFactoryCreate(&handle);                  // null if out of memory
 //   OrvKit::OrvFylLib* lib = static_cast<OrvKit::OrvFylLib*>(handle);
-//   lib->LoadDefinitions("PLANT", "plant.fyl");  // 1 on success
-//   const char *type, *t1, *t2, *t3;
+//   int loaded = lib->LoadDefinitions("PLANT", "examples/plant.fyl");
+//   assert(loaded == 1);
+//   const char *type, *unit, *description, *tag;
 //   int precision;
-//   if (lib->FindDefinition("Line1.Boiler.Temp", &type, &t1, &t2, &t3, &precision)) {
-//     // type is "FLOAT", precision 1, ...: valid until the next lookup.
-//   }
-//   FylFactoryDelete(&handle);                 // handle is null afterwards
+//   // No definition for Line2.Boiler.Temp: the lookup falls back to Boiler.Temp.
+//   int found = lib->FindDefinition("Line2.Boiler.Temp", &type, &unit, &description,
+//                                   &tag, &precision);
+//   assert(found == 1 && strcmp(type, "FLOAT") == 0 && strcmp(unit, "degC") == 0);
+//   assert(precision == 1);                     // texts valid until the next lookup
+//   FylFactoryDelete(&handle);                  // handle is null afterwards
 //
 // Threads: an object is used by one thread at a time, and since all objects
 // share the row that lookups answer in, no two lookups may run at the same
