@@ -315,6 +315,35 @@ TEST_F(ClientTable, KeyTextsCompareByteForByteUpToTheirTerminator) {
   }
 }
 
+// Each pair was found by search to agree in the 32 hash bits that an index
+// keeps of a key, so only comparing the texts tells them apart: a prefix and
+// its extension, and texts of one length that differ in their first, middle
+// or last 8 bytes only. (Under another hash they are merely more keys.)
+TEST_F(ClientTable, KeysThatShareTheirHashStillDiffer) {
+  const std::pair<std::string, std::string> pairs[] = {
+      {"p.01c24b24a6", "p.01c24b24a6x"},
+      {"00070611.key.beg", "00269134.key.beg"},
+      {"key.mid.00072058.tail.08", "key.mid.00101181.tail.08"},
+      {"key.end.00051603", "key.end.00080914"},
+  };
+  int32_t line = 0;
+  for (const auto& pair : pairs) {
+    for (const bool first_stored_first : {true, false}) {
+      ASSERT_EQ(dbf_cleartable(table_), 0);
+      const std::string& stored = first_stored_first ? pair.first : pair.second;
+      const std::string& other = first_stored_first ? pair.second : pair.first;
+      ASSERT_TRUE(insert(client_row(stored, "", ++line)));
+      ClientRow found;
+      EXPECT_FALSE(find(other, "", &found)) << other << " found as " << stored;
+      ASSERT_TRUE(insert(client_row(other, "", ++line))) << other;
+      ASSERT_TRUE(find(other, "", &found));
+      EXPECT_EQ(found.line, line);
+      ASSERT_TRUE(find(stored, "", &found));
+      EXPECT_EQ(found.line, line - 1);
+    }
+  }
+}
+
 // A text that fills its column has no terminator; all its bytes count.
 TEST(DbfastKeys, FullTextColumnCountsEveryByte) {
   const int32_t columns[] = {3, 8, 0, 0, 100, 0};

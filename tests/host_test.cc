@@ -47,8 +47,9 @@ class LoadedLibrary {
   }
   FactoryFunction Find(const char* name) const {
 #if defined(_WIN32)
+    // Through void*: FARPROC and our type are unrelated function types.
     return reinterpret_cast<FactoryFunction>(
-        GetProcAddress(static_cast<HMODULE>(handle_), name));
+        reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name)));
 #else
     return reinterpret_cast<FactoryFunction>(dlsym(handle_, name));
 #endif

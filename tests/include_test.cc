@@ -86,6 +86,10 @@ TEST_F(IncludeTest, WhatIncludesNothing) {
       "//[INCLUDE inc.fyl]\n",
   };
   for (const std::string& line : cases) {
+#if defined(_WIN32)
+    // Windows drops trailing blanks from file names (see windows_paths_test).
+    if (line == "[INCLUDE inc.fyl ]\n") continue;
+#endif
     SCOPED_TRACE(line);
     int result = Load("[ALL]", line + "[BINDINGS]\n");
     EXPECT_EQ(result, 1);

@@ -1,94 +1,49 @@
 // fyl: the command-line tool for people who write definition files.
 //
-//   fyl lookup [--filter LIST] FILE KEY...
+//   fyl lookup [--filter LIST] [--explain] FILE KEY...
+//   fyl dump [--filter LIST] [--format tsv|json] FILE
+//   fyl check [--filter LIST] [--format text|json] [--werror] FILE
 //
-// Exit status: 0 when every key was found, 1 when one was not, 2 when the
-// load failed or the call was wrong.
-
-#include "fyl/fyl.h"
+// The usage text in command_line.cc tells the rest.
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
+
+#include "command_line.h"
+#include "commands.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
-const char kUsage[] =
-    "usage: fyl lookup [--filter LIST] FILE KEY...\n"
-    "\n"
-    "  lookup   load FILE and print the definition of each KEY:\n"
-    "           value type, the three texts and the precision\n"
-    "\n"
-    "  --filter LIST   binding names whose bindings count, separated by blanks\n"
-    "                  (default: \"[ALL]\")\n";
-
-int Usage(const char* problem) {
-  if (problem != nullptr) std::fprintf(stderr, "fyl: %s\n\n", problem);
-  std::fputs(kUsage, stderr);
-  return 2;
-}
-
-class Library {
- public:
-  Library() { FylFactoryCreate(&handle_); }
-  ~Library() { FylFactoryDelete(&handle_); }
-  OrvKit::OrvFylLib* get() const { return static_cast<OrvKit::OrvFylLib*>(handle_); }
-
- private:
-  void* handle_ = nullptr;
-};
-
-int Lookup(int argc, char** argv) {
-  const char* filter = "[ALL]";
-  int i = 0;
-  while (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
-    if (std::strcmp(argv[i], "--filter") == 0 && i + 1 < argc) {
-      filter = argv[i + 1];
-      i += 2;
-    } else {
-      return Usage((std::string("unknown option ") + argv[i]).c_str());
-    }
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+      return true;
   }
-  if (argc - i < 2) return Usage("lookup needs a FILE and at least one KEY");
-  const char* path = argv[i++];
-
-  Library library;
-  if (library.get() == nullptr) {
-    std::fprintf(stderr, "fyl: out of memory\n");
-    return 2;
-  }
-  if (library.get()->LoadDefinitions(filter, path) != 1) {
-    std::fprintf(stderr,
-                 "fyl: %s: the load failed (the file cannot be read, has no "
-                 "[BINDINGS] line, or the table store failed)\n",
-                 path);
-    return 2;
-  }
-  int status = 0;
-  for (; i < argc; ++i) {
-    const char *valueType, *text1, *text2, *text3;
-    int precision;
-    if (library.get()->FindDefinition(argv[i], &valueType, &text1, &text2, &text3,
-                                      &precision) == 1) {
-      std::printf("%s: %s \"%s\" \"%s\" \"%s\" precision %d\n", argv[i], valueType, text1,
-                  text2, text3, precision);
-    } else {
-      std::printf("%s: not defined\n", argv[i]);
-      status = 1;
-    }
-  }
-  return status;
+  return argc == 2 && std::strcmp(argv[1], "help") == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage(nullptr);
-  if (std::strcmp(argv[1], "lookup") == 0) return Lookup(argc - 2, argv + 2);
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
-    std::fputs(kUsage, stdout);
+#if defined(_WIN32)
+  // The same bytes on every platform: lines end in a line feed alone.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  if (argc < 2) return fyl_tool::UsageError("a command is needed");
+  if (AsksForHelp(argc, argv)) {
+    std::fputs(fyl_tool::kUsage, stdout);
     return 0;
   }
-  return Usage((std::string("unknown command ") + argv[1]).c_str());
+  std::string command = argv[1];
+  if (command == "lookup") return fyl_tool::LookupCommand(argc - 2, argv + 2);
+  if (command == "dump") return fyl_tool::DumpCommand(argc - 2, argv + 2);
+  if (command == "check") return fyl_tool::CheckCommand(argc - 2, argv + 2);
+  return fyl_tool::UsageError("unknown command '" + command + "'");
 }

@@ -14,9 +14,15 @@ using dbfast::Table;
 
 namespace {
 
-inline Table* as_table(void* handle) { return static_cast<Table*>(handle); }
-inline HashIndex* as_index(void* handle) { return static_cast<HashIndex*>(handle); }
-inline const uint8_t* as_row(const void* row) { return static_cast<const uint8_t*>(row); }
+inline Table* as_table(void* handle) {
+  return static_cast<Table*>(handle);
+}
+inline HashIndex* as_index(void* handle) {
+  return static_cast<HashIndex*>(handle);
+}
+inline const uint8_t* as_row(const void* row) {
+  return static_cast<const uint8_t*>(row);
+}
 
 }  // namespace
 
@@ -34,11 +40,13 @@ DBFAST_EXPORT void* dbf_createindex(void* table, const int32_t* indexOptions,
 }
 
 DBFAST_EXPORT int dbf_cleartable(void* table) {
+  dbfast::call_log("cleartable");
   Table* t = as_table(table);
   if (!t) return 1;
   ++t->stamp;
   dbfast::table_clear(t);
-  for (HashIndex* index = t->indexes; index; index = index->next) dbfast::index_clear(index);
+  for (HashIndex* index = t->indexes; index; index = index->next)
+    dbfast::index_clear(index);
   return 0;
 }
 
@@ -114,6 +122,7 @@ DBFAST_EXPORT int dbf_update(void* index, const void* row) {
 }
 
 DBFAST_EXPORT int dbf_dropindex(void* index) {
+  dbfast::call_log("dropindex");
   HashIndex* ix = as_index(index);
   if (!ix) return 1;
   dbfast::index_drop(ix);
@@ -121,6 +130,7 @@ DBFAST_EXPORT int dbf_dropindex(void* index) {
 }
 
 DBFAST_EXPORT int dbf_droptable(void* table) {
+  dbfast::call_log("droptable");
   Table* t = as_table(table);
   if (!t) return 1;
   while (t->indexes) {
@@ -139,7 +149,8 @@ DBFAST_EXPORT int64_t dbf_rowcount(void* table) {
 
 DBFAST_EXPORT int dbf_rowat(void* table, int64_t position, void* row) {
   const Table* t = as_table(table);
-  if (!t || !row || position < 0 || position >= static_cast<int64_t>(t->row_count)) return 1;
+  if (!t || !row || position < 0 || position >= static_cast<int64_t>(t->row_count))
+    return 1;
   const uint32_t number = static_cast<uint32_t>(position);
   dbfast::table_unpack(t, dbfast::packed_row(t, number), static_cast<uint8_t*>(row));
   return 0;

@@ -39,7 +39,10 @@
 #if defined(DBFAST_BUILDING)
 #define DBFAST_EXPORT __declspec(dllexport)
 #else
-#define DBFAST_EXPORT __declspec(dllimport)
+// Not dllimport: the library's objects are built once and linked either with
+// dbfast.dll's import library or, in tests, with the static store, and only
+// a plain declaration binds to both (through the import library's stubs).
+#define DBFAST_EXPORT
 #endif
 #else
 #define DBFAST_EXPORT __attribute__((visibility("default")))

@@ -33,6 +33,24 @@ DBFAST_EXPORT void dbf_setfault(int op, int64_t n);
 // Disarms every operation.
 DBFAST_EXPORT void dbf_clearfaults(void);
 
+// The call log: the store's creating, writing and releasing calls in the
+// order they came, so that a test can tell what a client did to the store.
+// Reads (dbf_select, dbf_rowcount, dbf_rowat, dbf_rowsize) are not logged.
+
+// Empties the log; it also starts empty.
+DBFAST_EXPORT void dbf_calllog_reset(void);
+
+// Copies the log into `out` (`size` bytes, terminator included, cut to fit):
+// the names of the calls without their "dbf_" ("createtable", "createindex",
+// "cleartable", "insert", "update", "dropindex", "droptable") separated by
+// blanks, a "!" after each call an armed fault made fail. Past 16 KiB of text
+// the calls are counted but not named, and " ..." ends the text. Returns the
+// number of calls logged; `out` may be null when only that is wanted.
+DBFAST_EXPORT int64_t dbf_calllog(char* out, int64_t size);
+
+// How many of the logged calls an armed fault made fail.
+DBFAST_EXPORT int64_t dbf_calllog_faults(void);
+
 #ifdef __cplusplus
 }
 #endif

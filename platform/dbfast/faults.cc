@@ -2,6 +2,8 @@
 
 #if defined(DBFAST_FAULT_INJECTION) && DBFAST_FAULT_INJECTION
 
+#include <string.h>
+
 namespace dbfast {
 namespace {
 
@@ -11,11 +13,45 @@ constexpr int kOpCount = DBF_OP_UPDATE + 1;
 // the library needs no static initialisation.
 int64_t g_countdown[kOpCount];
 
+const char* const kOpNames[kOpCount] = {"", "createtable", "createindex", "insert",
+                                        "update"};
+
+// The log's text, never terminated inside the buffer: dbf_calllog adds the
+// terminator. A fixed buffer, so that logging neither allocates nor fails.
+constexpr int64_t kLogCapacity = 16 * 1024;
+char g_log[kLogCapacity];
+int64_t g_log_length;
+int64_t g_log_calls;
+int64_t g_log_faults;
+bool g_log_full;
+
+void log_append(const char* text, int64_t length) {
+  memcpy(g_log + g_log_length, text, static_cast<size_t>(length));
+  g_log_length += length;
+}
+
 }  // namespace
 
+void call_log(const char* name) {
+  ++g_log_calls;
+  if (g_log_full) return;
+  const int64_t length = static_cast<int64_t>(strlen(name));
+  // Room for the blank, the name and a later "!".
+  if (g_log_length + 1 + length + 1 > kLogCapacity) {
+    g_log_full = true;
+    return;
+  }
+  if (g_log_length > 0) log_append(" ", 1);
+  log_append(name, length);
+}
+
 bool fault_take(int op) {
+  call_log(kOpNames[op]);
   if (g_countdown[op] == 0) return false;
-  return --g_countdown[op] == 0;
+  if (--g_countdown[op] != 0) return false;
+  ++g_log_faults;
+  if (!g_log_full) log_append("!", 1);
+  return true;
 }
 
 }  // namespace dbfast
@@ -29,6 +65,30 @@ DBFAST_EXPORT void dbf_setfault(int op, int64_t n) {
 
 DBFAST_EXPORT void dbf_clearfaults(void) {
   for (int op = 0; op < dbfast::kOpCount; ++op) dbfast::g_countdown[op] = 0;
+}
+
+DBFAST_EXPORT void dbf_calllog_reset(void) {
+  dbfast::g_log_length = 0;
+  dbfast::g_log_calls = 0;
+  dbfast::g_log_faults = 0;
+  dbfast::g_log_full = false;
+}
+
+DBFAST_EXPORT int64_t dbf_calllog(char* out, int64_t size) {
+  if (out != nullptr && size > 0) {
+    static const char kCut[] = " ...";
+    int64_t n = dbfast::g_log_length < size - 1 ? dbfast::g_log_length : size - 1;
+    memcpy(out, dbfast::g_log, static_cast<size_t>(n));
+    if (dbfast::g_log_full) {
+      for (const char* p = kCut; *p != '\0' && n < size - 1; ++p) out[n++] = *p;
+    }
+    out[n] = '\0';
+  }
+  return dbfast::g_log_calls;
+}
+
+DBFAST_EXPORT int64_t dbf_calllog_faults(void) {
+  return dbfast::g_log_faults;
 }
 
 }  // extern "C"

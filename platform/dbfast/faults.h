@@ -12,10 +12,16 @@
 
 namespace dbfast {
 
+// Calls that cannot fail are logged through call_log; fault_take logs the
+// others, so that each call is logged once, on entry.
 #if defined(DBFAST_FAULT_INJECTION) && DBFAST_FAULT_INJECTION
 bool fault_take(int op);
+void call_log(const char* name);
 #else
-inline bool fault_take(int) { return false; }
+inline bool fault_take(int) {
+  return false;
+}
+inline void call_log(const char*) {}
 #endif
 
 }  // namespace dbfast

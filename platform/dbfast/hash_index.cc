@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "bytes.h"
+
 namespace dbfast {
 namespace {
 
@@ -17,25 +19,35 @@ inline uint64_t mix(uint64_t h, uint64_t word) {
   return h ^ (h >> 32);
 }
 
-inline uint64_t load_word(const uint8_t* p) {
-  uint64_t word;
-  memcpy(&word, p, 8);
-  return word;
+// Folds the text of a column of `size` bytes into `h`: its words up to the
+// terminator, the word holding the terminator with it and the bytes after
+// it cleared.
+inline uint64_t mix_text(uint64_t h, const uint8_t* text, uint32_t size) {
+  uint32_t i = 0;
+  for (; size - i >= 8; i += 8) {
+    const uint64_t word = load_word(text + i);
+    const uint64_t marks = zero_byte_marks(word);
+    if (marks != 0) return mix(h, word & (((marks & (0 - marks)) >> 7) - 1));
+    h = mix(h, word);
+  }
+  uint64_t tail = 0;
+  for (uint32_t j = i; j < size && text[j] != 0; ++j) {
+    tail |= static_cast<uint64_t>(text[j]) << (8 * (j - i));
+  }
+  return mix(h, tail);
 }
 
-inline uint64_t load_tail(const uint8_t* p, uint32_t n) {
-  uint64_t word = 0;
-  for (uint32_t i = 0; i < n; ++i) word |= static_cast<uint64_t>(p[i]) << (8 * i);
-  return word;
+inline uint32_t fingerprint_of(uint64_t hash) {
+  return static_cast<uint32_t>(hash >> 32);
 }
-
-inline uint32_t fingerprint_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
 
 inline size_t home_of(const HashIndex* index, uint32_t fingerprint) {
   return fingerprint >> (32 - index->bits);
 }
 
-inline size_t mask_of(const HashIndex* index) { return (static_cast<size_t>(1) << index->bits) - 1; }
+inline size_t mask_of(const HashIndex* index) {
+  return (static_cast<size_t>(1) << index->bits) - 1;
+}
 
 // The smallest slot count, as log2, that holds `rows` keys within the load
 // factor, or kMaxBits + 1 when none does.
@@ -52,22 +64,27 @@ Slot* allocate_slots(uint32_t bits) {
   return static_cast<Slot*>(calloc(static_cast<size_t>(count), sizeof(Slot)));
 }
 
-// Whether the packed row holds the key of `row`, whose key text lengths
-// index_hash has just left in `lengths`.
+// Whether the packed row holds the key of `row`. The stored text has no zero
+// byte, so it equals the row's text when its bytes match and the row's text
+// ends right after them.
 bool key_matches(const HashIndex* index, const uint8_t* row, const uint8_t* packed) {
-  const Column* columns = index->table->columns;
-  const uint8_t* p = packed;
-  int32_t position = 0;
+  const Column* texts = index->table->texts;
+  const uint8_t* text = packed + index->table->texts_offset;
+  uint32_t rank = 0;  // of the text `text` points at
   for (int32_t k = 0; k < index->key_count; ++k) {
-    for (; position < index->keys[k]; ++position) p = skip_column(columns[position], p);
-    const Column& column = columns[position];
-    const uint8_t* wanted = row + column.offset;
-    if (column.kind == kKindInt) {
-      if (memcmp(p, wanted, 4) != 0) return false;
-    } else {
-      const uint32_t n = load_length(p, column.width);
-      if (n != index->lengths[k] || memcmp(p + column.width, wanted, n) != 0) return false;
+    const Column& key = index->keys[k];
+    const uint8_t* wanted = row + key.offset;
+    if (key.kind == kKindInt) {
+      if (memcmp(packed + key.packed, wanted, 4) != 0) return false;
+      continue;
     }
+    if (index->table->narrow) {
+      for (; rank < key.rank; ++rank) text += packed[rank];
+    } else {
+      for (; rank < key.rank; ++rank) text += packed_length(texts[rank], packed);
+    }
+    const uint32_t n = packed_length(key, packed);
+    if (!equal_bytes(text, wanted, n) || (n < key.size && wanted[n] != 0)) return false;
   }
   return true;
 }
@@ -86,7 +103,8 @@ HashIndex* index_create(Table* table, const int32_t* options, const int32_t* key
   int32_t count = 0;
   for (; keys[count] != -1; ++count) {
     // More keys than columns must repeat one; stop reading there.
-    if (keys[count] < 0 || keys[count] >= table->column_count || count == table->column_count) {
+    if (keys[count] < 0 || keys[count] >= table->column_count ||
+        count == table->column_count) {
       return nullptr;
     }
   }
@@ -95,22 +113,23 @@ HashIndex* index_create(Table* table, const int32_t* options, const int32_t* key
   HashIndex* index = static_cast<HashIndex*>(calloc(1, sizeof(HashIndex)));
   if (!index) return nullptr;
   index->table = table;
-  index->keys = static_cast<int32_t*>(malloc(static_cast<size_t>(count) * sizeof(int32_t)));
-  index->lengths = static_cast<uint32_t*>(calloc(static_cast<size_t>(count), sizeof(uint32_t)));
+  index->keys = static_cast<Column*>(calloc(static_cast<size_t>(count), sizeof(Column)));
   index->bits = bits_for(table->row_count);
   index->slots = allocate_slots(index->bits);
-  if (!index->keys || !index->lengths || !index->slots) {
+  if (!index->keys || !index->slots) {
     index_free(index);
     return nullptr;
   }
-  // Sorted, so that comparing a key walks a packed row once.
+  // Sorted, so that comparing a key passes over a packed row's texts once.
   for (int32_t i = 0; i < count; ++i) {
     int32_t j = i;
-    for (; j > 0 && index->keys[j - 1] > keys[i]; --j) index->keys[j] = index->keys[j - 1];
-    index->keys[j] = keys[i];
+    for (; j > 0 && index->keys[j - 1].offset > table->columns[keys[i]].offset; --j) {
+      index->keys[j] = index->keys[j - 1];
+    }
+    index->keys[j] = table->columns[keys[i]];
   }
   for (int32_t i = 1; i < count; ++i) {
-    if (index->keys[i] == index->keys[i - 1]) {
+    if (index->keys[i].offset == index->keys[i - 1].offset) {
       index_free(index);
       return nullptr;
     }
@@ -143,16 +162,14 @@ void index_drop(HashIndex* index) {
 
 void index_free(HashIndex* index) {
   free(index->keys);
-  free(index->lengths);
   free(index->slots);
   free(index);
 }
 
-uint64_t index_hash(HashIndex* index, const uint8_t* row) {
-  const Column* columns = index->table->columns;
+uint64_t index_hash(const HashIndex* index, const uint8_t* row) {
   uint64_t h = kSeed;
   for (int32_t k = 0; k < index->key_count; ++k) {
-    const Column& column = columns[index->keys[k]];
+    const Column& column = index->keys[k];
     const uint8_t* p = row + column.offset;
     if (column.kind == kKindInt) {
       uint32_t value;
@@ -160,11 +177,7 @@ uint64_t index_hash(HashIndex* index, const uint8_t* row) {
       h = mix(h, value);
       continue;
     }
-    const uint32_t n = text_length(p, column.size);
-    index->lengths[k] = n;
-    uint32_t i = 0;
-    for (; n - i >= 8; i += 8) h = mix(h, load_word(p + i));
-    h = mix(h ^ n, load_tail(p + i, n - i));
+    h = mix_text(h, p, column.size);
   }
   h ^= h >> 29;
   h *= kFinalMultiplier;
@@ -187,8 +200,8 @@ uint32_t index_find(HashIndex* index, const uint8_t* row) {
 }
 
 bool index_reserve(HashIndex* index, uint64_t rows) {
+  if (rows * 5 <= (static_cast<uint64_t>(1) << index->bits) * 4) return true;
   const uint32_t bits = bits_for(rows);
-  if (bits <= index->bits) return true;
   Slot* slots = allocate_slots(bits);
   if (!slots) return false;
   Slot* old = index->slots;
@@ -204,7 +217,6 @@ bool index_reserve(HashIndex* index, uint64_t rows) {
 
 void index_place(HashIndex* index, uint64_t hash, uint32_t number) {
   place_slot(index->slots, index, Slot{fingerprint_of(hash), number + 1});
-  ++index->count;
 }
 
 void index_remove(HashIndex* index, uint64_t hash, uint32_t number) {
@@ -222,12 +234,10 @@ void index_remove(HashIndex* index, uint64_t hash, uint32_t number) {
     }
   }
   slots[hole].ref = 0;
-  --index->count;
 }
 
 void index_clear(HashIndex* index) {
   memset(index->slots, 0, (static_cast<size_t>(1) << index->bits) * sizeof(Slot));
-  index->count = 0;
 }
 
 }  // namespace dbfast

@@ -15,16 +15,19 @@
 // backward shift (no tombstones, so probe lengths never degrade) and places
 // the new one.
 //
-// The hash walks the key columns in position order. A text is read in 8-byte
-// words up to its terminator, the last partial word zero-filled, its length
-// mixed in with that word; an integer is one word. Each word is folded in by
-// h = (h ^ word) * K, h ^= h >> 32, and the result gets a final avalanche.
-// Texts hold no zero byte, so only a text's last word has one: the words of
-// distinct keys are distinct sequences, and a collision needs the mixing
-// itself to collide.
+// The hash takes the key columns in position order, an integer as one word
+// and a text as 8-byte words up to its terminator: whole words while no
+// terminator is in sight, then one last word holding the rest of the text
+// with every byte from the terminator on cleared (zero when the text ends on
+// a word boundary). Each word is folded in by h = (h ^ word) * K, h ^= h >> 32,
+// and the result gets a final avalanche. A text holds no zero byte, so in a
+// given column the words of two texts are the same sequence only when the
+// texts are the same: a collision needs the mixing itself to collide. Finding
+// the terminator and hashing are one pass, and no length has to be counted.
 //
-// The key being looked up is compared with a stored row in its packed form,
-// walking the packed columns once up to the last key column.
+// The key being looked up is compared with a stored row in its packed form;
+// a stored text's place is the sum of the lengths before it in the row's
+// header.
 
 #ifndef DBFAST_HASH_INDEX_H_
 #define DBFAST_HASH_INDEX_H_
@@ -44,17 +47,12 @@ struct Slot {
 struct HashIndex {
   Table* table;
   HashIndex* next;  // in the table's list of indexes
-  int32_t* keys;    // key column positions, ascending
+  Column* keys;     // the key columns, in list order
   int32_t key_count;
   int32_t options[2];  // the caller's index options, kept as given
 
   Slot* slots;
-  uint32_t bits;   // log2 of the slot count
-  size_t count;    // occupied slots
-
-  // Lengths of the key texts of the row last hashed, in key order, so the
-  // comparison that follows does not search for the terminators again.
-  uint32_t* lengths;
+  uint32_t bits;  // log2 of the slot count
 
   // Scratch of a multi-index insert or update: this index's hash of the new
   // key, and for an update whose key changes, the hash of the old one.
@@ -81,7 +79,7 @@ void index_drop(HashIndex* index);
 void index_free(HashIndex* index);
 
 // The hash of the key columns of `row`, a row in the caller's layout.
-uint64_t index_hash(HashIndex* index, const uint8_t* row);
+uint64_t index_hash(const HashIndex* index, const uint8_t* row);
 
 // The number of the stored row whose key equals that of `row`, or kNoRow.
 // Leaves the key's hash in `new_hash`.

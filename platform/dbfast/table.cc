@@ -2,6 +2,9 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include "bytes.h"
 
 namespace dbfast {
 namespace {
@@ -9,13 +12,13 @@ namespace {
 constexpr size_t kMinArena = 4096;
 constexpr uint32_t kMinDirectory = 64;
 
-int32_t prefix_width(int32_t size) {
+uint32_t prefix_width(int32_t size) {
   if (size <= 0xFF) return 1;
   if (size <= 0xFFFF) return 2;
   return 4;
 }
 
-void store_length(uint8_t* p, uint32_t n, int32_t width) {
+void store_length(uint8_t* p, uint32_t n, uint32_t width) {
   p[0] = static_cast<uint8_t>(n);
   if (width > 1) p[1] = static_cast<uint8_t>(n >> 8);
   if (width > 2) {
@@ -24,41 +27,45 @@ void store_length(uint8_t* p, uint32_t n, int32_t width) {
   }
 }
 
+// Loops that store bytes copy what they read of the table into locals first:
+// a store through a byte pointer may alias anything, and would make the
+// compiler reload the table after every store.
+
 size_t pack_row(const Table* table, const uint8_t* row, uint8_t* out) {
-  uint8_t* p = out;
-  for (int32_t i = 0; i < table->column_count; ++i) {
-    const Column& column = table->columns[i];
-    const uint8_t* source = row + column.offset;
-    if (column.kind == kKindInt) {
-      memcpy(p, source, 4);
-      p += 4;
-    } else {
-      const uint32_t n = text_length(source, column.size);
-      store_length(p, n, column.width);
-      memcpy(p + column.width, source, n);
-      p += column.width + n;
-    }
+  const IntRun* runs = table->int_runs;
+  const uint32_t run_count = table->int_run_count;
+  const Column* texts = table->texts;
+  const uint32_t text_count = table->text_count;
+  for (uint32_t i = 0; i < run_count; ++i) {
+    const IntRun run = runs[i];
+    copy_bytes(out + run.packed, row + run.offset, run.size);
   }
-  return static_cast<size_t>(p - out);
+  uint8_t* text = out + table->texts_offset;
+  for (uint32_t i = 0; i < text_count; ++i) {
+    const Column column = texts[i];
+    const uint8_t* source = row + column.offset;
+    const uint32_t n = text_length(source, column.size);
+    store_length(out + column.packed, n, column.width);
+    copy_bytes(text, source, n);
+    text += n;
+  }
+  return static_cast<size_t>(text - out);
 }
 
 size_t packing_size(const Table* table, const uint8_t* row) {
-  size_t size = 0;
-  for (int32_t i = 0; i < table->column_count; ++i) {
-    const Column& column = table->columns[i];
-    if (column.kind == kKindInt) {
-      size += 4;
-    } else {
-      size += column.width + text_length(row + column.offset, column.size);
-    }
+  size_t size = table->texts_offset;
+  for (uint32_t i = 0; i < table->text_count; ++i) {
+    const Column& column = table->texts[i];
+    size += text_length(row + column.offset, column.size);
   }
   return size;
 }
 
 size_t packed_size(const Table* table, const uint8_t* packed) {
-  const uint8_t* p = packed;
-  for (int32_t i = 0; i < table->column_count; ++i) p = skip_column(table->columns[i], p);
-  return static_cast<size_t>(p - packed);
+  size_t size = table->texts_offset;
+  for (uint32_t i = 0; i < table->text_count; ++i)
+    size += packed_length(table->texts[i], packed);
+  return size;
 }
 
 bool arena_reserve(Table* table, size_t extra) {
@@ -119,21 +126,50 @@ Table* table_create(const int32_t* options, const int32_t* columns) {
 
   Table* table = static_cast<Table*>(calloc(1, sizeof(Table)));
   if (!table) return nullptr;
-  table->columns = static_cast<Column*>(calloc(static_cast<size_t>(count), sizeof(Column)));
+  const size_t n = static_cast<size_t>(count);
+  table->columns = static_cast<Column*>(calloc(n, sizeof(Column)));
+  table->texts = static_cast<Column*>(calloc(n, sizeof(Column)));
+  table->int_runs = static_cast<IntRun*>(calloc(n, sizeof(IntRun)));
   table->scratch = static_cast<uint8_t*>(malloc(static_cast<size_t>(row_size)));
-  if (!table->columns || !table->scratch) {
+  if (!table->columns || !table->texts || !table->int_runs || !table->scratch) {
     table_destroy(table);
     return nullptr;
   }
-  int32_t offset = 0;
+  uint32_t offset = 0;
+  uint32_t header = 0;
   for (int32_t i = 0; i < count; ++i) {
     Column& column = table->columns[i];
     column.kind = columns[2 * i];
-    column.size = column.kind == kKindInt ? 4 : columns[2 * i + 1];
     column.offset = offset;
-    column.width = column.kind == kKindInt ? 0 : prefix_width(column.size);
+    if (column.kind == kKindInt) {
+      column.size = 4;
+    } else {
+      column.size = static_cast<uint32_t>(columns[2 * i + 1]);
+      column.width = prefix_width(columns[2 * i + 1]);
+      column.packed = header;
+      column.rank = table->text_count;
+      header += column.width;
+      table->texts[table->text_count++] = column;
+    }
     offset += column.size;
   }
+  // The integers follow the header, whose size is known only now.
+  uint32_t at = header;
+  for (int32_t i = 0; i < count; ++i) {
+    Column& column = table->columns[i];
+    if (column.kind != kKindInt) continue;
+    column.packed = at;
+    at += 4;
+    IntRun* last =
+        table->int_run_count ? &table->int_runs[table->int_run_count - 1] : nullptr;
+    if (last && last->offset + last->size == column.offset) {
+      last->size += 4;
+    } else {
+      table->int_runs[table->int_run_count++] = IntRun{column.offset, column.packed, 4};
+    }
+  }
+  table->texts_offset = at;
+  table->narrow = header == table->text_count;
   table->column_count = count;
   table->row_size = static_cast<int32_t>(row_size);
   table->packed_max = static_cast<int32_t>(packed_max);
@@ -146,6 +182,8 @@ Table* table_create(const int32_t* options, const int32_t* columns) {
 
 void table_destroy(Table* table) {
   free(table->columns);
+  free(table->texts);
+  free(table->int_runs);
   free(table->scratch);
   free(table->arena);
   free(table->directory);
@@ -156,7 +194,7 @@ bool table_reserve_row(Table* table) {
   if (table->row_count >= kMaxRows) return false;
   if (table->row_count == table->directory_capacity) {
     const uint32_t old_capacity = table->directory_capacity;
-    const uint32_t capacity = old_capacity == 0            ? kMinDirectory
+    const uint32_t capacity = old_capacity == 0             ? kMinDirectory
                               : old_capacity > kMaxRows / 2 ? kMaxRows
                                                             : old_capacity * 2;
     const size_t bytes = static_cast<size_t>(capacity) * sizeof(uint64_t);
@@ -199,24 +237,27 @@ bool table_replace(Table* table, uint32_t number, const uint8_t* row) {
   table->directory[number] = table->arena_used;
   table->arena_used += pack_row(table, row, table->arena + table->arena_used);
   table->arena_garbage += old_size;
-  if (table->arena_garbage > table->arena_used - table->arena_garbage) arena_compact(table);
+  if (table->arena_garbage > table->arena_used - table->arena_garbage)
+    arena_compact(table);
   return true;
 }
 
 void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row) {
-  const uint8_t* p = packed;
-  for (int32_t i = 0; i < table->column_count; ++i) {
-    const Column& column = table->columns[i];
-    uint8_t* target = row + column.offset;
-    if (column.kind == kKindInt) {
-      memcpy(target, p, 4);
-      p += 4;
-    } else {
-      const uint32_t n = load_length(p, column.width);
-      memcpy(target, p + column.width, n);
-      memset(target + n, 0, static_cast<size_t>(column.size) - n);
-      p += column.width + n;
-    }
+  const IntRun* runs = table->int_runs;
+  const uint32_t run_count = table->int_run_count;
+  const Column* texts = table->texts;
+  const uint32_t text_count = table->text_count;
+  const uint8_t* text = packed + table->texts_offset;
+  memset(row, 0, static_cast<size_t>(table->row_size));  // the texts' padding
+  for (uint32_t i = 0; i < run_count; ++i) {
+    const IntRun run = runs[i];
+    copy_bytes(row + run.offset, packed + run.packed, run.size);
+  }
+  for (uint32_t i = 0; i < text_count; ++i) {
+    const Column column = texts[i];
+    const uint32_t n = packed_length(column, packed);
+    copy_bytes(row + column.offset, text, n);
+    text += n;
   }
 }
 

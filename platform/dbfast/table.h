@@ -1,13 +1,17 @@
 // A table: its column layout, the arena of packed rows and the row directory.
 //
 // A caller's row is the columns of the column list laid end to end. The arena
-// keeps every row packed, columns in list order:
-//   text     length prefix (1, 2 or 4 bytes, little-endian; the width is
-//            fixed per column by the largest length its size allows), then
-//            the text's bytes without terminator or padding
-//   integer  its 4 bytes as the caller's row holds them
-// No packed row needs more than `packed_max` bytes; a typical one needs far
-// less than the caller's row, which is the point of packing.
+// keeps every row packed in three parts:
+//   header  the length of each text, in column order, in 1, 2 or 4 bytes
+//           (little-endian; the width is fixed per column by the largest
+//           length its size allows)
+//   ints    each integer column's 4 bytes, in column order
+//   texts   the texts' bytes, in column order, without terminator or padding
+// So an integer sits at a fixed place in every packed row, a text's length is
+// one load, and a text's place is the sum of the lengths before it; no part
+// of a row has to be walked to reach another. No packed row needs more than
+// `packed_max` bytes; a typical one needs far less than the caller's row,
+// which is the point of packing.
 //
 // The directory maps a row number (insertion order, dense from 0) to the
 // row's arena offset. Indexes refer to rows by number, so a row can move in
@@ -26,7 +30,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <string.h>
 
 namespace dbfast {
 
@@ -37,21 +40,39 @@ enum : int32_t { kKindInt = 0, kKindText = 3, kKindEnd = 100 };
 constexpr uint32_t kMaxRows = 0xFFFFFFFEu;
 constexpr uint32_t kNoRow = 0xFFFFFFFFu;
 
+// A column, as the caller's row and the packed row place it.
 struct Column {
-  int32_t kind;    // kKindInt or kKindText
-  int32_t size;    // bytes in the caller's row
-  int32_t offset;  // where the column starts in the caller's row
-  int32_t width;   // bytes of a text's length prefix; 0 for an integer
+  int32_t kind;     // kKindInt or kKindText
+  uint32_t size;    // bytes in the caller's row
+  uint32_t offset;  // where the column starts in the caller's row
+  uint32_t width;   // text: bytes of its length in the header; integer: 0
+  uint32_t packed;  // text: where its length is in the header; integer: where
+                    // its 4 bytes are
+  uint32_t rank;    // text: how many text columns come before it
+};
+
+// Integer columns that follow each other; they lie side by side in both the
+// caller's row and the packed row, so they move as one block.
+struct IntRun {
+  uint32_t offset;  // in the caller's row
+  uint32_t packed;  // in the packed row
+  uint32_t size;
 };
 
 struct HashIndex;
 
 struct Table {
-  Column* columns;
+  Column* columns;  // every column, in list order
   int32_t column_count;
+  Column* texts;  // the text columns, in list order
+  uint32_t text_count;
+  IntRun* int_runs;
+  uint32_t int_run_count;
   int32_t row_size;
   int32_t packed_max;
-  int32_t options[2];  // the caller's table options, kept as given
+  uint32_t texts_offset;  // where the texts begin in a packed row
+  bool narrow;            // every length is 1 byte: header byte i is text i's
+  int32_t options[2];     // the caller's table options, kept as given
 
   uint8_t* arena;
   size_t arena_used;      // bytes in use, garbage included
@@ -66,28 +87,20 @@ struct Table {
   // update holds only while this has not moved.
   uint64_t stamp;
 
-  uint8_t* scratch;      // one caller-layout row for internal unpacking
-  HashIndex* indexes;    // open indexes, newest first
+  uint8_t* scratch;    // one caller-layout row for internal unpacking
+  HashIndex* indexes;  // open indexes, newest first
 };
 
-// A text's length inside its column: up to its NUL, or the whole column.
-inline uint32_t text_length(const uint8_t* text, int32_t size) {
-  const void* nul = memchr(text, 0, static_cast<size_t>(size));
-  return nul ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - text)
-             : static_cast<uint32_t>(size);
-}
-
-inline uint32_t load_length(const uint8_t* p, int32_t width) {
+inline uint32_t load_length(const uint8_t* p, uint32_t width) {
   uint32_t n = p[0];
   if (width > 1) n |= static_cast<uint32_t>(p[1]) << 8;
-  if (width > 2) n |= (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  if (width > 2)
+    n |= (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
   return n;
 }
 
-// The packed column after the one at `p`.
-inline const uint8_t* skip_column(const Column& column, const uint8_t* p) {
-  if (column.kind == kKindInt) return p + 4;
-  return p + column.width + load_length(p, column.width);
+inline uint32_t packed_length(const Column& text, const uint8_t* packed) {
+  return load_length(packed + text.packed, text.width);
 }
 
 inline const uint8_t* packed_row(const Table* table, uint32_t row) {

@@ -10,6 +10,7 @@
 #include <stddef.h>
 
 #include "reader/line_reader.h"
+#include "reader/read_observer.h"
 #include "table/definition_row.h"
 
 namespace fyl {
@@ -24,6 +25,9 @@ struct BindingLine {
 // Splits a line (its newline already left out) at its first "=". Returns
 // false when there is no "=", nothing before it, or nothing after it.
 bool ScanBindingLine(const Line& line, BindingLine* out);
+
+// For diagnostics: why ScanBindingLine refuses `line`, or kBindingLineScans.
+BindingLineProblem DescribeBindingLine(const Line& line);
 
 // Walks an item list. An item runs to the next comma or double quote; the run
 // of whitespace, commas and double quotes after it is skipped, and when that

@@ -4,10 +4,24 @@
 #include "reader/filter.h"
 #include "reader/line_kinds.h"
 #include "reader/passes.h"
+#include "reader/read_observer.h"
 #include "table/definition_row.h"
 
 namespace fyl {
 namespace {
+
+// The observer's report of a header-section line that is neither a comment,
+// the bindings header nor an include line the read acts on.
+void ObserveHeaderLine(LoadContext* context, const LineReader& lines, const Line& line,
+                       int nested) {
+  if (nested && IsIncludeLine(line)) {
+    ObserveLine(context, lines, kHeaderPass, line, kIncludeLine);
+    context->observer->IncludeLine(line, kIncludeInIncludedFile, nullptr, nullptr,
+                                   nullptr);
+  } else {
+    ObserveLine(context, lines, kHeaderPass, line, kDefinitionLine);
+  }
+}
 
 // Creates the table and index the object lacks, or empties the table.
 bool SetUpTable(LoadContext* context) {
@@ -24,19 +38,42 @@ bool SetUpTable(LoadContext* context) {
   return true;
 }
 
-// Up to the bindings header; false when the file has none.
+// Up to the bindings header; false when the file has none. Only lines that
+// start with "[" do anything here (comment lines never do), so without an
+// observer the pass goes from one such line to the next.
 bool HeaderPass(LoadContext* context, LineReader* lines, int nested) {
   Line line;
-  while (lines->Next(&line)) {
-    if (IsCommentLine(line)) continue;
-    if (IsBindingsHeader(line)) return true;
-    if (nested || !IsIncludeLine(line)) continue;
+  for (;;) {
+    if (context->observer == nullptr) lines->SkipToLineStartingWith('[');
+    if (!lines->Next(&line)) break;
+    if (IsCommentLine(line)) {
+      if (context->observer) {
+        ObserveLine(context, *lines, kHeaderPass, line, kCommentLine);
+      }
+      continue;
+    }
+    if (IsBindingsHeader(line)) {
+      if (context->observer) {
+        ObserveLine(context, *lines, kHeaderPass, line, kBindingsHeaderLine);
+      }
+      return true;
+    }
+    if (nested || !IsIncludeLine(line)) {
+      if (context->observer) ObserveHeaderLine(context, *lines, line, nested);
+      continue;
+    }
+    if (context->observer) ObserveLine(context, *lines, kHeaderPass, line, kIncludeLine);
     HandleIncludeLine(context, line);
   }
+  if (context->observer) context->observer->NoBindingsHeader(lines->LinesRead());
   return false;
 }
 
 int ReadPasses(LoadContext* context, const FileText& file, int nested) {
+  if (context->observer) {
+    ByteOrderMark mark = FindByteOrderMark(file);
+    if (mark != kNoByteOrderMark) context->observer->ByteOrderMarkFound(mark);
+  }
   LineReader lines(file);
   if (!HeaderPass(context, &lines, nested)) return 0;
   if (context->storeFailed) return 0;
@@ -49,7 +86,11 @@ int ReadPasses(LoadContext* context, const FileText& file, int nested) {
 int ReadTopLevel(LoadContext* context, const char* path) {
   if (path == nullptr) return 0;
   FileText file;
-  if (!ReadWholeFile(path, &file)) return 0;
+  if (!ReadWholeFile(path, &file)) {
+    if (context->observer) context->observer->FileFailed(path, 0);
+    return 0;
+  }
+  if (context->observer) context->observer->FileOpened(path, 0);
   int result = 0;
   if (SetUpTable(context)) {
     context->topPath = path;
@@ -57,6 +98,7 @@ int ReadTopLevel(LoadContext* context, const char* path) {
     result = ReadPasses(context, file, 0);
   }
   FreeFileText(&file);
+  if (context->observer) context->observer->FileClosed(path, 0, result);
   return result;
 }
 
@@ -65,9 +107,14 @@ int ReadTopLevel(LoadContext* context, const char* path) {
 int ReadDefinitionFile(LoadContext* context, const char* path, int nested) {
   if (nested) {
     FileText file;
-    if (!ReadWholeFile(path, &file)) return 1;
+    if (!ReadWholeFile(path, &file)) {
+      if (context->observer) context->observer->FileFailed(path, 1);
+      return 1;
+    }
+    if (context->observer) context->observer->FileOpened(path, 1);
     int result = ReadPasses(context, file, 1);
     FreeFileText(&file);
+    if (context->observer) context->observer->FileClosed(path, 1, result);
     return result;
   }
   char* copy = nullptr;

@@ -3,36 +3,73 @@
 #include "dbfast.h"
 #include "reader/line_kinds.h"
 #include "reader/passes.h"
+#include "reader/read_observer.h"
 #include "reader/token_scanner.h"
 
 namespace fyl {
+namespace {
+
+// Tells the observer what the line did, with a scan of the line that reports
+// its tokens (the same scan again: the pass's own scan reports nothing).
+void ObserveDefinition(LoadContext* context, const Line& line, DefinitionWrite write,
+                       const DefinitionRow* before, const DefinitionRow* after) {
+  char name[kNameSize];
+  char token4[kWordSize];
+  DefinitionRow scratch;
+  ResetRow(&scratch);
+  DefinitionScan scan;
+  ScanDefinitionLine(line.text, line.length, name, &scratch, token4, &scan);
+  context->observer->DefinitionApplied(line, scan, write, before, after);
+}
+
+}  // namespace
 
 void ApplyDefinitionLine(LoadContext* context, const Line& line) {
-  char name[kNameSize];
-  char variant[kNameSize];
-  char token4[kWordSize];
-  memset(name, 0, sizeof name);
-  memset(variant, 0, sizeof variant);
-  token4[0] = '\0';
+  // Token 1 goes straight into the row's key: the name up to its last "#",
+  // the variant from there. The store reads key texts up to their
+  // terminator, so nothing behind it needs clearing.
+  DefinitionRow row;
+  char token4[kWordSize] = {0};
 
   Cursor cursor = {line.text, line.text + line.length};
-  if (!ScanWord(&cursor, name, kNameSize - 1)) return;  // only whitespace
-  char* hash = strrchr(name, '#');
-  if (hash != nullptr) {
-    strcpy(variant, hash);
-    memset(hash, 0, (size_t)(name + sizeof name - hash));
+  const char* start = SkipSpaces(cursor.pos, cursor.end);
+  if (!ScanWord(&cursor, row.name, kNameSize - 1)) {  // only whitespace
+    if (context->observer) {
+      ObserveDefinition(context, line, kDefinesNothing, nullptr, nullptr);
+    }
+    return;
   }
-  if (name[0] == '\0') return;
+  const size_t length = (size_t)(cursor.pos - start);
+  const char* hash = (const char*)memchr(row.name, '#', length);
+  if (hash != nullptr) {
+    const char* later;
+    while ((later = (const char*)memchr(
+                hash + 1, '#', (size_t)(row.name + length - hash - 1))) != nullptr) {
+      hash = later;
+    }
+    const size_t at = (size_t)(hash - row.name);
+    memcpy(row.variant, hash, length - at + 1);
+    row.name[at] = '\0';
+  } else {
+    row.variant[0] = '\0';
+  }
+  if (row.name[0] == '\0') {
+    if (context->observer) {
+      ObserveDefinition(context, line, kDefinesNothing, nullptr, nullptr);
+    }
+    return;
+  }
 
-  DefinitionRow row;
-  memcpy(row.name, name, sizeof name);
-  memcpy(row.variant, variant, sizeof variant);
+  // A select that finds the row writes every column, the key as it stands.
   bool found = dbf_select(*context->index, &row) == 0;
   if (!found) ResetRow(&row);
+  DefinitionRow before;
+  if (context->observer && found) before = row;
   ScanDefinitionTokens(&cursor, &row, token4);
-  if (strcmp(row.variant, variant) != 0) return;
-  row.falseFlag = strcmp(token4, "FALSE") == 0 ? 1 : 0;
-  if (strcmp(row.valueType, "FLOAT") != 0) row.precision = -1;
+  // Both texts are 16 bytes, defined to the end: "FALSE" and "FLOAT" with
+  // their terminators compare as whole words.
+  row.falseFlag = memcmp(token4, "FALSE", 6) == 0 ? 1 : 0;
+  if (memcmp(row.valueType, "FLOAT", 6) != 0) row.precision = -1;
   int failed;
   if (found) {
     failed = dbf_update(*context->index, &row);
@@ -41,6 +78,11 @@ void ApplyDefinitionLine(LoadContext* context, const Line& line) {
     failed = dbf_insert(*context->table, &row);
   }
   if (failed != 0) context->storeFailed = true;
+  if (context->observer) {
+    DefinitionWrite write = found ? kRowUpdated : kRowInserted;
+    if (failed != 0) write = kWriteFailed;
+    ObserveDefinition(context, line, write, found ? &before : nullptr, &row);
+  }
 }
 
 void DefinitionsPass(LoadContext* context, LineReader* lines) {

@@ -3,6 +3,7 @@
 
 #include "reader/definition_file_reader.h"
 #include "reader/passes.h"
+#include "reader/read_observer.h"
 #include "reader/token_scanner.h"
 
 namespace fyl {
@@ -49,21 +50,42 @@ bool TakeIncludePath(const Line& line, char* out) {
 
 void HandleIncludeLine(LoadContext* context, const Line& line) {
   char includePath[kLineBufferSize];
-  if (!TakeIncludePath(line, includePath)) return;
+  if (!TakeIncludePath(line, includePath)) {
+    if (context->observer) {
+      context->observer->IncludeLine(line, kIncludeNoPath, "", nullptr, nullptr);
+    }
+    return;
+  }
   if (CanOpen(includePath)) {
+    if (context->observer) {
+      context->observer->IncludeLine(line, kIncludeFoundAsWritten, includePath, nullptr,
+                                     includePath);
+    }
     ReadDefinitionFile(context, includePath, 1);
     return;
   }
   const char* includingPath = context->topPath;
   const char* separator = strrchr(includingPath, kDirectorySeparator);
-  if (separator == nullptr) return;
-  size_t directoryLength = (size_t)(separator - includingPath) + 1;
+  size_t directoryLength = 0;
   size_t pathLength = strlen(includePath);
-  if (directoryLength + pathLength > kMaxLineLength) return;
+  if (separator != nullptr) directoryLength = (size_t)(separator - includingPath) + 1;
+  if (separator == nullptr || directoryLength + pathLength > kMaxLineLength) {
+    if (context->observer) {
+      context->observer->IncludeLine(line, kIncludeNotFound, includePath, nullptr,
+                                     nullptr);
+    }
+    return;
+  }
   char combinedPath[kLineBufferSize];
   memcpy(combinedPath, includingPath, directoryLength);
   memcpy(combinedPath + directoryLength, includePath, pathLength + 1);
-  if (CanOpen(combinedPath)) ReadDefinitionFile(context, combinedPath, 1);
+  bool found = CanOpen(combinedPath);
+  if (context->observer) {
+    context->observer->IncludeLine(line, found ? kIncludeFoundBeside : kIncludeNotFound,
+                                   includePath, combinedPath,
+                                   found ? combinedPath : nullptr);
+  }
+  if (found) ReadDefinitionFile(context, combinedPath, 1);
 }
 
 }  // namespace fyl

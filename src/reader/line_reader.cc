@@ -1,5 +1,6 @@
 #include "reader/line_reader.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,7 +19,7 @@ bool ReadWholeFile(const char* path, FileText* out) {
   size_t capacity = 1 << 16;
   if (fseek(file, 0, SEEK_END) == 0) {
     long size = ftell(file);
-    if (size > 0 && (unsigned long)size < ((size_t)-1) / 2) capacity = (size_t)size + 1;
+    if (size > 0 && (size_t)size < ((size_t)-1) / 2) capacity = (size_t)size + 1;
     rewind(file);
   }
   char* data = (char*)malloc(capacity);
@@ -91,8 +92,51 @@ bool LineReader::Next(Line* line) {
   line->text = start;
   line->length = length;
   line->newline = newline;
-  line->number = ++number_;
+  // A file of more than INT_MAX lines is possible; its later lines all get
+  // INT_MAX rather than an overflow.
+  if (number_ < INT_MAX) ++number_;
+  line->number = number_;
   return true;
+}
+
+void LineReader::SkipToLineStartingWith(char c) {
+  // pos_ is always at the start of a line, and every other line starts
+  // right after a line feed.
+  if (pos_ >= end_ || *pos_ == c) return;
+  const char* p = pos_ + 1;
+  for (;;) {
+    const char* found = (const char*)memchr(p, c, (size_t)(end_ - p));
+    if (found == nullptr) {
+      pos_ = end_;
+      return;
+    }
+    if (found[-1] == '\n') {
+      pos_ = found;
+      return;
+    }
+    p = found + 1;
+  }
+}
+
+size_t LineReader::CutLength(const Line& line) const {
+  // The line ran from its text to pos_; the cut is judged as Next judged it.
+  const char* end = pos_;
+  bool feed = end > line.text && end[-1] == '\n';
+  if (feed) {
+    --end;
+    if (end > line.text && end[-1] == '\r') --end;
+  }
+  size_t written = (size_t)(end - line.text);
+  size_t limit = feed ? kMaxLineLength - 1 : kMaxLineLength;
+  return written > limit ? written : 0;
+}
+
+ByteOrderMark FindByteOrderMark(const FileText& file) {
+  const unsigned char* p = (const unsigned char*)file.data;
+  if (file.size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return kUtf8Mark;
+  if (file.size >= 2 && p[0] == 0xFF && p[1] == 0xFE) return kUtf16LittleEndianMark;
+  if (file.size >= 2 && p[0] == 0xFE && p[1] == 0xFF) return kUtf16BigEndianMark;
+  return kNoByteOrderMark;
 }
 
 }  // namespace fyl

@@ -32,6 +32,16 @@ struct FileText {
 bool ReadWholeFile(const char* path, FileText* out);
 void FreeFileText(FileText* text);
 
+// A byte-order mark at the start of a file. The format does not recognise
+// one: its bytes belong to the text of the first line. For diagnostics.
+enum ByteOrderMark {
+  kNoByteOrderMark,
+  kUtf8Mark,
+  kUtf16LittleEndianMark,
+  kUtf16BigEndianMark
+};
+ByteOrderMark FindByteOrderMark(const FileText& file);
+
 // One line as the passes see it: `length` characters at `text`, not counting
 // the newline; `newline` tells whether the line ended in one (it does not when
 // the line was cut, hid it behind a zero byte, or is the file's last).
@@ -39,7 +49,7 @@ struct Line {
   const char* text;
   size_t length;
   bool newline;
-  int number;  // 1-based line number in the file, for diagnostics
+  int number;  // 1-based line number in the file, for diagnostics; at most INT_MAX
 
   // The length the line has with its newline, as a line buffer would hold it.
   size_t FullLength() const { return length + (newline ? 1 : 0); }
@@ -60,6 +70,19 @@ class LineReader {
     pos_ = data_;
     number_ = 0;
   }
+
+  // How many lines Next has handed out since the start or the last rewind.
+  int LinesRead() const { return number_; }
+
+  // Moves to the next line, this one included, that starts with `c`, or to
+  // the end of the file: for a pass that does nothing with any other line.
+  // The lines passed over are not counted in LinesRead or Line::number.
+  void SkipToLineStartingWith(char c);
+
+  // For diagnostics, right after Next handed out `line`: when the line was
+  // cut at kMaxLineLength, the number of characters it held before its line
+  // end in the file; 0 when it was not cut.
+  size_t CutLength(const Line& line) const;
 
  private:
   const char* data_;

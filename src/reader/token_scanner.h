@@ -27,13 +27,14 @@ inline bool IsSpace(unsigned char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The first character at or after `p` that is not whitespace, or `end`.
+const char* SkipSpaces(const char* p, const char* end);
+
 struct Cursor {
   const char* pos;
   const char* end;
 
-  void SkipSpace() {
-    while (pos < end && IsSpace((unsigned char)*pos)) ++pos;
-  }
+  void SkipSpace() { pos = SkipSpaces(pos, end); }
   bool AtEnd() const { return pos >= end; }
 };
 
@@ -45,16 +46,41 @@ bool ScanWord(Cursor* cursor, char* out, int width);
 // "%d". Returns false, writing nothing, where no number stands.
 bool ScanNumber(Cursor* cursor, int32_t* out);
 
+// What a scan met, token by token, for diagnostics. Texts point into the
+// scanned line.
+struct ScannedToken {
+  const char* text;  // where the token starts
+  size_t length;     // the characters it took
+  size_t runLength;  // the characters up to the next whitespace: more than
+                     // `length` when the token was cut and its rest read on
+  int width;         // a text token's width; 0 for a number
+  bool saturated;    // a number outside the signed 32-bit range
+};
+
+struct DefinitionScan {
+  ScannedToken tokens[9];  // the pattern's tokens in order; [0] is the name
+  int count;               // how many were read
+  const char* stop;        // where a number should have stood and did not,
+  size_t stopLength;       // to the end of the text; null when the scan did not stop
+  const char* rest;        // what stands after the ninth token, to the end of
+  size_t restLength;       // the text; null when nothing does
+};
+
 // Tokens 2 to 9 of a definition line, from the cursor behind token 1, into
 // `row` (valueType, valueClass, length, precision, text1..3) and `token4`
-// (16 bytes). Returns how many of the eight tokens were read.
-int ScanDefinitionTokens(Cursor* cursor, DefinitionRow* row, char* token4);
+// (16 bytes). Returns how many of the eight tokens were read. With a
+// `report` (zero-filled, its count the tokens already read: 1 behind the
+// name), the same scan also records the tokens it reads from
+// report->tokens[report->count] on, adds them to the count and sets stop and
+// rest.
+int ScanDefinitionTokens(Cursor* cursor, DefinitionRow* row, char* token4,
+                         DefinitionScan* report = nullptr);
 
 // The whole pattern over `length` characters at `text`: token 1 into `name`
 // (64 bytes), the rest as ScanDefinitionTokens. Returns the number of tokens
-// read, 0 to 9.
+// read, 0 to 9. With a `report`, fills all of it.
 int ScanDefinitionLine(const char* text, size_t length, char* name, DefinitionRow* row,
-                       char* token4);
+                       char* token4, DefinitionScan* report = nullptr);
 
 }  // namespace fyl
 

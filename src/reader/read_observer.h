@@ -1,0 +1,156 @@
+// Listening to a read: what the reader met in a definition file and what it
+// did with it.
+//
+// A tool that wants to show how a file was read (the kind of each line, the
+// tokens of a definition line and where one was cut, the row a line wrote,
+// how an include was found) derives from ReadObserver, overrides the events
+// it wants and sets LoadContext::observer for the load. The library's own
+// loads leave the observer null, and the reader makes every call below only
+// when it is set: a host pays nothing for them and sees no difference.
+//
+// Events come in reading order, which is the order of the format's passes:
+// for each file (the host's, and each included file inside the header pass
+// of the host's file, at its include line)
+//   FileOpened, or FileFailed and nothing more for that file;
+//   ByteOrderMarkFound, when the file starts with one;
+//   header pass: LineRead for each line up to the bindings header, with
+//     LineCut after a cut line, and after an include line IncludeLine and,
+//     when the file is found, the events of its read;
+//     NoBindingsHeader when the file has none (its read ends there);
+//   bindings pass: LineRead for each line after the header, each binding line
+//     followed by BindingLineRead and a BindingItem for each of its items;
+//   definitions pass: DefinitionApplied for each definition line;
+//   FileClosed.
+// Every line of a file is thus reported once by LineRead, by the pass that
+// reads it first. A failure of the table store ends the passes early.
+// Pointers passed to an event hold only during the call.
+
+#ifndef FYL_READER_READ_OBSERVER_H_
+#define FYL_READER_READ_OBSERVER_H_
+
+#include <stddef.h>
+
+#include "reader/line_reader.h"
+#include "reader/load_context.h"
+#include "table/definition_row.h"
+
+namespace fyl {
+
+struct BindingLine;
+struct DefinitionScan;
+
+enum ReadPass { kHeaderPass, kBindingsPass };
+
+// What a pass took a line for.
+enum LineKind {
+  kCommentLine,         // empty, or starting "//" or "#"
+  kShortLine,           // bindings section: fewer than two characters, skipped
+  kBindingsHeaderLine,  // "[BINDINGS]": the end of the header section
+  kIncludeLine,         // "[INCLUDE ": see IncludeLine for what came of it
+  kDefinitionLine,      // any other line of the header section
+  kBindingLine,         // any other line of the bindings section
+};
+
+// What came of an include line.
+enum IncludeOutcome {
+  kIncludeFoundAsWritten,  // the path opens as written (from the current directory)
+  kIncludeFoundBeside,     // it opens beside the including file
+  kIncludeNotFound,        // neither; nothing is read
+  kIncludeNoPath,          // the line names no path; nothing is read
+  kIncludeInIncludedFile,  // include lines of included files are ignored
+};
+
+// Why a bindings-section line does not scan as a binding line.
+enum BindingLineProblem {
+  kBindingLineScans,
+  kBindingLineNoEquals,       // no "=" on the line
+  kBindingLineNothingBefore,  // the "=" is the first character
+  kBindingLineNothingAfter,   // the "=" is the last character
+};
+
+// What came of one item of a binding line.
+enum BindingItemOutcome {
+  kItemQuoted,       // a quoted item: passed over
+  kItemTooLong,      // longer than 63 characters: passed over
+  kItemOnlyVariant,  // nothing before its "#": passed over
+  kItemMadeRow,      // the bound name had no row: one was inserted
+  kItemCounted,      // the row's bindCount went up by one
+  kItemNotCounted,   // the row exists and the binding does not pass the filter
+  kItemStoreFailed,  // the store refused the row
+};
+
+// What a definition line did to the table.
+enum DefinitionWrite {
+  kDefinesNothing,  // only whitespace, or an empty name once the variant is split off
+  kRowInserted,
+  kRowUpdated,
+  kWriteFailed,  // the store refused the row; the load fails
+};
+
+class ReadObserver {
+ public:
+  virtual ~ReadObserver() {}
+
+  // The file at `path` was read into memory: the host's file (nested 0) or
+  // an included one (nested 1, found as the IncludeLine before it says).
+  virtual void FileOpened(const char* /*path*/, int /*nested*/) {}
+  // The file at `path` could not be read (missing, a directory, unreadable).
+  virtual void FileFailed(const char* /*path*/, int /*nested*/) {}
+  // The read of the file ended with `result`, as ReadDefinitionFile gives it.
+  virtual void FileClosed(const char* /*path*/, int /*nested*/, int /*result*/) {}
+
+  // The file starts with a byte-order mark, which the format does not
+  // recognise: its bytes are the start of the text of line 1.
+  virtual void ByteOrderMarkFound(ByteOrderMark /*mark*/) {}
+
+  virtual void LineRead(ReadPass /*pass*/, const Line& /*line*/, LineKind /*kind*/) {}
+  // The line reader cut `line`, which held `writtenLength` characters before
+  // its line end in the file.
+  virtual void LineCut(const Line& /*line*/, size_t /*writtenLength*/) {}
+
+  // The header pass reached the end of the file without a bindings header,
+  // after `lineCount` lines: the file's read fails there.
+  virtual void NoBindingsHeader(int /*lineCount*/) {}
+
+  // An include line of the header section. `writtenPath` is the path as the
+  // line gives it, `triedPath` the path beside the including file that was
+  // tried (null when none was), `foundPath` the path that is read (null
+  // unless found).
+  virtual void IncludeLine(const Line& /*line*/, IncludeOutcome /*outcome*/,
+                           const char* /*writtenPath*/, const char* /*triedPath*/,
+                           const char* /*foundPath*/) {}
+
+  // A bindings-section line handed to the binding scan: `binding` is null
+  // when it does not scan, and `problem` says why. `passes` tells whether the
+  // binding passes the filter list.
+  virtual void BindingLineRead(const Line& /*line*/, const BindingLine* /*binding*/,
+                               BindingLineProblem /*problem*/, bool /*passes*/) {}
+  // One item of the binding line last reported, as written (`length`
+  // characters at `text`, quotes left out). `row` is the row the item bound
+  // as it now stands, null when the item was passed over or the store failed.
+  virtual void BindingItem(const char* /*text*/, size_t /*length*/,
+                           BindingItemOutcome /*outcome*/, const DefinitionRow* /*row*/) {
+  }
+
+  // A definition line as the definitions pass applied it. `scan` tells what
+  // the scan pattern read from it (see token_scanner.h). `before` is the row
+  // the line updated as it was (null unless kRowUpdated), `after` the row as
+  // written (null for kDefinesNothing; for kWriteFailed the row refused).
+  virtual void DefinitionApplied(const Line& /*line*/, const DefinitionScan& /*scan*/,
+                                 DefinitionWrite /*write*/,
+                                 const DefinitionRow* /*before*/,
+                                 const DefinitionRow* /*after*/) {}
+};
+
+// The pass's report of one line: LineRead, then LineCut when the line reader
+// cut it. Called only when an observer is set.
+inline void ObserveLine(LoadContext* context, const LineReader& lines, ReadPass pass,
+                        const Line& line, LineKind kind) {
+  context->observer->LineRead(pass, line, kind);
+  size_t writtenLength = lines.CutLength(line);
+  if (writtenLength != 0) context->observer->LineCut(line, writtenLength);
+}
+
+}  // namespace fyl
+
+#endif  // FYL_READER_READ_OBSERVER_H_

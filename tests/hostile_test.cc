@@ -1,0 +1,421 @@
+// Files, filter lists and keys made to hurt: zero bytes, byte-order marks,
+// lone carriage returns, megabyte lines, directories where files belong,
+// texts one past every width, and the same include ten thousand times. Each
+// case says what must hold afterwards.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <thread>
+#endif
+
+#include "dbfast.h"
+#include "reader/line_reader.h"
+#include "reader/passes.h"
+#include "test_support.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+using fyl_test::TempDir;
+using fyl_test::TestTable;
+
+std::string Repeat(const std::string& text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+const std::string n61(61, 'N'), n62(62, 'N'), n63(63, 'N'), n64(64, 'N'), n65(65, 'N');
+const size_t kMegabyte = 1 << 20;
+
+// Dump form: name|variant|valueType|valueClass|length|precision|bindCount|
+// falseFlag|text1|text2|text3.
+struct HostileCase {
+  const char* what;
+  std::string main;
+  // Files beside main.fyl; a name ending in "/" is made a directory.
+  std::map<std::string, std::string> beside;
+  std::string filter;
+  int result;
+  Rows rows;
+};
+
+void RunCases(const std::vector<HostileCase>& cases) {
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto& [name, text] : c.beside) {
+      if (name.back() == '/') {
+        std::filesystem::create_directory(dir.PathOf(name));
+      } else {
+        dir.Write(name, text);
+      }
+    }
+    TestTable table;
+    EXPECT_EQ(table.Load(c.filter.c_str(), dir.Write("main.fyl", c.main)), c.result);
+    Rows rows = table.Dump();
+    for (std::string& row : rows) {
+      if (row.size() > 200) row = row.substr(0, 200) + "...";
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
+std::string WithZeros(const char* text, size_t size) {
+  return std::string(text, size);
+}
+
+TEST(Hostile, ZeroBytes) {
+  RunCases({
+      {"in a bindings line the items end there",
+       WithZeros("[BINDINGS]\nALL = X, Y\0, Z\nALL = W\n", 33),
+       {},
+       "[ALL]",
+       1,
+       {"X||||8|2|0|0|||", "Y||||8|2|0|0|||", "W||||8|2|0|0|||"}},
+      {"inside the bindings marker there is no header",
+       WithZeros("A FLOAT\n[BIND\0INGS]\n", 20),
+       {},
+       "[ALL]",
+       0,
+       {}},
+      {"right after the bindings marker the header stands",
+       WithZeros("A FLOAT\n[BINDINGS]\0junk\n", 24),
+       {},
+       "[ALL]",
+       1,
+       {"A||FLOAT||8|2|-1|0|||"}},
+      {"in an include line the path ends there",
+       WithZeros("[INCLUDE inc\0.fyl]\n[BINDINGS]\n", 30),
+       {{"inc", "I FLOAT\n[BINDINGS]\n"}, {"inc.fyl", "J FLOAT\n[BINDINGS]\n"}},
+       "[ALL]",
+       1,
+       {"I||FLOAT||8|2|-1|0|||"}},
+      {"a file of zero bytes only", std::string(4096, '\0'), {}, "[ALL]", 0, {}},
+      {"a zero byte first on every line hides every line",
+       WithZeros("\0A FLOAT\n\0[BINDINGS]\n", 21),
+       {},
+       "[ALL]",
+       0,
+       {}},
+  });
+}
+
+TEST(Hostile, ByteOrderMarksAreText) {
+  // UTF-16: every line ends at the zero byte after its first character.
+  std::string utf16 = "\xff\xfe";
+  for (char c : std::string("A FLOAT\n[BINDINGS]\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  RunCases({
+      {"a mark hides the header of a file that starts with it",
+       "\xef\xbb\xbf[BINDINGS]\nALL = X\n",
+       {},
+       "[ALL]",
+       0,
+       {}},
+      {"a mark turns an include line into a definition",
+       "\xef\xbb\xbf[INCLUDE inc.fyl]\n[BINDINGS]\n",
+       {{"inc.fyl", "I FLOAT\n[BINDINGS]\n"}},
+       "[ALL]",
+       1,
+       {"\xef\xbb\xbf[INCLUDE||inc.fyl]||8|-1|-1|0|||"}},
+      {"a UTF-16 file reads as lines of one character", utf16, {}, "[ALL]", 0, {}},
+  });
+}
+
+TEST(Hostile, CarriageReturns) {
+  RunCases({
+      {"lone carriage returns end no line",
+       "A FLOAT\rB INT\r[BINDINGS]\r",
+       {},
+       "[ALL]",
+       0,
+       {}},
+      {"a carriage return before CRLF is whitespace",
+       "A FLOAT\r\r\n[BINDINGS]\r\r\nALL = X\r\r\n",
+       {},
+       "[ALL]",
+       1,
+       {"X||||8|2|0|0|||", "A||FLOAT||8|2|-1|0|||"}},
+      {"a carriage return inside a name splits it",
+       "A\rB FLOAT\n[BINDINGS]\n",
+       {},
+       "[ALL]",
+       1,
+       {"A||B|FLOAT|8|-1|-1|0|||"}},
+  });
+}
+
+TEST(Hostile, MegabyteLines) {
+  const std::string x15(15, 'x'), x63(63, 'x');
+  RunCases({
+      {"a definition line keeps its first 2047 characters",
+       "A FLOAT " + std::string(kMegabyte, 'x') + "\nB FLOAT\n[BINDINGS]\n",
+       {},
+       "[ALL]",
+       1,
+       {"A||FLOAT|" + x15 + "|8|2|-1|0|||", "B||FLOAT||8|2|-1|0|||"}},
+      {"a line of one word before the header",
+       std::string(kMegabyte, 'x') + "\n[BINDINGS]\n",
+       {},
+       "[ALL]",
+       1,
+       {x63 + "||" + x15 + "|" + x15 + "|8|-1|-1|0|||"}},
+      {"a bindings line binds the items of its first 2047 characters",
+       "[BINDINGS]\nALL = " + Repeat("Y, ", kMegabyte / 3) + "\nALL = Z\n",
+       {},
+       "[ALL]",
+       1,
+       {"Y||||8|2|680|0|||", "Z||||8|2|0|0|||"}},
+      {"an include line names no file",
+       "[INCLUDE " + std::string(kMegabyte, 'p') + "]\nA FLOAT\n[BINDINGS]\n",
+       {},
+       "[ALL]",
+       1,
+       {"A||FLOAT||8|2|-1|0|||"}},
+      {"the last line, without a newline",
+       "A FLOAT\n[BINDINGS]\nALL = X, " + std::string(kMegabyte, 'z'),
+       {},
+       "[ALL]",
+       1,
+       {"X||||8|2|0|0|||", "A||FLOAT||8|2|-1|0|||"}},
+  });
+}
+
+TEST(Hostile, IncludesThatAreNotFiles) {
+  // A file removed between the probe and the read cannot be timed in a
+  // test; a directory opens as the probe does and then cannot be read, which
+  // is the same path through the reader.
+  RunCases({
+      {"a directory beside the including file",
+       "[INCLUDE sub]\nA FLOAT\n[BINDINGS]\n",
+       {{"sub/", ""}},
+       "[ALL]",
+       1,
+       {"A||FLOAT||8|2|-1|0|||"}},
+      {"the current directory",
+       "[INCLUDE .]\nA FLOAT\n[BINDINGS]\n",
+       {},
+       "[ALL]",
+       1,
+       {"A||FLOAT||8|2|-1|0|||"}},
+  });
+}
+
+TEST(Hostile, TenThousandIncludeLines) {
+  RunCases({
+      {"of one file: read each time, its bindings counted each time",
+       Repeat("[INCLUDE inc.fyl]\n", 10000) + "[BINDINGS]\n",
+       {{"inc.fyl", "I FLOAT C D 8 1 i\n[BINDINGS]\nALL = X\n"}},
+       "[ALL]",
+       1,
+       {"X||||8|2|9999|0|||", "I||FLOAT|C|8|1|-1|0|i||"}},
+      {"of a missing file",
+       Repeat("[INCLUDE missing.fyl]\n", 10000) + "A FLOAT\n[BINDINGS]\n",
+       {},
+       "[ALL]",
+       1,
+       {"A||FLOAT||8|2|-1|0|||"}},
+  });
+}
+
+TEST(Hostile, NamesAndItemsAtTheWidth) {
+  RunCases({
+      {"definition names of 64 and 65 characters are the name of 63",
+       n63 + " FLOAT C\n" + n64 + " INT\n" + n65 + " BOOL\n[BINDINGS]\n",
+       {},
+       "[ALL]",
+       1,
+       {n63 + "||NN|BOOL|8|-1|-1|0|||"}},
+      {"a variant past the width is cut with the name",
+       std::string(62, 'N') + "#v FLOAT\n[BINDINGS]\n",
+       {},
+       "[ALL]",
+       1,
+       {std::string(62, 'N') + "|#|v|FLOAT|8|-1|-1|0|||"}},
+      {"items over 63 characters are passed over, variant and brackets counted",
+       "[BINDINGS]\nALL = " + n62 + "#v, " + n61 + "#v, A[" + std::string(61, 'x') +
+           "]B, " + n65 + ", Y\n",
+       {},
+       "[ALL]",
+       1,
+       {n61 + "|#v|||8|2|0|0|||", "Y||||8|2|0|0|||"}},
+      {"a binding name of 65 characters fails though the list names it",
+       "[BINDINGS]\n" + n65 + "=X\n" + n63 + "  =Y\n" + n63 + "=Z\n",
+       {},
+       n65 + " " + n63,
+       1,
+       {"X||||8|2|-1|0|||", "Y||||8|2|-1|0|||", "Z||||8|2|0|0|||"}},
+  });
+}
+
+TEST(Hostile, LongFilterLists) {
+  const std::string t200(200, 'T');
+  RunCases({
+      {"a token of 200 characters is compared whole",
+       "[BINDINGS]\nB = X\n" + t200.substr(0, 63) + " = Y\n",
+       {},
+       t200 + " B",
+       1,
+       {"X||||8|2|0|0|||", "Y||||8|2|-1|0|||"}},
+      {"a token of 64 characters matches no binding name",
+       "[BINDINGS]\n" + n63 + " = X\n",
+       {},
+       n64,
+       1,
+       {"X||||8|2|-1|0|||"}},
+      {"a list of a megabyte",
+       "[BINDINGS]\nB = X\nF = Y\n",
+       {},
+       Repeat("G \x01", kMegabyte / 3) + "B",
+       1,
+       {"X||||8|2|0|0|||", "Y||||8|2|-1|0|||"}},
+  });
+}
+
+TEST(Hostile, KeysAroundTheWidth) {
+  const std::string k62(62, 'K'), k63(63, 'K');
+  TestTable table;
+  ASSERT_EQ(table.LoadText("[ALL]", k62 + " FLOAT C D 8 1 k62\n" + k63 +
+                                        " FLOAT C D 8 2 k63\n" + k62 +
+                                        "#v INT\n"  // k62, "#", value type "v"
+                                        "A FLOAT C D 8 3 a\n[BINDINGS]\n"),
+            1);
+  struct Case {
+    const char* what;
+    std::string key;
+    const char* answer;
+  } cases[] = {
+      {"62", k62, "FLOAT|k62|||1"},
+      {"63", k63, "FLOAT|k63|||2"},
+      {"64: the 64th character does not count", k63 + "K", "FLOAT|k63|||2"},
+      {"65 with a variant past the width", k63 + "#v", "FLOAT|k63|||2"},
+      {"64 with a variant cut to its hash, as the definition was", k62 + "#v", "v||||-1"},
+      {"1000 characters of components", Repeat("A.", 500), "FLOAT|a|||3"},
+      {"control and high bytes", "\x01\x7f\xff.A", "FLOAT|a|||3"},
+      {"a bare hash", "#", "-"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(table.Find(c.key.c_str()), c.answer) << c.what;
+}
+
+TEST(Hostile, PathsThatNameNoFile) {
+  TempDir dir;
+  TestTable table;
+  ASSERT_EQ(table.Load("[ALL]", dir.Write("a.fyl", "A FLOAT\n[BINDINGS]\n")), 1);
+  const std::string paths[] = {"", std::string(5000, 'p'), dir.path() + "/"};
+  for (const std::string& path : paths) {
+    EXPECT_EQ(table.Load("[ALL]", path), 0) << path.substr(0, 80);
+    EXPECT_EQ(table.Find("A"), "FLOAT||||2") << "the table is left as it was";
+  }
+}
+
+#if !defined(_WIN32)
+// A pipe tells no size, so the file is read in growing steps to its end. A
+// finite one loads like a file; an endless one is outside the guarantees.
+TEST(Hostile, AFifoWithAnEndIsReadToItsEnd) {
+  TempDir dir;
+  const std::string path = dir.PathOf("pipe.fyl");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "N" + std::to_string(i) + " FLOAT C D 8 1\n";
+  text += "[BINDINGS]\nALL = Bound\n";
+  ASSERT_GT(text.size(), 4u << 16) << "past the first read and two growths";
+
+  signal(SIGPIPE, SIG_IGN);  // a reader that stops early must not end the test
+  std::thread writer([&] {
+    int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (size_t at = 0; at < text.size();) {
+      ssize_t n = write(fd, text.data() + at, std::min<size_t>(4096, text.size() - at));
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    close(fd);
+  });
+  TestTable table;
+  int result = table.Load("[ALL]", path);
+  // Releases the writer should the load never have opened the pipe.
+  int unblock = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (unblock >= 0) close(unblock);
+
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(table.Rows().size(), 20001u);
+  EXPECT_EQ(table.Find("N19999"), "FLOAT||||1");
+}
+#endif
+
+// Counting bindings saturates rather than overflows: reaching the limit by
+// loading takes billions of bindings, so the count is set near it first.
+TEST(Hostile, BindingCountsSaturate) {
+  TestTable table;
+  ASSERT_EQ(table.LoadText("[ALL]", "[BINDINGS]\nALL = X\n"), 1);
+  fyl::DefinitionRow row;
+  std::memset(&row, 0, sizeof row);
+  std::strcpy(row.name, "X");
+  ASSERT_EQ(dbf_select(table.index, &row), 0);
+  row.bindCount = INT32_MAX - 1;
+  ASSERT_EQ(dbf_update(table.index, &row), 0);
+
+  std::string text = "ALL = X, X, X\n";
+  fyl::FileText file = {text.data(), text.size(), false};
+  fyl::LineReader lines(file);
+  fyl::LoadContext context = {&table.table, &table.index, "[ALL]", "[ALL]",
+                              nullptr,      nullptr,      false};
+  fyl::BindingsPass(&context, &lines);
+  EXPECT_FALSE(context.storeFailed);
+  EXPECT_EQ(table.Rows().at(0).bindCount, INT32_MAX);
+}
+
+// Not in the default run: each writes and reads a large file.
+
+TEST(HostileLong, DISABLED_AHundredMegabytesOfTinyLines) {
+  std::string pattern = "x\n#\n\n\r\ny\n// c\n";
+  std::string text = Repeat(pattern, (100 * kMegabyte) / pattern.size());
+  text += "[BINDINGS]\nALL = x\n";
+  TestTable table;
+  EXPECT_EQ(table.LoadText("[ALL]", text), 1);
+  EXPECT_EQ(table.Dump(), (Rows{"x||||8|-1|0|0|||", "y||||8|-1|-1|0|||"}));
+}
+
+// Line numbers stop at INT_MAX instead of overflowing: a file of 2^31 + 2
+// line feeds, read in memory.
+TEST(HostileLong, DISABLED_MoreLinesThanAnIntCounts) {
+  const size_t count = (size_t{1} << 31) + 2;
+  fyl::FileText file = {static_cast<char*>(std::malloc(count)), count, false};
+  ASSERT_NE(file.data, nullptr);
+  std::memset(file.data, '\n', count);
+  fyl::LineReader lines(file);
+  fyl::Line line;
+  size_t seen = 0;
+  int last = 0;
+  while (lines.Next(&line)) {
+    ++seen;
+    last = line.number;
+  }
+  std::free(file.data);
+  EXPECT_EQ(seen, count);
+  EXPECT_EQ(last, INT_MAX);
+}
+
+}  // namespace

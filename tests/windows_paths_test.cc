@@ -1,0 +1,160 @@
+// Paths and line ends as a Windows host gives them: the directory of the
+// including file ends at its last backslash (a forward slash opens files
+// there but separates nothing for the library), drive-letter paths, the names
+// Windows itself rewrites, and files saved with CRLF line ends. The path
+// cases run on Windows only.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using fyl_test::ScopedCurrentDir;
+using fyl_test::TempDir;
+using fyl_test::TestTable;
+
+#if defined(_WIN32)
+std::string WithSlashes(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+#endif
+
+std::string WithCrlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TEST(WindowsPaths, BesideTheIncludingFileMeansUpToItsLastBackslash) {
+#if !defined(_WIN32)
+  GTEST_SKIP() << "the backslash separates directories on Windows only";
+#else
+  TempDir dir, elsewhere;
+  const std::string sub = dir.PathOf("sub");
+  ASSERT_NE(sub.find('\\'), std::string::npos) << "a Windows path: " << sub;
+  ASSERT_EQ(sub.find('/'), std::string::npos) << sub;
+  dir.Write("beside.fyl", "A FLOAT C D 8 1 parent\n[BINDINGS]\n");
+  ASSERT_TRUE(std::filesystem::create_directory(sub));
+  fyl_test::WriteFile(sub + "\\beside.fyl", "A FLOAT C D 8 1 sub\n[BINDINGS]\n");
+  const std::string main = sub + "\\main.fyl";
+  fyl_test::WriteFile(main, "[INCLUDE beside.fyl]\n[BINDINGS]\n");
+  // Not found as written: the current directory holds no beside.fyl.
+  ScopedCurrentDir cd(elsewhere.path());
+
+  const size_t lastBackslash = main.rfind('\\');
+  const struct {
+    const char* what;
+    std::string hostPath;
+    const char* answer;
+  } cases[] = {
+      {"backslashes", main, "FLOAT|sub|||1"},
+      {"forward slashes only", WithSlashes(main), "-"},
+      {"a forward slash after the last backslash",
+       main.substr(0, lastBackslash) + "/" + main.substr(lastBackslash + 1),
+       "FLOAT|parent|||1"},
+      {"forward slashes before the last backslash",
+       WithSlashes(main.substr(0, lastBackslash)) + main.substr(lastBackslash),
+       "FLOAT|sub|||1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestTable table;
+    EXPECT_EQ(table.Load("[ALL]", c.hostPath), 1) << c.hostPath;
+    EXPECT_EQ(table.Find("A"), c.answer) << c.hostPath;
+  }
+#endif
+}
+
+TEST(WindowsPaths, DriveLetterIncludePathsAreFoundAsWritten) {
+#if !defined(_WIN32)
+  GTEST_SKIP() << "drive letters exist on Windows only";
+#else
+  TempDir dir, other;
+  const std::string absolute =
+      other.Write("abs.fyl", "A FLOAT C D 8 4 abs\n[BINDINGS]\n");
+  ASSERT_GE(absolute.size(), 3u);
+  ASSERT_TRUE(isalpha((unsigned char)absolute[0]) && absolute[1] == ':' &&
+              absolute[2] == '\\')
+      << absolute;
+  const std::string spellings[] = {absolute, WithSlashes(absolute)};
+  for (const std::string& include : spellings) {
+    SCOPED_TRACE(include);
+    TestTable table;
+    ASSERT_EQ(table.Load("[ALL]", dir.Write("main.fyl",
+                                            "[INCLUDE " + include + "]\n[BINDINGS]\n")),
+              1);
+    EXPECT_EQ(table.Find("A"), "FLOAT|abs|||4");
+  }
+#endif
+}
+
+TEST(WindowsPaths, TrailingBlanksAndDotsOfAFileNameAreDroppedByWindows) {
+#if !defined(_WIN32)
+  GTEST_SKIP() << "on POSIX \"inc.fyl \" is a name of its own";
+#else
+  // The library opens the path as written; Windows itself opens inc.fyl for
+  // these names, so they include it, while POSIX finds nothing.
+  TempDir dir;
+  dir.Write("inc.fyl", "A FLOAT C D 8 1 inc\n[BINDINGS]\n");
+  const char* const includes[] = {"inc.fyl ", "inc.fyl.", "inc.fyl. . "};
+  for (const char* include : includes) {
+    SCOPED_TRACE(include);
+    TestTable table;
+    ASSERT_EQ(table.Load("[ALL]", dir.Write("main.fyl", std::string("[INCLUDE ") +
+                                                            include + "]\n[BINDINGS]\n")),
+              1);
+    EXPECT_EQ(table.Find("A"), "FLOAT|inc|||1");
+  }
+#endif
+}
+
+// On every platform: the carriage return before a line feed belongs to the
+// line end, in the top-level file and in included ones, in every section.
+TEST(WindowsPaths, CrlfFilesReadAsLfFiles) {
+  const struct {
+    const char* what;
+    std::string main;
+    std::string included;
+    std::string lastRow;  // the last row the LF file gives
+  } cases[] = {
+      {"definitions", "A FLOAT C FALSE 10 3 u v w\nB INT\n// c\n\nC\n[BINDINGS]\n", "",
+       "C||||8|-1|-1|0|||"},
+      {"bindings", "A FLOAT\n[BINDINGS]\nALL = A, B#x, \"Q.R\"\nX = Y\n", "",
+       "Y||||8|2|-1|0|||"},
+      {"an include", "[INCLUDE inc.fyl]\nA FLOAT\n[BINDINGS]\nALL = I\n",
+       "I FLOAT C D 8 5 i\nA INT\n[BINDINGS]\nALL = A\n", "I||FLOAT|C|8|5|0|0|i||"},
+      {"no final line end", "A FLOAT C D 8 1 u\n[BINDINGS]\nALL = A", "",
+       "A||FLOAT|C|8|1|0|0|u||"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> dumps[2];
+    int results[2];
+    for (int crlf = 0; crlf < 2; ++crlf) {
+      TempDir dir;
+      auto text = [&](const std::string& lf) { return crlf ? WithCrlf(lf) : lf; };
+      if (!c.included.empty()) dir.Write("inc.fyl", text(c.included));
+      TestTable table;
+      results[crlf] = table.Load("[ALL]", dir.Write("main.fyl", text(c.main)));
+      dumps[crlf] = table.Dump();
+    }
+    EXPECT_EQ(results[0], 1);
+    ASSERT_FALSE(dumps[0].empty());
+    EXPECT_EQ(dumps[0].back(), c.lastRow);
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(dumps[1], dumps[0]);
+  }
+}
+
+}  // namespace
