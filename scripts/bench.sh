@@ -11,20 +11,27 @@ jobs=${FYL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 cmake --preset default -DFYL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build --preset default -j "$jobs" --target fyl_bench
+load_at_start=$(cut -d' ' -f1 /proc/loadavg)
 summary=$(mktemp)
 trap 'rm -f "$summary" "$summary.block" "$summary.readme"' EXIT
 build/default/bench/fyl_bench --benchmark_repetitions=5 --benchmark_color=false \
   --fyl_table="$summary" "$@"
 
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
+hypervisor=$(lscpu | sed -n 's/^Hypervisor vendor: *//p' | head -1)
+[[ -n $hypervisor ]] && model="$model ($hypervisor guest)"
+caches=$(lscpu | sed -n 's/^L2 cache: *//p;s/^L3 cache: *//p' | paste -sd' ' | sed 's/^/L2 /;s/) /), L3 /')
+load=$load_at_start
 cores=$(nproc)
 memory=$(free -g | awk '/^Mem:/ {print $2 " GiB"}')
 compiler=$(c++ --version | head -1)
 {
   echo "<!-- figures:begin (written by scripts/bench.sh) -->"
   echo
-  echo "Taken on $(date -u +%Y-%m-%d): ${model}, ${cores} cores, ${memory}; ${compiler};"
-  echo "Release build, medians of 5 repetitions."
+  echo "Taken on $(date -u +%Y-%m-%d): ${model}, ${cores} cores, ${caches}, ${memory};"
+  echo "${compiler}; Release build; medians of 5 repetitions; load average ${load} when the"
+  echo "run started (other work on the machine makes the absolute figures noisy; the ratios"
+  echo "come from one run, where every store ran under the same conditions)."
   echo
   cat "$summary"
   echo
