@@ -126,10 +126,9 @@ class ClientTable : public ::testing::Test {
   bool insert(const ClientRow& row) { return dbf_insert(table_, &row) == 0; }
 
   // Looks a key up; on a hit `*found` is the stored row.
-  bool find(const std::string& name, const std::string& variant, ClientRow* found,
-            void* index = nullptr) {
+  bool find(const std::string& name, const std::string& variant, ClientRow* found) {
     *found = client_query(name, variant);
-    return dbf_select(index ? index : index_, found) == 0;
+    return dbf_select(index_, found) == 0;
   }
 
   std::vector<ClientRow> all_rows() {
@@ -183,25 +182,34 @@ TEST(DbfastLayout, RowSizeFollowsTheColumns) {
   }
 }
 
-// Texts longer than 255 and 65535 bytes need wider length prefixes.
+// Texts longer than 255 and 65535 bytes need wider length prefixes; a column
+// whose size is no multiple of 8 ends in fewer than 8 bytes.
 TEST(DbfastLayout, WideTextColumnsRoundTrip) {
   const int32_t columns[] = {3, 300, 0, 0, 3, 70000, 100, 0};
   const int32_t key[] = {2, 0, -1};
   void* table = dbf_createtable(kTableOptions, columns);
   void* index = dbf_createindex(table, kIndexOptions, key);
   ASSERT_NE(index, nullptr);
-  const size_t size = 300 + 4 + 70000;
-  const size_t lengths[][2] = {{299, 69999}, {300, 70000}, {0, 0}, {256, 65536}};
-  std::vector<std::vector<uint8_t>> rows;
+  const size_t kSizes[] = {300, 70000};
+  const size_t kStarts[] = {0, 304};
+  const size_t lengths[][2] = {
+      {299, 69999}, {300, 70000}, {0, 0}, {297, 65536}, {256, 8}};
+  std::vector<std::vector<uint8_t>> rows;  // as the store gives them back
   for (const auto& length : lengths) {
-    std::vector<uint8_t> row(size, 0);
-    for (size_t i = 0; i < length[0]; ++i) row[i] = static_cast<uint8_t>('a' + i % 26);
-    for (size_t i = 0; i < length[1]; ++i)
-      row[304 + i] = static_cast<uint8_t>('A' + i % 26);
+    std::vector<uint8_t> row(70304, '~');  // junk after each terminator
+    std::vector<uint8_t> stored(row.size(), 0);
+    for (int c = 0; c < 2; ++c) {
+      for (size_t i = 0; i < length[c]; ++i) {
+        row[kStarts[c] + i] = stored[kStarts[c] + i] =
+            static_cast<uint8_t>('A' + (i + c) % 26);
+      }
+      if (length[c] < kSizes[c]) row[kStarts[c] + length[c]] = 0;
+    }
     const int32_t n = static_cast<int32_t>(rows.size());
     memcpy(&row[300], &n, 4);
+    memcpy(&stored[300], &n, 4);
     ASSERT_EQ(dbf_insert(table, row.data()), 0);
-    rows.push_back(row);
+    rows.push_back(stored);
   }
   for (const auto& row : rows) {
     std::vector<uint8_t> query = row;
@@ -537,8 +545,9 @@ TEST_F(ClientTable, UpdateThatChangesTheKeyMovesTheRow) {
 // make enough garbage to compact. Order and contents must survive all of it.
 TEST_F(ClientTable, UpdatesThatResizeRowsKeepOrderAndContents) {
   const int kRows = 1000;
-  for (int i = 0; i < kRows; ++i)
+  for (int i = 0; i < kRows; ++i) {
     ASSERT_TRUE(insert(client_row("row" + std::to_string(i), "", i)));
+  }
   for (int round = 0; round < 12; ++round) {
     for (int i = 0; i < kRows; ++i) {
       // The last row grows in place at the arena's end; the others move.
@@ -569,8 +578,9 @@ TEST_F(ClientTable, UpdatesThatResizeRowsKeepOrderAndContents) {
 
 TEST_F(ClientTable, ClearEmptiesTheTableAndKeepsItsIndexesWorking) {
   void* by_line = dbf_createindex(table_, kIndexOptions, kLineKey);
-  for (int i = 0; i < 100; ++i)
+  for (int i = 0; i < 100; ++i) {
     ASSERT_TRUE(insert(client_row("n" + std::to_string(i), "", i)));
+  }
   ASSERT_EQ(dbf_cleartable(table_), 0);
   EXPECT_EQ(dbf_rowcount(table_), 0);
   ClientRow found;
@@ -759,8 +769,9 @@ TEST(DbfastModel, MixedOperationsMatchAModel) {
   const char* const variants[] = {"", "", "", "v1", "variant-2"};
   auto random_row = [&]() {
     ClientRow row;
-    for (size_t i = 0; i < sizeof row; ++i)
+    for (size_t i = 0; i < sizeof row; ++i) {
       reinterpret_cast<uint8_t*>(&row)[i] = uint8_t(random());
+    }
     put(row.name, "n" + std::to_string(below(3000)));
     put(row.variant, variants[below(5)]);
     put(row.kind, text(16));

@@ -45,8 +45,9 @@ DBFAST_EXPORT int dbf_cleartable(void* table) {
   if (!t) return 1;
   ++t->stamp;
   dbfast::table_clear(t);
-  for (HashIndex* index = t->indexes; index; index = index->next)
+  for (HashIndex* index = t->indexes; index; index = index->next) {
     dbfast::index_clear(index);
+  }
   return 0;
 }
 
@@ -149,8 +150,9 @@ DBFAST_EXPORT int64_t dbf_rowcount(void* table) {
 
 DBFAST_EXPORT int dbf_rowat(void* table, int64_t position, void* row) {
   const Table* t = as_table(table);
-  if (!t || !row || position < 0 || position >= static_cast<int64_t>(t->row_count))
+  if (!t || !row || position < 0 || position >= static_cast<int64_t>(t->row_count)) {
     return 1;
+  }
   const uint32_t number = static_cast<uint32_t>(position);
   dbfast::table_unpack(t, dbfast::packed_row(t, number), static_cast<uint8_t*>(row));
   return 0;

@@ -63,8 +63,9 @@ size_t packing_size(const Table* table, const uint8_t* row) {
 
 size_t packed_size(const Table* table, const uint8_t* packed) {
   size_t size = table->texts_offset;
-  for (uint32_t i = 0; i < table->text_count; ++i)
+  for (uint32_t i = 0; i < table->text_count; ++i) {
     size += packed_length(table->texts[i], packed);
+  }
   return size;
 }
 
@@ -237,8 +238,9 @@ bool table_replace(Table* table, uint32_t number, const uint8_t* row) {
   table->directory[number] = table->arena_used;
   table->arena_used += pack_row(table, row, table->arena + table->arena_used);
   table->arena_garbage += old_size;
-  if (table->arena_garbage > table->arena_used - table->arena_garbage)
+  if (table->arena_garbage > table->arena_used - table->arena_garbage) {
     arena_compact(table);
+  }
   return true;
 }
 

@@ -1,15 +1,15 @@
 // A table: its column layout, the arena of packed rows and the row directory.
 //
 // A caller's row is the columns of the column list laid end to end. The arena
-// keeps every row packed in three parts:
+// keeps every row packed in three sections:
 //   header  the length of each text, in column order, in 1, 2 or 4 bytes
 //           (little-endian; the width is fixed per column by the largest
 //           length its size allows)
 //   ints    each integer column's 4 bytes, in column order
 //   texts   the texts' bytes, in column order, without terminator or padding
 // So an integer sits at a fixed place in every packed row, a text's length is
-// one load, and a text's place is the sum of the lengths before it; no part
-// of a row has to be walked to reach another. No packed row needs more than
+// one load, and a text's place is the sum of the header's lengths before it:
+// no column's bytes are read to reach another. No packed row needs more than
 // `packed_max` bytes; a typical one needs far less than the caller's row,
 // which is the point of packing.
 //
@@ -94,8 +94,9 @@ struct Table {
 inline uint32_t load_length(const uint8_t* p, uint32_t width) {
   uint32_t n = p[0];
   if (width > 1) n |= static_cast<uint32_t>(p[1]) << 8;
-  if (width > 2)
+  if (width > 2) {
     n |= (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  }
   return n;
 }
 
@@ -111,8 +112,9 @@ inline const uint8_t* packed_row(const Table* table, uint32_t row) {
 Table* table_create(const int32_t* options, const int32_t* columns);
 void table_destroy(Table* table);
 
-// Appends `row` as the newest row and returns its number; false from
-// table_reserve_row (no memory, or the table is full) means there is no room.
+// Makes room for one more row: false when memory runs out or the table is
+// full. table_append, which cannot fail, needs it first; it stores `row` as
+// the newest row and returns its number.
 bool table_reserve_row(Table* table);
 uint32_t table_append(Table* table, const uint8_t* row);
 
