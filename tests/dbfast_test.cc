@@ -541,6 +541,59 @@ TEST_F(ClientTable, UpdateThatChangesTheKeyMovesTheRow) {
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(text_of(rows[i].name), names[i]);
 }
 
+// An insert right after a select that missed its key may take the miss's
+// probe; whatever came in between must still count.
+TEST_F(ClientTable, InsertsAfterAMissSeeEverythingInBetween) {
+  void* by_line = dbf_createindex(table_, kIndexOptions, kLineKey);
+  ASSERT_NE(by_line, nullptr);
+  ClientRow found;
+  // The same key: stored once, refused the second time.
+  EXPECT_FALSE(find("alpha", "", &found));
+  ASSERT_TRUE(insert(client_row("alpha", "", 1)));
+  EXPECT_FALSE(insert(client_row("alpha", "", 2)));
+
+  // Another key than the one missed.
+  EXPECT_FALSE(find("beta", "", &found));
+  ASSERT_TRUE(insert(client_row("gamma", "", 3)));
+  ASSERT_TRUE(insert(client_row("beta", "", 4)));
+  EXPECT_FALSE(insert(client_row("gamma", "", 5)));
+
+  // A key that differs only past the missed one's end, or in its variant.
+  EXPECT_FALSE(find("delta", "", &found));
+  ASSERT_TRUE(insert(client_row("delta2", "", 6)));
+  EXPECT_FALSE(find("delta", "", &found));
+  ASSERT_TRUE(insert(client_row("delta", "v", 7)));
+  ASSERT_TRUE(insert(client_row("delta", "", 8)));
+
+  // An update through another index that gives a row the missed key.
+  EXPECT_FALSE(find("epsilon", "", &found));
+  ClientRow row = client_row("", "", 1);
+  ASSERT_EQ(dbf_select(by_line, &row), 0);
+  put(row.name, "epsilon");
+  ASSERT_EQ(dbf_update(by_line, &row), 0);
+  EXPECT_FALSE(insert(client_row("epsilon", "", 9)));
+
+  // A clear, and growth of the slot array, between the miss and the insert.
+  EXPECT_FALSE(find("zeta", "", &found));
+  ASSERT_TRUE(insert(client_row("zeta", "", 10)));
+  EXPECT_FALSE(find("eta", "", &found));
+  ASSERT_EQ(dbf_cleartable(table_), 0);
+  ASSERT_TRUE(insert(client_row("eta", "", 11)));
+  EXPECT_FALSE(find("theta", "", &found));
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(insert(client_row("row" + std::to_string(i), "", 100 + i)));
+  }
+  ASSERT_TRUE(insert(client_row("theta", "", 12)));
+  EXPECT_FALSE(insert(client_row("theta", "", 13)));
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(find("row" + std::to_string(i), "", &found)) << i;
+  }
+  EXPECT_TRUE(find("eta", "", &found));
+  EXPECT_TRUE(find("theta", "", &found));
+  EXPECT_FALSE(find("zeta", "", &found));
+  EXPECT_EQ(dbf_rowcount(table_), 1002);
+}
+
 // Rows that grow move in the arena, rows that shrink stay; repeated rounds
 // make enough garbage to compact. Order and contents must survive all of it.
 TEST_F(ClientTable, UpdatesThatResizeRowsKeepOrderAndContents) {

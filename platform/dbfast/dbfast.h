@@ -23,8 +23,10 @@
 //
 // Costs: dbf_select is one hash of the key columns and, almost always, one
 // row read; dbf_insert and dbf_update are amortised O(1). A table holds at
-// most 2^32 - 2 rows. Rows are stored packed (texts without their padding),
-// so memory follows the length of the texts, not the width of the columns.
+// most 2^32 - 2 rows and 32 GiB of packed rows (an insert or update past that
+// fails as when memory runs out). Rows are stored packed (texts without their
+// padding), so memory follows the length of the texts, not the width of the
+// columns.
 
 #ifndef DBFAST_DBFAST_H_
 #define DBFAST_DBFAST_H_

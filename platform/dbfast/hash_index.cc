@@ -13,28 +13,90 @@ constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 constexpr uint64_t kFinalMultiplier = 0xBF58476D1CE4E5B9ull;
 constexpr uint32_t kMinBits = 4;
 constexpr uint32_t kMaxBits = 32;
+// The largest share of slots in use.
+constexpr uint64_t kLoadNumerator = 1;
+constexpr uint64_t kLoadDenominator = 2;
 
 inline uint64_t mix(uint64_t h, uint64_t word) {
   h = (h ^ word) * kMultiplier;
   return h ^ (h >> 32);
 }
 
-// Folds the text of a column of `size` bytes into `h`: its words up to the
-// terminator, the word holding the terminator with it and the bytes after
-// it cleared.
-inline uint64_t mix_text(uint64_t h, const uint8_t* text, uint32_t size) {
-  uint32_t i = 0;
-  for (; size - i >= 8; i += 8) {
-    const uint64_t word = load_word(text + i);
-    const uint64_t marks = zero_byte_marks(word);
-    if (marks != 0) return mix(h, word & (((marks & (0 - marks)) >> 7) - 1));
+// Hands `sink` the words of the key of `row`, in the order the hash takes
+// them: per text, its words up to the terminator, the word holding the
+// terminator with it and the bytes after it cleared. Stops, returning false,
+// when `sink` does.
+template <class Sink>
+inline bool key_words_of(const HashIndex* index, const uint8_t* row, Sink& sink) {
+  const Column* keys = index->keys;
+  const int32_t key_count = index->key_count;
+  for (int32_t k = 0; k < key_count; ++k) {
+    const Column& column = keys[k];
+    const uint8_t* text = row + column.offset;
+    if (column.kind == kKindInt) {
+      uint32_t value;
+      memcpy(&value, text, 4);
+      if (!sink(value)) return false;
+      continue;
+    }
+    const uint32_t size = column.size;
+    uint32_t i = 0;
+    bool ended = false;
+    for (; size - i >= 8; i += 8) {
+      const uint64_t word = load_word(text + i);
+      const uint64_t marks = zero_byte_marks(word);
+      if (marks != 0) {
+        if (!sink(word & (((marks & (0 - marks)) >> 7) - 1))) return false;
+        ended = true;
+        break;
+      }
+      if (!sink(word)) return false;
+    }
+    if (ended) continue;
+    uint64_t tail = 0;
+    for (uint32_t j = i; j < size && text[j] != 0; ++j) {
+      tail |= static_cast<uint64_t>(text[j]) << (8 * (j - i));
+    }
+    if (!sink(tail)) return false;
+  }
+  return true;
+}
+
+struct HashSink {
+  uint64_t h;
+  bool operator()(uint64_t word) {
     h = mix(h, word);
+    return true;
   }
-  uint64_t tail = 0;
-  for (uint32_t j = i; j < size && text[j] != 0; ++j) {
-    tail |= static_cast<uint64_t>(text[j]) << (8 * (j - i));
+};
+
+// Hashes and keeps the words.
+struct RecordingSink {
+  uint64_t h;
+  uint64_t* words;
+  uint32_t count;
+  bool operator()(uint64_t word) {
+    h = mix(h, word);
+    words[count++] = word;
+    return true;
   }
-  return mix(h, tail);
+};
+
+struct MatchingSink {
+  const uint64_t* words;
+  uint32_t count;
+  uint32_t at;
+  bool operator()(uint64_t word) {
+    if (at == count || words[at] != word) return false;
+    ++at;
+    return true;
+  }
+};
+
+inline uint64_t finish_hash(uint64_t h) {
+  h ^= h >> 29;
+  h *= kFinalMultiplier;
+  return h ^ (h >> 32);
 }
 
 inline uint32_t fingerprint_of(uint64_t hash) {
@@ -53,7 +115,10 @@ inline size_t mask_of(const HashIndex* index) {
 // factor, or kMaxBits + 1 when none does.
 uint32_t bits_for(uint64_t rows) {
   uint32_t bits = kMinBits;
-  while (bits <= kMaxBits && rows * 5 > (static_cast<uint64_t>(1) << bits) * 4) ++bits;
+  while (bits <= kMaxBits &&
+         rows * kLoadDenominator > (static_cast<uint64_t>(1) << bits) * kLoadNumerator) {
+    ++bits;
+  }
   return bits;
 }
 
@@ -70,6 +135,7 @@ Slot* allocate_slots(uint32_t bits) {
 bool key_matches(const HashIndex* index, const uint8_t* row, const uint8_t* packed) {
   const Column* texts = index->table->texts;
   const uint8_t* text = packed + index->table->texts_offset;
+  const uint8_t* lengths = packed + kRowNumberBytes;
   uint32_t rank = 0;  // of the text `text` points at
   for (int32_t k = 0; k < index->key_count; ++k) {
     const Column& key = index->keys[k];
@@ -79,7 +145,7 @@ bool key_matches(const HashIndex* index, const uint8_t* row, const uint8_t* pack
       continue;
     }
     if (index->table->narrow) {
-      for (; rank < key.rank; ++rank) text += packed[rank];
+      for (; rank < key.rank; ++rank) text += lengths[rank];
     } else {
       for (; rank < key.rank; ++rank) text += packed_length(texts[rank], packed);
     }
@@ -116,7 +182,20 @@ HashIndex* index_create(Table* table, const int32_t* options, const int32_t* key
   index->keys = static_cast<Column*>(calloc(static_cast<size_t>(count), sizeof(Column)));
   index->bits = bits_for(table->row_count);
   index->slots = allocate_slots(index->bits);
-  if (!index->keys || !index->slots) {
+  index->place_at = kNoSlot;
+  // An integer is one word, a text at most size / 8 whole words and the one
+  // holding its terminator.
+  uint64_t words = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const Column& column = table->columns[keys[i]];
+    words += column.kind == kKindInt ? 1 : column.size / 8 + 1;
+  }
+  if (words <= 0xFFFFFFFFu && words <= SIZE_MAX / sizeof(uint64_t)) {
+    index->key_word_max = static_cast<uint32_t>(words);
+    index->key_words =
+        static_cast<uint64_t*>(malloc(static_cast<size_t>(words) * sizeof(uint64_t)));
+  }
+  if (!index->keys || !index->slots || !index->key_words) {
     index_free(index);
     return nullptr;
   }
@@ -142,11 +221,11 @@ HashIndex* index_create(Table* table, const int32_t* options, const int32_t* key
 
   for (uint32_t row = 0; row < table->row_count; ++row) {
     table_unpack(table, packed_row(table, row), table->scratch);
-    if (index_find(index, table->scratch) != kNoRow) {
+    if (index_find(index, table->scratch) != kNoRef) {
       index_free(index);
       return nullptr;
     }
-    index_place(index, index->new_hash, row);
+    index_place(index, index->new_hash, table->directory[row]);
   }
   index->next = table->indexes;
   table->indexes = index;
@@ -163,44 +242,66 @@ void index_drop(HashIndex* index) {
 void index_free(HashIndex* index) {
   free(index->keys);
   free(index->slots);
+  free(index->key_words);
   free(index);
 }
 
 uint64_t index_hash(const HashIndex* index, const uint8_t* row) {
-  uint64_t h = kSeed;
-  for (int32_t k = 0; k < index->key_count; ++k) {
-    const Column& column = index->keys[k];
-    const uint8_t* p = row + column.offset;
-    if (column.kind == kKindInt) {
-      uint32_t value;
-      memcpy(&value, p, 4);
-      h = mix(h, value);
-      continue;
-    }
-    h = mix_text(h, p, column.size);
-  }
-  h ^= h >> 29;
-  h *= kFinalMultiplier;
-  return h ^ (h >> 32);
+  HashSink sink = {kSeed};
+  key_words_of(index, row, sink);
+  return finish_hash(sink.h);
 }
 
-uint32_t index_find(HashIndex* index, const uint8_t* row) {
-  const uint64_t hash = index_hash(index, row);
+uint32_t index_find(HashIndex* index, const uint8_t* row, bool remember) {
+  RecordingSink sink = {kSeed, index->key_words, 0};
+  key_words_of(index, row, sink);
+  index->key_word_count = sink.count;
+  index->missed = false;
+  const uint64_t hash = finish_hash(sink.h);
   index->new_hash = hash;
   const uint32_t fingerprint = fingerprint_of(hash);
   const size_t mask = mask_of(index);
+  const Slot* slots = index->slots;
+  const Table* table = index->table;
   for (size_t at = home_of(index, fingerprint);; at = (at + 1) & mask) {
-    const Slot slot = index->slots[at];
-    if (slot.ref == 0) return kNoRow;
-    if (slot.fingerprint == fingerprint &&
-        key_matches(index, row, packed_row(index->table, slot.ref - 1))) {
-      return slot.ref - 1;
+    const Slot slot = slots[at];
+    if (slot.ref == 0) {
+      index->place_at = at;
+      if (remember) {
+        index->missed = true;
+        index->missed_hash = hash;
+        index->missed_at = at;
+        index->missed_stamp = table->stamp;
+      }
+      return kNoRef;
+    }
+    if (slot.fingerprint == fingerprint) {
+      const uint8_t* packed = row_at(table, slot.ref);
+      // A hit goes on to read the whole row; its next line is fetched while
+      // the key is compared.
+      prefetch(packed + 64);
+      if (key_matches(index, row, packed)) {
+        index->place_at = kNoSlot;
+        return slot.ref;
+      }
     }
   }
 }
 
+bool index_take_miss(HashIndex* index, const uint8_t* row, uint64_t stamp) {
+  if (!index->missed || index->missed_stamp != stamp) return false;
+  MatchingSink sink = {index->key_words, index->key_word_count, 0};
+  if (!key_words_of(index, row, sink) || sink.at != sink.count) return false;
+  index->new_hash = index->missed_hash;
+  index->place_at = index->missed_at;
+  return true;
+}
+
 bool index_reserve(HashIndex* index, uint64_t rows) {
-  if (rows * 5 <= (static_cast<uint64_t>(1) << index->bits) * 4) return true;
+  if (rows * kLoadDenominator <=
+      (static_cast<uint64_t>(1) << index->bits) * kLoadNumerator) {
+    return true;
+  }
   const uint32_t bits = bits_for(rows);
   Slot* slots = allocate_slots(bits);
   if (!slots) return false;
@@ -208,6 +309,8 @@ bool index_reserve(HashIndex* index, uint64_t rows) {
   const size_t old_count = static_cast<size_t>(1) << index->bits;
   index->slots = slots;
   index->bits = bits;
+  index->place_at = kNoSlot;
+  index->missed = false;
   for (size_t i = 0; i < old_count; ++i) {
     if (old[i].ref != 0) place_slot(slots, index, old[i]);
   }
@@ -215,15 +318,22 @@ bool index_reserve(HashIndex* index, uint64_t rows) {
   return true;
 }
 
-void index_place(HashIndex* index, uint64_t hash, uint32_t number) {
-  place_slot(index->slots, index, Slot{fingerprint_of(hash), number + 1});
+void index_place(HashIndex* index, uint64_t hash, uint32_t ref) {
+  const Slot slot = {fingerprint_of(hash), ref};
+  if (index->place_at != kNoSlot) {
+    index->slots[index->place_at] = slot;
+    index->place_at = kNoSlot;
+    return;
+  }
+  place_slot(index->slots, index, slot);
 }
 
-void index_remove(HashIndex* index, uint64_t hash, uint32_t number) {
+void index_remove(HashIndex* index, uint64_t hash, uint32_t ref) {
   Slot* slots = index->slots;
   const size_t mask = mask_of(index);
+  index->place_at = kNoSlot;
   size_t hole = home_of(index, fingerprint_of(hash));
-  while (slots[hole].ref != number + 1) hole = (hole + 1) & mask;
+  while (slots[hole].ref != ref) hole = (hole + 1) & mask;
   // Pull back each later slot of the run whose home is not after the hole,
   // so that no probe ever meets an empty slot before its key.
   for (size_t at = (hole + 1) & mask; slots[at].ref != 0; at = (at + 1) & mask) {
@@ -236,7 +346,27 @@ void index_remove(HashIndex* index, uint64_t hash, uint32_t number) {
   slots[hole].ref = 0;
 }
 
+void index_rename(HashIndex* index, uint64_t hash, uint32_t old_ref, uint32_t new_ref) {
+  Slot* slots = index->slots;
+  const size_t mask = mask_of(index);
+  size_t at = home_of(index, fingerprint_of(hash));
+  while (slots[at].ref != old_ref) at = (at + 1) & mask;
+  slots[at].ref = new_ref;
+}
+
+void index_translate(HashIndex* index, const uint8_t* old) {
+  Slot* slots = index->slots;
+  const uint32_t* directory = index->table->directory;
+  const size_t count = static_cast<size_t>(1) << index->bits;
+  for (size_t i = 0; i < count; ++i) {
+    if (slots[i].ref == 0) continue;
+    slots[i].ref = directory[row_number(old + static_cast<size_t>(slots[i].ref) * 8)];
+  }
+}
+
 void index_clear(HashIndex* index) {
+  index->place_at = kNoSlot;
+  index->missed = false;
   memset(index->slots, 0, (static_cast<size_t>(1) << index->bits) * sizeof(Slot));
 }
 

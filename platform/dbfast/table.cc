@@ -10,6 +10,8 @@ namespace dbfast {
 namespace {
 
 constexpr size_t kMinArena = 4096;
+// Bytes of arena that references can name: 2^32 - 1 units of 8.
+constexpr uint64_t kMaxArena = 0xFFFFFFFFull * 8;
 constexpr uint32_t kMinDirectory = 64;
 
 uint32_t prefix_width(int32_t size) {
@@ -31,11 +33,18 @@ void store_length(uint8_t* p, uint32_t n, uint32_t width) {
 // a store through a byte pointer may alias anything, and would make the
 // compiler reload the table after every store.
 
-size_t pack_row(const Table* table, const uint8_t* row, uint8_t* out) {
+inline size_t round_up(size_t n) {
+  return (n + 7) & ~static_cast<size_t>(7);
+}
+
+// Packs `row` as row `number` at `out`, which has kSlack bytes to spare past
+// packed_max: texts move in whole chunks that may overrun their length.
+size_t pack_row(const Table* table, uint32_t number, const uint8_t* row, uint8_t* out) {
   const IntRun* runs = table->int_runs;
   const uint32_t run_count = table->int_run_count;
   const Column* texts = table->texts;
   const uint32_t text_count = table->text_count;
+  memcpy(out, &number, kRowNumberBytes);
   for (uint32_t i = 0; i < run_count; ++i) {
     const IntRun run = runs[i];
     copy_bytes(out + run.packed, row + run.offset, run.size);
@@ -44,21 +53,29 @@ size_t pack_row(const Table* table, const uint8_t* row, uint8_t* out) {
   for (uint32_t i = 0; i < text_count; ++i) {
     const Column column = texts[i];
     const uint8_t* source = row + column.offset;
-    const uint32_t n = text_length(source, column.size);
+    uint32_t n;
+    switch (column.chunks) {
+      case 1:
+        n = pack_chunks<1>(text, source);
+        break;
+      case 2:
+        n = pack_chunks<2>(text, source);
+        break;
+      case 3:
+        n = pack_chunks<3>(text, source);
+        break;
+      case 4:
+        n = pack_chunks<4>(text, source);
+        break;
+      default:
+        n = text_length(source, column.size);
+        copy_bytes(text, source, n);
+        break;
+    }
     store_length(out + column.packed, n, column.width);
-    copy_bytes(text, source, n);
     text += n;
   }
   return static_cast<size_t>(text - out);
-}
-
-size_t packing_size(const Table* table, const uint8_t* row) {
-  size_t size = table->texts_offset;
-  for (uint32_t i = 0; i < table->text_count; ++i) {
-    const Column& column = table->texts[i];
-    size += text_length(row + column.offset, column.size);
-  }
-  return size;
 }
 
 size_t packed_size(const Table* table, const uint8_t* packed) {
@@ -69,10 +86,14 @@ size_t packed_size(const Table* table, const uint8_t* packed) {
   return size;
 }
 
+// Makes room for `extra` more bytes in use, and the slack after them.
 bool arena_reserve(Table* table, size_t extra) {
-  if (extra <= table->arena_capacity - table->arena_used) return true;
-  if (extra > SIZE_MAX - table->arena_used) return false;
-  const size_t need = table->arena_used + extra;
+  const size_t free_bytes = table->arena_capacity > table->arena_used
+                                ? table->arena_capacity - table->arena_used
+                                : 0;
+  if (free_bytes >= kSlack && extra <= free_bytes - kSlack) return true;
+  if (extra > kMaxArena - table->arena_used) return false;
+  const size_t need = table->arena_used + extra + kSlack;
   size_t capacity = table->arena_capacity ? table->arena_capacity : kMinArena;
   while (capacity < need) capacity = capacity > SIZE_MAX / 2 ? need : capacity * 2;
   void* arena = realloc(table->arena, capacity);
@@ -82,27 +103,29 @@ bool arena_reserve(Table* table, size_t extra) {
   return true;
 }
 
-// Copies the live rows, in row order, into a fresh arena of the same
-// capacity. Compaction only reclaims space, so when the copy cannot be had
-// the table simply keeps its garbage.
-void arena_compact(Table* table) {
+}  // namespace
+
+bool table_wants_compaction(const Table* table) {
+  return table->arena_garbage > table->arena_used - table->arena_garbage;
+}
+
+uint8_t* table_compact(Table* table) {
   uint8_t* fresh = static_cast<uint8_t*>(malloc(table->arena_capacity));
-  if (!fresh) return;
-  size_t used = 0;
+  if (!fresh) return nullptr;
+  size_t used = 8;  // unit 0 is no row
   for (uint32_t row = 0; row < table->row_count; ++row) {
     const uint8_t* packed = packed_row(table, row);
     const size_t size = packed_size(table, packed);
     memcpy(fresh + used, packed, size);
-    table->directory[row] = used;
-    used += size;
+    table->directory[row] = static_cast<uint32_t>(used / 8);
+    used += round_up(size);
   }
-  free(table->arena);
+  uint8_t* old = table->arena;
   table->arena = fresh;
   table->arena_used = used;
   table->arena_garbage = 0;
+  return old;
 }
-
-}  // namespace
 
 Table* table_create(const int32_t* options, const int32_t* columns) {
   if (!columns) return nullptr;
@@ -132,12 +155,15 @@ Table* table_create(const int32_t* options, const int32_t* columns) {
   table->texts = static_cast<Column*>(calloc(n, sizeof(Column)));
   table->int_runs = static_cast<IntRun*>(calloc(n, sizeof(IntRun)));
   table->scratch = static_cast<uint8_t*>(malloc(static_cast<size_t>(row_size)));
-  if (!table->columns || !table->texts || !table->int_runs || !table->scratch) {
+  table->packing =
+      static_cast<uint8_t*>(malloc(static_cast<size_t>(packed_max) + kSlack));
+  if (!table->columns || !table->texts || !table->int_runs || !table->scratch ||
+      !table->packing) {
     table_destroy(table);
     return nullptr;
   }
   uint32_t offset = 0;
-  uint32_t header = 0;
+  uint32_t header = kRowNumberBytes;
   for (int32_t i = 0; i < count; ++i) {
     Column& column = table->columns[i];
     column.kind = columns[2 * i];
@@ -149,6 +175,8 @@ Table* table_create(const int32_t* options, const int32_t* columns) {
       column.width = prefix_width(columns[2 * i + 1]);
       column.packed = header;
       column.rank = table->text_count;
+      column.chunks =
+          column.size % 16 == 0 && column.size <= kSlack ? column.size / 16 : 0;
       header += column.width;
       table->texts[table->text_count++] = column;
     }
@@ -170,7 +198,8 @@ Table* table_create(const int32_t* options, const int32_t* columns) {
     }
   }
   table->texts_offset = at;
-  table->narrow = header == table->text_count;
+  table->narrow = header - kRowNumberBytes == table->text_count;
+  table->arena_used = 8;
   table->column_count = count;
   table->row_size = static_cast<int32_t>(row_size);
   table->packed_max = static_cast<int32_t>(packed_max);
@@ -186,6 +215,7 @@ void table_destroy(Table* table) {
   free(table->texts);
   free(table->int_runs);
   free(table->scratch);
+  free(table->packing);
   free(table->arena);
   free(table->directory);
   free(table);
@@ -198,30 +228,35 @@ bool table_reserve_row(Table* table) {
     const uint32_t capacity = old_capacity == 0             ? kMinDirectory
                               : old_capacity > kMaxRows / 2 ? kMaxRows
                                                             : old_capacity * 2;
-    const size_t bytes = static_cast<size_t>(capacity) * sizeof(uint64_t);
-    if (bytes / sizeof(uint64_t) != capacity) return false;
+    const size_t bytes = static_cast<size_t>(capacity) * sizeof(uint32_t);
+    if (bytes / sizeof(uint32_t) != capacity) return false;
     void* directory = realloc(table->directory, bytes);
     if (!directory) return false;
-    table->directory = static_cast<uint64_t*>(directory);
+    table->directory = static_cast<uint32_t*>(directory);
     table->directory_capacity = capacity;
   }
-  return arena_reserve(table, static_cast<size_t>(table->packed_max));
+  return arena_reserve(table, round_up(static_cast<size_t>(table->packed_max)));
 }
 
 uint32_t table_append(Table* table, const uint8_t* row) {
   const uint32_t number = table->row_count++;
-  table->directory[number] = table->arena_used;
-  table->arena_used += pack_row(table, row, table->arena + table->arena_used);
-  return number;
+  const uint32_t ref = static_cast<uint32_t>(table->arena_used / 8);
+  table->directory[number] = ref;
+  table->arena_used +=
+      round_up(pack_row(table, number, row, table->arena + table->arena_used));
+  return ref;
 }
 
-bool table_replace(Table* table, uint32_t number, const uint8_t* row) {
-  const size_t offset = static_cast<size_t>(table->directory[number]);
-  const size_t old_size = packed_size(table, table->arena + offset);
-  const size_t new_size = packing_size(table, row);
+bool table_replace(Table* table, uint32_t number, const uint8_t* row, uint32_t* ref) {
+  const size_t offset = static_cast<size_t>(*ref) * 8;
+  const size_t old_size = round_up(packed_size(table, table->arena + offset));
   const bool last = offset + old_size == table->arena_used;
+  // Packed aside first: packing overruns the row's end, which here is the
+  // next row's start.
+  const size_t packed = pack_row(table, number, row, table->packing);
+  const size_t new_size = round_up(packed);
   if (new_size <= old_size) {
-    pack_row(table, row, table->arena + offset);
+    memcpy(table->arena + offset, table->packing, packed);
     if (last) {
       table->arena_used -= old_size - new_size;
     } else {
@@ -231,16 +266,16 @@ bool table_replace(Table* table, uint32_t number, const uint8_t* row) {
   }
   if (last) {
     if (!arena_reserve(table, new_size - old_size)) return false;
-    table->arena_used += pack_row(table, row, table->arena + offset) - old_size;
+    memcpy(table->arena + offset, table->packing, packed);
+    table->arena_used += new_size - old_size;
     return true;
   }
   if (!arena_reserve(table, new_size)) return false;
-  table->directory[number] = table->arena_used;
-  table->arena_used += pack_row(table, row, table->arena + table->arena_used);
+  *ref = static_cast<uint32_t>(table->arena_used / 8);
+  table->directory[number] = *ref;
+  memcpy(table->arena + table->arena_used, table->packing, packed);
+  table->arena_used += new_size;
   table->arena_garbage += old_size;
-  if (table->arena_garbage > table->arena_used - table->arena_garbage) {
-    arena_compact(table);
-  }
   return true;
 }
 
@@ -250,7 +285,22 @@ void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row) {
   const Column* texts = table->texts;
   const uint32_t text_count = table->text_count;
   const uint8_t* text = packed + table->texts_offset;
-  memset(row, 0, static_cast<size_t>(table->row_size));  // the texts' padding
+  if (table->narrow) {
+    // The common layout, short texts: clear the row in wide stores, then
+    // move each text in a few fixed-size moves over it.
+    zero_bytes(row, static_cast<size_t>(table->row_size));
+    for (uint32_t i = 0; i < run_count; ++i) {
+      const IntRun run = runs[i];
+      copy_bytes(row + run.offset, packed + run.packed, run.size);
+    }
+    const uint8_t* lengths = packed + kRowNumberBytes;
+    for (uint32_t i = 0; i < text_count; ++i) {
+      const uint32_t n = lengths[i];
+      copy_bytes(row + texts[i].offset, text, n);
+      text += n;
+    }
+    return;
+  }
   for (uint32_t i = 0; i < run_count; ++i) {
     const IntRun run = runs[i];
     copy_bytes(row + run.offset, packed + run.packed, run.size);
@@ -258,14 +308,33 @@ void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row) {
   for (uint32_t i = 0; i < text_count; ++i) {
     const Column column = texts[i];
     const uint32_t n = packed_length(column, packed);
-    copy_bytes(row + column.offset, text, n);
+    uint8_t* to = row + column.offset;
+    // The arena's slack covers the chunks' reads.
+    switch (column.chunks) {
+      case 1:
+        unpack_chunks<1>(to, text, n);
+        break;
+      case 2:
+        unpack_chunks<2>(to, text, n);
+        break;
+      case 3:
+        unpack_chunks<3>(to, text, n);
+        break;
+      case 4:
+        unpack_chunks<4>(to, text, n);
+        break;
+      default:
+        memset(to + n, 0, column.size - n);  // the text's padding
+        copy_bytes(to, text, n);
+        break;
+    }
     text += n;
   }
 }
 
 void table_clear(Table* table) {
   table->row_count = 0;
-  table->arena_used = 0;
+  table->arena_used = 8;
   table->arena_garbage = 0;
 }
 

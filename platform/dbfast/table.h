@@ -1,7 +1,8 @@
 // A table: its column layout, the arena of packed rows and the row directory.
 //
 // A caller's row is the columns of the column list laid end to end. The arena
-// keeps every row packed in three sections:
+// keeps every row packed, starting on an 8-byte boundary, in four sections:
+//   number  the row's number, 4 bytes (native order)
 //   header  the length of each text, in column order, in 1, 2 or 4 bytes
 //           (little-endian; the width is fixed per column by the largest
 //           length its size allows)
@@ -13,14 +14,23 @@
 // `packed_max` bytes; a typical one needs far less than the caller's row,
 // which is the point of packing.
 //
-// The directory maps a row number (insertion order, dense from 0) to the
-// row's arena offset. Indexes refer to rows by number, so a row can move in
-// the arena without any index changing. An update that makes a packed row
-// longer moves it to the arena's end (or grows it there, when it is the last
-// one); the bytes it leaves behind, and the slack of rows that shrank in
-// place, are garbage. Once garbage outweighs the live rows the arena is
-// compacted into insertion order, so repeated updates cost amortised O(1) and
-// the arena stays within about twice the live data.
+// A row is named by its reference: its arena offset in 8-byte units. Indexes
+// hold references, so that a select reaches the row with no table lookup in
+// between; the arena's first unit holds no row, so reference 0 means none,
+// and 2^32 - 1 units (32 GiB) bound the arena. The directory maps a row number
+// (insertion order, dense from 0) to its reference, for reading rows in order;
+// the number in the row leads back from a reference to the directory.
+//
+// An update that makes a packed row longer moves it to the arena's end (or
+// grows it there, when it is the last one); the bytes it leaves behind, and
+// the slack of rows that shrank in place, are garbage. A move changes the
+// row's reference, and the caller updates the indexes. Once garbage outweighs
+// the live rows the caller compacts the arena into insertion order, so
+// repeated updates cost amortised O(1) and the arena stays within about twice
+// the live data.
+//
+// The arena always keeps kSlack bytes beyond what is in use, so that packing
+// and unpacking may move whole 16-byte chunks past a text's end.
 //
 // Every buffer grows by doubling, with overflow checked; a failed allocation
 // leaves the table as it was.
@@ -30,15 +40,18 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 namespace dbfast {
 
 // Column kinds as the column list spells them.
 enum : int32_t { kKindInt = 0, kKindText = 3, kKindEnd = 100 };
 
-// Rows are numbered with 32 bits and an index stores number + 1.
+// Rows are numbered with 32 bits; reference 0 is no row.
 constexpr uint32_t kMaxRows = 0xFFFFFFFEu;
-constexpr uint32_t kNoRow = 0xFFFFFFFFu;
+constexpr uint32_t kNoRef = 0;
+constexpr uint32_t kRowNumberBytes = 4;
+constexpr size_t kSlack = 64;
 
 // A column, as the caller's row and the packed row place it.
 struct Column {
@@ -49,6 +62,9 @@ struct Column {
   uint32_t packed;  // text: where its length is in the header; integer: where
                     // its 4 bytes are
   uint32_t rank;    // text: how many text columns come before it
+  uint32_t chunks;  // text: size / 16 when the column is whole 16-byte chunks
+                    // (at most kSlack bytes), which move without a byte loop;
+                    // otherwise 0
 };
 
 // Integer columns that follow each other; they lie side by side in both the
@@ -79,7 +95,7 @@ struct Table {
   size_t arena_capacity;  // bytes allocated
   size_t arena_garbage;   // bytes of arena_used no row owns
 
-  uint64_t* directory;  // row number -> arena offset
+  uint32_t* directory;  // row number -> reference
   uint32_t row_count;
   uint32_t directory_capacity;
 
@@ -88,6 +104,7 @@ struct Table {
   uint64_t stamp;
 
   uint8_t* scratch;    // one caller-layout row for internal unpacking
+  uint8_t* packing;    // one packed row (with slack) for rewriting in place
   HashIndex* indexes;  // open indexes, newest first
 };
 
@@ -104,8 +121,18 @@ inline uint32_t packed_length(const Column& text, const uint8_t* packed) {
   return load_length(packed + text.packed, text.width);
 }
 
+inline uint8_t* row_at(const Table* table, uint32_t ref) {
+  return table->arena + static_cast<size_t>(ref) * 8;
+}
+
+inline uint32_t row_number(const uint8_t* packed) {
+  uint32_t number;
+  memcpy(&number, packed, 4);
+  return number;
+}
+
 inline const uint8_t* packed_row(const Table* table, uint32_t row) {
-  return table->arena + table->directory[row];
+  return row_at(table, table->directory[row]);
 }
 
 // Returns null for a null or malformed column list, or when memory runs out.
@@ -114,13 +141,24 @@ void table_destroy(Table* table);
 
 // Makes room for one more row: false when memory runs out or the table is
 // full. table_append, which cannot fail, needs it first; it stores `row` as
-// the newest row and returns its number.
+// the newest row and returns its reference.
 bool table_reserve_row(Table* table);
 uint32_t table_append(Table* table, const uint8_t* row);
 
-// Replaces the contents of row `number`, keeping its number. False when
-// memory runs out; the row is then unchanged.
-bool table_replace(Table* table, uint32_t number, const uint8_t* row);
+// Replaces the contents of row `number`, keeping its number; `*ref` is its
+// reference before and after (a row that grows may move). False when memory
+// runs out; the row is then unchanged.
+bool table_replace(Table* table, uint32_t number, const uint8_t* row, uint32_t* ref);
+
+// Whether garbage outweighs the live rows.
+bool table_wants_compaction(const Table* table);
+
+// Copies the live rows, in row order, into a fresh arena, and returns the old
+// one, for the indexes to translate their references with (row_at on the old
+// arena still works on it) before the caller frees it. Null when no fresh
+// arena could be had; compaction only reclaims space, so the table then
+// simply keeps its garbage.
+uint8_t* table_compact(Table* table);
 
 // Writes a packed row out in the caller's layout, texts zero-filled.
 void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row);

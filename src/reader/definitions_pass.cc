@@ -24,11 +24,12 @@ void ObserveDefinition(LoadContext* context, const Line& line, DefinitionWrite w
 
 }  // namespace
 
-void ApplyDefinitionLine(LoadContext* context, const Line& line) {
+void ApplyDefinitionLine(LoadContext* context, const Line& line, DefinitionRow* working) {
   // Token 1 goes straight into the row's key: the name up to its last "#",
-  // the variant from there. The store reads key texts up to their
-  // terminator, so nothing behind it needs clearing.
-  DefinitionRow row;
+  // the variant from there. What stands behind a terminator does not count
+  // for the store, but it is never left undefined: the pass's working row is
+  // cleared once, and every line leaves only text behind.
+  DefinitionRow& row = *working;
   char token4[kWordSize] = {0};
 
   Cursor cursor = {line.text, line.text + line.length};
@@ -86,11 +87,13 @@ void ApplyDefinitionLine(LoadContext* context, const Line& line) {
 }
 
 void DefinitionsPass(LoadContext* context, LineReader* lines) {
+  DefinitionRow working;
+  memset(&working, 0, sizeof working);
   Line line;
   while (!context->storeFailed && lines->Next(&line)) {
     if (IsCommentLine(line) || IsShortLine(line) || IsIncludeLine(line)) continue;
     if (IsBindingsHeader(line)) return;
-    ApplyDefinitionLine(context, line);
+    ApplyDefinitionLine(context, line, &working);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "reader/line_reader.h"
 #include "reader/load_context.h"
+#include "table/definition_row.h"
 
 namespace fyl {
 
@@ -18,8 +19,9 @@ void BindingsPass(LoadContext* context, LineReader* lines);
 // rows of the definition lines.
 void DefinitionsPass(LoadContext* context, LineReader* lines);
 
-// One definition line, as the definitions pass applies it.
-void ApplyDefinitionLine(LoadContext* context, const Line& line);
+// One definition line, as the definitions pass applies it, built in the
+// pass's working row.
+void ApplyDefinitionLine(LoadContext* context, const Line& line, DefinitionRow* working);
 
 // One include line of a top-level read: finds the named file as written or
 // beside the including file, and reads it completely.
