@@ -21,13 +21,8 @@ int FindDefinition(void* index, const char* key, const char** valueType,
   size_t length = nul != nullptr ? (size_t)(nul - key) : kNameSize - 1;
   memcpy(name, key, length);
   size_t variantLength = 0;
-  const char* hash = (const char*)memchr(name, '#', length);
+  const char* hash = FindVariantSuffix(name, length);
   if (hash != nullptr) {
-    const char* later;
-    while ((later = (const char*)memchr(hash + 1, '#',
-                                        (size_t)(name + length - hash - 1))) != nullptr) {
-      hash = later;
-    }
     variantLength = (size_t)(name + length - hash);
     length = (size_t)(hash - name);
   }

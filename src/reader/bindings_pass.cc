@@ -42,7 +42,7 @@ bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* 
 
   char variant[kNameSize];
   memset(variant, 0, sizeof variant);
-  const char* hash = strrchr(item, '#');
+  const char* hash = FindVariantSuffix(item, length);
   if (hash != nullptr) {
     size_t at = (size_t)(hash - item);
     memcpy(variant, hash, length - at);

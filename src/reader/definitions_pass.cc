@@ -41,13 +41,8 @@ void ApplyDefinitionLine(LoadContext* context, const Line& line, DefinitionRow* 
     return;
   }
   const size_t length = (size_t)(cursor.pos - start);
-  const char* hash = (const char*)memchr(row.name, '#', length);
+  const char* hash = FindVariantSuffix(row.name, length);
   if (hash != nullptr) {
-    const char* later;
-    while ((later = (const char*)memchr(
-                hash + 1, '#', (size_t)(row.name + length - hash - 1))) != nullptr) {
-      hash = later;
-    }
     const size_t at = (size_t)(hash - row.name);
     memcpy(row.variant, hash, length - at + 1);
     row.name[at] = '\0';

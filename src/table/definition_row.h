@@ -49,6 +49,19 @@ extern const int32_t kKeyColumns[3];
 extern const int32_t kTableOptions[2];
 extern const int32_t kIndexOptions[2];
 
+// The start of the variant suffix of a name of `length` characters: its last
+// "#", or null when it has none. The name proper ends there.
+inline const char* FindVariantSuffix(const char* name, size_t length) {
+  const char* hash = (const char*)memchr(name, '#', length);
+  if (hash == nullptr) return nullptr;
+  const char* later;
+  while ((later = (const char*)memchr(hash + 1, '#',
+                                      (size_t)(name + length - hash - 1))) != nullptr) {
+    hash = later;
+  }
+  return hash;
+}
+
 // Gives every column but name and variant its reset value: empty texts,
 // length 8, precision 2, bindCount 0, falseFlag 0.
 inline void ResetRow(DefinitionRow* row) {
