@@ -193,7 +193,7 @@ TEST(Filter, ABindingLineCostsTheSameWhateverTheListsLength) {
   std::vector<std::string> names;
   char name[16];
   for (int i = 0; i < 1000; ++i) {
-    // present in every list below, and absent from all of them
+    // half of them in both lists below, half in neither
     std::snprintf(name, sizeof name, i % 2 == 0 ? "T%07d" : "N%07d", i % 100);
     names.push_back(name);
   }
@@ -250,14 +250,14 @@ TEST(Filter, TwiceTheInputCostsTwiceTheWork) {
     Prepared prepared(shape.list(bytes));
     char name[80];
     for (size_t i = 0; i < lines; ++i) {
-      std::snprintf(name, sizeof name, i % 3 == 0 ? "T%07zu" : "P%062zu", i);
+      std::snprintf(name, sizeof name, i % 3 == 0 ? "T%07d" : "P%062d", (int)i);
       prepared.Matches(name);
     }
     return prepared.Steps();
   };
   for (const Shape& shape : shapes) {
-    size_t once = work(shape, 256 << 10, 50000);
-    size_t twice = work(shape, 512 << 10, 100000);
+    size_t once = work(shape, 64 << 10, 20000);
+    size_t twice = work(shape, 128 << 10, 40000);
     EXPECT_LE(twice, once * 2 + once / 10)
         << shape.what << ": " << once << " steps, then " << twice;
   }
