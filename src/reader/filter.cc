@@ -15,7 +15,7 @@ namespace fyl {
 struct FilterList {
   const char* text;  // the list as given, then two zero bytes
   size_t* tokens;    // offsets into `text` of the distinct tokens, by bucket
-  size_t* buckets;   // bucket b is tokens[buckets[b]] to tokens[buckets[b + 1]]
+  size_t* buckets;   // bucket b: tokens[buckets[b]] up to tokens[buckets[b + 1]]
   size_t bucketMask;
   mutable size_t steps;  // read by tests only
 };
