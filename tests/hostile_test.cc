@@ -26,6 +26,7 @@
 #endif
 
 #include "dbfast.h"
+#include "reader/filter.h"
 #include "reader/line_reader.h"
 #include "reader/passes.h"
 #include "test_support.h"
@@ -380,9 +381,12 @@ TEST(Hostile, BindingCountsSaturate) {
   std::string text = "ALL = X, X, X\n";
   fyl::FileText file = {text.data(), text.size(), false};
   fyl::LineReader lines(file);
-  fyl::LoadContext context = {&table.table, &table.index, "[ALL]", "[ALL]",
+  fyl::FilterList* filter = fyl::CopyFilterList("[ALL]");
+  ASSERT_NE(filter, nullptr);
+  fyl::LoadContext context = {&table.table, &table.index, "[ALL]", filter,
                               nullptr,      nullptr,      false};
   fyl::BindingsPass(&context, &lines);
+  fyl::FreeFilterList(filter);
   EXPECT_FALSE(context.storeFailed);
   EXPECT_EQ(table.Rows().at(0).bindCount, INT32_MAX);
 }

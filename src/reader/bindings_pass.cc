@@ -106,7 +106,6 @@ bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* 
 void BindingsPass(LoadContext* context, LineReader* lines) {
   BindingRows rows;
   memset(&rows, 0, sizeof rows);
-  const char* filterList = context->filterCopy != nullptr ? context->filterCopy : "";
   Line line;
   while (!context->storeFailed && lines->Next(&line)) {
     if (IsCommentLine(line) || IsShortLine(line)) {
@@ -131,7 +130,8 @@ void BindingsPass(LoadContext* context, LineReader* lines) {
 
     memset(rows.binding.variant, 0, sizeof rows.binding.variant);
     ResetRow(&rows.binding);
-    bool passes = !binding.nameTooLong && MatchesFilter(binding.name, filterList) == 1;
+    bool passes =
+        !binding.nameTooLong && MatchesFilter(binding.name, context->filterCopy) == 1;
     if (!passes) rows.binding.bindCount = -1;
     if (context->observer) {
       context->observer->BindingLineRead(line, &binding, kBindingLineScans, passes);

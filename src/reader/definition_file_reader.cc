@@ -117,7 +117,7 @@ int ReadDefinitionFile(LoadContext* context, const char* path, int nested) {
     if (context->observer) context->observer->FileClosed(path, 1, result);
     return result;
   }
-  char* copy = nullptr;
+  FilterList* copy = nullptr;
   if (context->filter != nullptr && context->filter[0] != '\0') {
     copy = CopyFilterList(context->filter);
     if (copy == nullptr) return 0;

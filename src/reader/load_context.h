@@ -6,16 +6,17 @@
 
 namespace fyl {
 
+struct FilterList;
 class ReadObserver;
 
 struct LoadContext {
   void** table;  // the object's handles; a top-level read may create them
   void** index;
-  const char* filter;      // as the host gave it; null ignores bindings
-  const char* filterCopy;  // the load's copy, null when the list is empty
-  const char* topPath;     // the path of the top-level read
-  ReadObserver* observer;  // null unless a tool listens
-  bool storeFailed;        // set by the first failed insert or update
+  const char* filter;            // as the host gave it; null ignores bindings
+  const FilterList* filterCopy;  // the load's copy, null when the list is empty
+  const char* topPath;           // the path of the top-level read
+  ReadObserver* observer;        // null unless a tool listens
+  bool storeFailed;              // set by the first failed insert or update
 };
 
 }  // namespace fyl
