@@ -54,14 +54,15 @@ fyl_missing_debian() {
 
 # fyl_skipped LEG: whether FYL_SKIP_LEGS names the leg.
 fyl_skipped() {
-  [[ " ${FYL_SKIP_LEGS//,/ } " == *" $1 "* ]]
+  local skip=${FYL_SKIP_LEGS-}
+  [[ " ${skip//,/ } " == *" $1 "* ]]
 }
 
 # fyl_check_skips: stops on a name in FYL_SKIP_LEGS that is no leg, so that
 # a typo does not go unnoticed.
 fyl_check_skips() {
-  local name
-  for name in ${FYL_SKIP_LEGS//,/ }; do
+  local name skip=${FYL_SKIP_LEGS-}
+  for name in ${skip//,/ }; do
     if [[ " ${FYL_LEGS[*]} " != *" $name "* ]]; then
       echo "FYL_SKIP_LEGS: no leg is called '$name' (the legs: ${FYL_LEGS[*]})" >&2
       exit 2
@@ -105,6 +106,11 @@ fyl_provide() {
       echo "  ${sudo}apt-get update"
       echo "  ${sudo}apt-get install --no-install-recommends ${missing[*]}"
       echo
+      if [[ " ${FYL_LEGS[*]} " == *" $1 "* ]]; then
+        echo "Or leave legs out by name: FYL_SKIP_LEGS=windows,fuzz $who"
+        echo "(the legs: ${FYL_LEGS[*]})"
+        echo
+      fi
     } >&2
     exit 1
   fi
