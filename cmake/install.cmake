@@ -1,7 +1,7 @@
 # Installing fyl: the public header, libfyl with the store it runs on
 # (libdbfast), the fyl tool, a CMake package and a pkg-config file.
 #
-#   cmake --install build --prefix /opt/fyl
+#   cmake --install build/default --prefix /opt/fyl
 #
 #   find_package(fyl 1 REQUIRED)                    # in a host's CMakeLists
 #   target_link_libraries(host PRIVATE fyl::fyl)    # include dir and libfyl

@@ -9,6 +9,7 @@
 #   FYL_FUZZ_SECONDS   time per fuzzer (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/lib/packages.sh
 root=$PWD
 jobs=${FYL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 seconds=${FYL_FUZZ_SECONDS:-60}
@@ -22,20 +23,16 @@ for candidate in "" -19 -18 -17 -16 -15 -14; do
     break
   fi
 done
-if [[ $suffix == none ]]; then
-  echo "fuzz: clang++ not found; leg skipped"
-  exit 0
-fi
+[[ $suffix != none ]] || fyl_leg_unavailable fuzz "clang++ not found"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
   > "$work/probe.cc"
 if ! "clang++$suffix" -fsanitize=fuzzer,address,undefined "$work/probe.cc" -o "$work/probe" \
     > "$work/probe.log" 2>&1; then
-  echo "fuzz: clang++$suffix cannot link libFuzzer with the sanitizers" \
-    "(libclang-rt missing?); leg skipped"
   sed 's/^/  /' "$work/probe.log" | head -5
-  exit 0
+  fyl_leg_unavailable fuzz "clang++$suffix cannot link libFuzzer with the sanitizers" \
+    "(libclang-rt missing?)"
 fi
 
 cmake --preset fuzz -DCMAKE_C_COMPILER="clang$suffix" -DCMAKE_CXX_COMPILER="clang++$suffix"
