@@ -20,12 +20,10 @@ if(NOT WIN32 AND NOT APPLE)
   set_target_properties(fyl dbfast PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
-# libdbfast goes into the package as fyl::dbfast, the library libfyl needs
-# at run time; its header stays in the build (a host never calls the store),
-# so its include directory is the build's only.
-get_target_property(_fyl_dbfast_includes dbfast INTERFACE_INCLUDE_DIRECTORIES)
-set_target_properties(dbfast PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "$<BUILD_INTERFACE:${_fyl_dbfast_includes}>")
+# libdbfast goes into the package as fyl::dbfast, the library libfyl needs at
+# run time; its header does not (platform/dbfast/CMakeLists.txt). On ELF
+# platforms each library is installed as its versioned file with the soname
+# link beside it, and the bare libfyl.so link that linkers look for.
 install(TARGETS fyl dbfast EXPORT fylTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
