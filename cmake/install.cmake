@@ -22,8 +22,9 @@ endif()
 
 # libdbfast goes into the package as fyl::dbfast, the library libfyl needs at
 # run time; its header does not (platform/dbfast/CMakeLists.txt). On ELF
-# platforms each library is installed as its versioned file with the soname
-# link beside it, and the bare libfyl.so link that linkers look for.
+# platforms each library is installed as the file of its version, with links
+# to it by its soname (libfyl.so.1), which the loader looks for, and by its
+# bare name (libfyl.so), which the linker looks for.
 install(TARGETS fyl dbfast EXPORT fylTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
