@@ -178,15 +178,16 @@ struct BytewiseRuns {
   }
 };
 
+#if defined(FYL_SCAN_SIXTEEN)
 // In a bitmap of the whitespace, bit i set where byte i is: the start and
 // end of a run are the next clear or set bit, found a word of 64 at a time.
-// Only the making of the bitmap depends on the vector width.
+// Only the making of the bitmap depends on the vector width: a wider fill
+// goes beside FillSse2.
 struct SpaceBitmap {
   uint64_t spaces[kPaddedTextMax / 64 + 1];
   size_t words;  // length / 64 + 1: the last reaches into the padding's blanks
   size_t length;
 
-#if defined(FYL_SCAN_SIXTEEN)
   void FillSse2(const PaddedText& text) {
     length = text.length;
     words = text.length / 64 + 1;
@@ -213,8 +214,8 @@ struct SpaceBitmap {
     while (bits == 0) bits = spaces[++w];
     return (w << 6) + (size_t)__builtin_ctzll(bits);
   }
-#endif
 };
+#endif
 
 // A text token of a buffer of `size` bytes.
 template <int size, class Runs>
