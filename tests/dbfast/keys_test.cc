@@ -224,5 +224,29 @@ TEST_F(ClientTable, InsertsAfterAMissSeeEverythingInBetween) {
   EXPECT_EQ(dbf_rowcount(table_), 1002);
 }
 
+// The client's own pattern through many doublings of both indexes: a select
+// that misses, then the insert, which puts the key where the miss's probe
+// ended, or, when the insert doubles the slot array, where the key goes in
+// the new one. The index over the line sees no select; its probes are the
+// insert's own.
+TEST_F(ClientTable, InsertsAfterTheirMissSurviveGrowth) {
+  void* by_line = dbf_createindex(table_, kIndexOptions, kLineKey);
+  ASSERT_NE(by_line, nullptr);
+  const int kRows = 5000;
+  ClientRow found;
+  for (int i = 0; i < kRows; ++i) {
+    const std::string name = "pkg.Item" + std::to_string(i);
+    ASSERT_FALSE(find(name, "", &found)) << i;
+    ASSERT_TRUE(insert(client_row(name, "", i))) << i;
+  }
+  for (int i = 0; i < kRows; ++i) {
+    ASSERT_TRUE(find("pkg.Item" + std::to_string(i), "", &found)) << i;
+    EXPECT_EQ(found.line, i);
+    ClientRow by_number = client_row("", "", i);
+    ASSERT_EQ(dbf_select(by_line, &by_number), 0) << i;
+    EXPECT_EQ(text_of(by_number.name), "pkg.Item" + std::to_string(i));
+  }
+}
+
 }  // namespace
 }  // namespace dbfast_test
