@@ -289,18 +289,20 @@ Probe index_find(const HashIndex* index, const uint8_t* row) {
   return probe_for(index, row, index_hash(index, row));
 }
 
-Probe index_select(HashIndex* index, const uint8_t* row) {
+uint32_t index_select(HashIndex* index, const uint8_t* row) {
   Miss& miss = index->miss;
   RecordingSink sink = {kSeed, miss.words, 0};
   key_words_of(index, row, sink);
   const Probe probe = probe_for(index, row, finish_hash(sink.h));
-  miss.held = probe.ref == kNoRef;
-  if (miss.held) {
-    miss.stamp = index->table->stamp;
-    miss.probe = probe;
-    miss.word_count = sink.count;
+  if (probe.ref != kNoRef) {
+    miss.held = false;
+    return probe.ref;
   }
-  return probe;
+  miss.held = true;
+  miss.stamp = index->table->stamp;
+  miss.probe = probe;
+  miss.word_count = sink.count;
+  return kNoRef;
 }
 
 bool index_missed(const HashIndex* index, const uint8_t* row, uint64_t stamp) {

@@ -115,9 +115,9 @@ uint64_t index_hash(const HashIndex* index, const uint8_t* row);
 // Looks up the key of `row`, a row in the caller's layout.
 Probe index_find(const HashIndex* index, const uint8_t* row);
 
-// index_find for a select: a miss becomes the index's Miss, a hit forgets
-// the Miss there was.
-Probe index_select(HashIndex* index, const uint8_t* row);
+// The reference of the stored row with the key of `row`, or kNoRef, for a
+// select: a miss becomes the index's Miss, a hit forgets the Miss there was.
+uint32_t index_select(HashIndex* index, const uint8_t* row);
 
 // Whether `row` has the key of the index's Miss and the table's stamp is
 // still `stamp`: the key is then absent, and the Miss's probe says so.
