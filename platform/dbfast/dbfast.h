@@ -64,18 +64,19 @@ enum {
 };
 
 // Creates an empty table. `tableOptions` is two integers, capacity hints that
-// this store has no use for: they are never read, and null will do. `columns` is the
-// column list described above; it needs at least one column, every text column a size of
-// at least 1, every integer column size 0, and a row of at most 2^31 - 1 bytes. Returns
-// null for a malformed column list or when memory runs out.
+// this store has no use for: they are never read, and null will do. `columns`
+// is the column list described above; it needs at least one column, every
+// text column a size of at least 1, every integer column size 0, and a row of
+// at most 2^31 - 1 bytes. Returns null for a malformed column list or when
+// memory runs out.
 DBFAST_EXPORT void* dbf_createtable(const int32_t* tableOptions, const int32_t* columns);
 
 // Creates an index over `table`. `indexOptions` is two integers, never read
 // either (null will do). `keyColumns` lists column positions, closed by -1: at
 // least one, each a column of the table, none twice; their order does not
 // matter. Every index is unique: no two rows share a key. Rows already in the
-// table are indexed. Returns null for a null table, a bad key list, a duplicate key
-// among the stored rows, or when memory runs out.
+// table are indexed. Returns null for a null table, a bad key list, a
+// duplicate key among the stored rows, or when memory runs out.
 DBFAST_EXPORT void* dbf_createindex(void* table, const int32_t* indexOptions,
                                     const int32_t* keyColumns);
 
