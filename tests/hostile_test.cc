@@ -107,11 +107,12 @@ class ScopedReadLimits {
 void* NoMemoryPast50k(void* block, size_t size) {
   return size > 50000 ? nullptr : std::realloc(block, size);
 }
+
+#if !defined(_WIN32)
 void* NoMemoryPast100k(void* block, size_t size) {
   return size > 100000 ? nullptr : std::realloc(block, size);
 }
 
-#if !defined(_WIN32)
 // Runs `load` while a thread of its own opens the FIFO at `path` once for
 // writing and writes `text` into it: once, or, when `endless`, again and
 // again until the reader closes it. Should the load wait for a writer that

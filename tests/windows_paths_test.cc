@@ -194,7 +194,20 @@ TEST(WindowsPaths, IncludesNamedLikeDevicesAreNotOpened) {
   // takes as they are. Opened by name, AUX or COM1 would hang the load and
   // CON would read the console; so each load runs with a deadline.
   TempDir dir;
+  // Removed the same way before the directory goes: by name, Windows would
+  // try the device instead (and Wine hangs there).
+  struct Files {
+    const TempDir& dir;
+    std::vector<std::string> names;
+    ~Files() {
+      for (const std::string& name : names) {
+        std::error_code ignored;
+        std::filesystem::remove("\\\\?\\" + dir.PathOf(name), ignored);
+      }
+    }
+  } files{dir, {}};
   auto makeFile = [&](const std::string& name) {
+    files.names.push_back(name);
     fyl_test::WriteFile("\\\\?\\" + dir.PathOf(name),
                         "D FLOAT C D 8 1 " + name + "\n[BINDINGS]\n");
   };
