@@ -131,8 +131,11 @@ const GoldenCase kCheckCases[] = {
     Check("include-no-header"),
     Check("include-nested"),
     Check("include-self"),
-#if !defined(_WIN32)  // a directory opens on POSIX systems, and then cannot be read
-    Check("include-unreadable"),
+    Check("include-repeated"),
+    Check("include-directory"),  // not found, whether it opens (POSIX) or not (Windows)
+    Check("include-device-name"),
+#if defined(__linux__)  // /proc/self/mem opens, and fails at its first byte
+    Check("include-unreadable", 2),
 #endif
     Check("byte-order-mark"),
     Check("long-line"),
