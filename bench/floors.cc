@@ -10,8 +10,9 @@ namespace fylbench {
 namespace {
 
 // Large enough that a read's system-call cost vanishes per line, small enough
-// that the block stays in the second-level cache while it is split.
-const size_t kBlock = 128 * 1024;
+// that the block stays in the second-level cache while it is split: of 16 KiB
+// to 1 MiB, 64 KiB was the fastest on both the small and the large files.
+const size_t kBlock = 64 * 1024;
 // Room for the unfinished line carried from one block to the next; a line
 // longer than this is passed over as the format's line reader drops it.
 const size_t kCarry = 4096;
