@@ -11,7 +11,10 @@ cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
 source scripts/lib/instructions.sh
 jobs=${FYL_JOBS:-$(nproc 2>/dev/null || echo 2)}
-repetitions=5
+# Nine repetitions of 0.2 s each, interleaved in a random order with those of
+# every other benchmark, so that a spell of other work on the machine falls
+# on all the stores alike rather than on whichever ran then.
+repetitions=9
 
 fyl_provide scripts/bench.sh bench
 
@@ -26,7 +29,8 @@ echo "scripts/bench.sh: counting instructions under callgrind (10 000 definition
 fyl_count_instructions "$bench" "$counts" --fyl_sizes=10000
 
 load_at_start=$(cut -d' ' -f1 /proc/loadavg)
-"$bench" --benchmark_repetitions=$repetitions --benchmark_color=false \
+"$bench" --benchmark_repetitions=$repetitions --benchmark_min_time=0.2 \
+  --benchmark_enable_random_interleaving=true --benchmark_color=false \
   --fyl_table="$summary" --fyl_instructions="$counts" "$@"
 
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
@@ -42,7 +46,7 @@ huge=$(sed -n 's/.*\[\(.*\)\].*/\1/p' /sys/kernel/mm/transparent_hugepage/enable
   echo
   echo "Taken on $(date -u +%Y-%m-%d): ${model}, ${cores} cores, ${caches}, ${memory},"
   echo "transparent huge pages \"${huge:-unknown}\"; ${compiler}; $(valgrind --version);"
-  echo "Release build; medians of ${repetitions} repetitions; load average ${load_at_start}"
+  echo "Release build; medians of ${repetitions} repetitions, interleaved; load average ${load_at_start}"
   echo "when the timed run started (other work on the machine makes the absolute figures"
   echo "noisy; the ratios come from one run, where every store ran under the same"
   echo "conditions)."
