@@ -31,7 +31,9 @@ fyl_debian_packages() {
     sanitizers) echo "${build[@]}" libgtest-dev ;;
     valgrind) echo "${build[@]}" libgtest-dev valgrind ;;
     fuzz) echo "${build[@]}" clang-14 libclang-rt-14-dev ;;
-    bench) echo "${build[@]}" libbenchmark-dev libsqlite3-dev ;;
+    # valgrind: callgrind counts the instructions (and its header,
+    # valgrind/callgrind.h, lets the benchmark mark what is counted).
+    bench) echo "${build[@]}" libbenchmark-dev libsqlite3-dev valgrind ;;
     # msvc-abi: clang-14, lld-link-14, llvm-ar/-ranlib/-rc/-readobj-14 and
     # Wine's C runtime; mingw: the cross g++ and GoogleTest's sources; both
     # run under Wine.
