@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 #if !defined(_WIN32)
 #include <sys/wait.h>
 #endif
@@ -217,57 +219,133 @@ const GoldenCase kDumpAndLookupCases[] = {
       "Line2.Boiler.Temp#raw", "Status.Alarm", "Spare.Pump.Flow", "Line1.Mixer.Speed"},
      "tests/fixtures/tool/plant.explain",
      1},
+    {"dump_origin",
+     "examples",
+     {"dump", "--origin", "--filter", "PLANT SERVICE", "plant.fyl"},
+     "tests/fixtures/tool/plant-origin.tsv",
+     0},
+    {"dump_origin_json",
+     "examples",
+     {"dump", "--origin", "--format", "json", "--filter", "PLANT SERVICE", "plant.fyl"},
+     "tests/fixtures/tool/plant-origin.json",
+     0},
+    {"dump_fyl",
+     "examples",
+     {"dump", "--format", "fyl", "--filter", "PLANT SERVICE", "plant.fyl"},
+     "tests/fixtures/tool/plant.dump.fyl",
+     0},
+    {"lookup_json",
+     "examples",
+     {"lookup", "--format", "json", "plant.fyl", "Line1.Boiler.Temp",
+      "Line1.Mixer.Speed"},
+     "tests/fixtures/tool/plant-lookup.json",
+     1},
+    {"explain_json",
+     "examples",
+     {"lookup", "--explain", "--format", "json", "plant.fyl", "Line1.Pump.Flow"},
+     "tests/fixtures/tool/plant-explain.json",
+     0},
+    {"lookup_escapes",
+     "tests/fixtures/tool",
+     {"lookup", "escapes.fyl", "Back\\slash", "Tab\there"},
+     "tests/fixtures/tool/escapes.lookup",
+     1},
     {"help", ".", {"--help"}, "tests/fixtures/tool/help.txt", 0},
+    {"check_help", ".", {"check", "--help"}, "tests/fixtures/tool/check-help.txt", 0},
 };
 INSTANTIATE_TEST_SUITE_P(Tool, ToolGoldenTest, ::testing::ValuesIn(kDumpAndLookupCases),
                          TestName);
 
-// A wrong call: exit status 2, nothing on stdout, the problem and the usage
-// on stderr.
-TEST(ToolUsageTest, WrongCallsPrintTheProblemAndTheUsage) {
+// A wrong call: exit status 2, nothing on stdout, the problem and one line
+// pointing at the help on stderr.
+TEST(ToolUsageTest, WrongCallsPrintTheProblemAndPointAtTheHelp) {
   struct Case {
     std::vector<std::string> arguments;
     const char* problem;
+    const char* help;  // the command whose help the last line names
   };
   const Case cases[] = {
-      {{}, "fyl: a command is needed"},
-      {{"frob"}, "fyl: unknown command 'frob'"},
-      {{"lookup", "examples/plant.fyl"}, "fyl: lookup needs a FILE and at least one KEY"},
-      {{"lookup", "--filter"}, "fyl: option '--filter' needs a value"},
+      {{}, "fyl: a command is needed", "fyl"},
+      {{"frob"}, "fyl: unknown command 'frob'", "fyl"},
+      {{"lookup", "examples/plant.fyl"}, "fyl: KEY is required", "fyl lookup"},
+      {{"lookup", "--filter"}, "fyl: --filter: 1 required LIST missing", "fyl lookup"},
       {{"lookup", "--explain=yes", "examples/plant.fyl", "A"},
-       "fyl: option '--explain' takes no value"},
+       "fyl: explain was given a disallowed flag override",
+       "fyl lookup"},
       {{"dump", "examples/plant.fyl", "examples/common.fyl"},
-       "fyl: dump needs exactly one FILE"},
+       "fyl: The following argument was not expected: examples/common.fyl",
+       "fyl dump"},
       {{"dump", "--format", "xml", "examples/plant.fyl"},
-       "fyl: unknown value 'xml' of option '--format'"},
+       "fyl: --format: xml not in {tsv,json,fyl}",
+       "fyl dump"},
       {{"check", "--format", "tsv", "examples/plant.fyl"},
-       "fyl: unknown value 'tsv' of option '--format'"},
-      {{"check", "--werror", "--werror", "examples/plant.fyl"},
-       "fyl: option '--werror' is given twice"},
-      {{"check", "--frob", "examples/plant.fyl"}, "fyl: unknown option '--frob'"},
+       "fyl: --format: tsv not in {text,json}",
+       "fyl check"},
+      {{"check", "--format", "json", "--format", "text", "examples/plant.fyl"},
+       "fyl: --format: At Most 1 required but received 2",
+       "fyl check"},
+      {{"check", "--frob", "examples/plant.fyl"},
+       "fyl: The following argument was not expected: --frob",
+       "fyl check"},
   };
-  std::string usage = ReadAll(fs::path(FYL_SOURCE_DIR) / "tests/fixtures/tool/help.txt");
   for (const Case& c : cases) {
     ToolRun run = RunTool(".", c.arguments);
     EXPECT_EQ(run.status, 2) << c.problem;
     EXPECT_EQ(run.out, "") << c.problem;
-    EXPECT_EQ(run.err, std::string(c.problem) + "\n\n" + usage);
+    EXPECT_EQ(run.err, std::string(c.problem) + "\nTry '" + c.help +
+                           " --help' for more information.\n");
   }
 }
 
-TEST(ToolUsageTest, FailedLoadsExitWithTwo) {
+// What --format fyl writes loads to the table it was written from: every
+// row, in order, every column, under the filter lists that make the
+// bindings' rows and counts differ.
+TEST(ToolDumpTest, DefinitionFileLoadsToTheSameTable) {
+  struct Case {
+    const char* directory;
+    const char* file;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {"examples", "plant.fyl", "PLANT SERVICE"},
+      {"examples", "plant.fyl", "[ALL]"},
+      {"tests/fixtures/tool", "escapes.fyl", "[ALL]"},
+      {"tests/fixtures/tool", "roundtrip.fyl", "A B"},
+      {"tests/fixtures/check", "redefinition.fyl", "[ALL]"},
+  };
+  for (const Case& c : cases) {
+    ToolRun written =
+        RunTool(c.directory, {"dump", "--format", "fyl", "--filter", c.filter, c.file});
+    ASSERT_EQ(written.status, 0) << c.file << ": " << written.err;
+    fyl_test::TempDir scratch;
+    std::string copy = scratch.Write("copy.fyl", written.out);
+    ToolRun original = RunTool(c.directory, {"dump", "--filter", c.filter, c.file});
+    ToolRun again = RunTool(".", {"dump", copy});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, original.out) << c.file << " with " << c.filter << " as\n"
+                                       << written.out;
+  }
+}
+
+TEST(ToolUsageTest, FailedLoadsSayWhichWayTheyFailed) {
   const std::string file = "tests/fixtures/check/no-bindings-header.fyl";
   const std::vector<std::string> calls[] = {
       {"lookup", file, "Temp"},
       {"lookup", "--explain", file, "Temp"},
       {"dump", file},
-      {"dump", "tests/fixtures/check/missing.fyl"},
   };
   for (const std::vector<std::string>& call : calls) {
     ToolRun run = RunTool(".", call);
     EXPECT_EQ(run.status, 2) << call[1];
-    EXPECT_NE(run.err.find(": the load failed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": the load failed: the file has no '[BINDINGS]' line"),
+              std::string::npos)
+        << run.err;
   }
+  ToolRun missing = RunTool(".", {"lookup", "tests/fixtures/check/missing.fyl", "A"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err,
+            "fyl: tests/fixtures/check/missing.fyl: the load failed: the file cannot be "
+            "read: No such file or directory\n");
 }
 
 }  // namespace

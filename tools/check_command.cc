@@ -4,43 +4,55 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "commands.h"
 #include "diagnostics.h"
 #include "loaded_table.h"
 
 namespace fyl_tool {
+namespace {
 
-int CheckCommand(int argc, char** argv) {
-  Arguments arguments;
-  std::string problem;
-  if (!ParseArguments(argc, argv,
-                      {{"filter", true, {}},
-                       {"format", true, {"text", "json"}},
-                       {"werror", false, {}}},
-                      &arguments, &problem)) {
-    return UsageError(problem);
-  }
-  if (arguments.operands.size() != 1) return UsageError("check needs exactly one FILE");
-  const std::string& path = arguments.operands[0];
+struct CheckOptions {
+  std::string filter = "[ALL]";
+  bool filterGiven = false;
+  std::string format = "text";
+  bool werror = false;
+  std::string path;
+};
 
+int Run(const CheckOptions& options) {
   DiagnosticsObserver observer;
   LoadedTable table;
-  int result =
-      table.Load(arguments.Get("filter", "[ALL]").c_str(), path.c_str(), &observer);
+  int result = table.Load(options.filter.c_str(), options.path.c_str(), &observer);
   std::vector<Diagnostic> diagnostics = observer.Diagnostics();
   bool errors = false, warnings = false;
   for (const Diagnostic& d : diagnostics) {
     (d.severity == Severity::kError ? errors : warnings) = true;
   }
   if (result != 1 && !errors) {  // a failure the reader told nothing about
-    diagnostics.push_back(
-        Diagnostic{Place{path, 0}, Severity::kError, "load-failed", "the load fails"});
+    diagnostics.push_back(Diagnostic{Place{options.path, 0}, Severity::kError,
+                                     "load-failed", "the load fails"});
     errors = true;
   }
-  PrintDiagnostics(diagnostics, arguments.Get("format", "text") == "json");
-  if (errors || (warnings && arguments.Has("werror"))) return 2;
+  PrintDiagnostics(diagnostics, options.format == "json");
+  if (errors || (warnings && options.werror)) return 2;
   return warnings ? 1 : 0;
+}
+
+}  // namespace
+
+Command AddCheckCommand(CLI::App* tool) {
+  auto options = std::make_shared<CheckOptions>();
+  CLI::App* app =
+      tool->add_subcommand("check", "reports what the file most likely does not mean");
+  AddFilterOption(app, &options->filter, &options->filterGiven);
+  app->add_option("--format", options->format, "text (default) or json")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json"}));
+  app->add_flag("--werror", options->werror, "treat warnings as errors (exit status 2)");
+  app->add_option("FILE", options->path, "the definition file")
+      ->type_name("")
+      ->required();
+  return Command{app, [options] { return Run(*options); }};
 }
 
 }  // namespace fyl_tool

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "diagnostic_text.h"
+#include "json_text.h"
 #include "reader/binding_line.h"
 #include "reader/line_reader.h"
 #include "text_escape.h"
@@ -252,18 +253,15 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
 
 void PrintDiagnostics(const std::vector<Diagnostic>& diagnostics, bool json) {
   if (json) {
-    std::string out = "[";
-    for (size_t i = 0; i < diagnostics.size(); ++i) {
-      const Diagnostic& d = diagnostics[i];
-      out += i == 0 ? "\n" : ",\n";
-      out += "  {\"file\": " + JsonString(d.place.file) +
-             ", \"line\": " + std::to_string(d.place.line) + ", \"severity\": " +
-             (d.severity == Severity::kError ? "\"error\"" : "\"warning\"") +
-             ", \"kind\": " + JsonString(d.kind) +
-             ", \"message\": " + JsonString(d.message) + "}";
+    Json array = Json::array();
+    for (const Diagnostic& d : diagnostics) {
+      array.push_back({{"file", JsonText(d.place.file)},
+                       {"line", d.place.line},
+                       {"severity", d.severity == Severity::kError ? "error" : "warning"},
+                       {"kind", d.kind},
+                       {"message", JsonText(d.message)}});
     }
-    out += diagnostics.empty() ? "]\n" : "\n]\n";
-    std::fputs(out.c_str(), stdout);
+    std::fputs(JsonLines(array).c_str(), stdout);
     return;
   }
   for (const Diagnostic& d : diagnostics) {
