@@ -9,6 +9,7 @@
 #include "load_failure.h"
 #include "loaded_table.h"
 #include "reader/binding_line.h"
+#include "reader/definition_file_reader.h"
 #include "reader/line_reader.h"
 #include "text_escape.h"
 
@@ -159,8 +160,11 @@ void DiagnosticsObserver::FileFailed(const char* path, int nested) {
   std::string why = WhyUnreadable(path);
   if (nested) {
     Add("include-unreadable", include_,
-        "included file " + Quote(Shown(path)) + " cannot be read" +
-            (why.empty() ? "" : " (" + why + ")") + ", so nothing is included");
+        "included file " + Quote(Shown(path)) + " is found but cannot be read to its end" +
+            (why.empty() ? " (a read error, too little memory, or more than 4 GiB)"
+                         : " (" + why + ")") +
+            ", so the load fails there");
+    failed_ = true;
     return;
   }
   Add("unreadable", Location{Shown(path), 0, 0, 0},
@@ -318,7 +322,8 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
                                       const char* foundPath) {
   std::string written = writtenPath != nullptr ? writtenPath : "";
   std::string text = LineText(line);
-  size_t pathStart = std::min(text.size(), 8 + LeadingSpace(text.substr(std::min<size_t>(8, text.size()))));
+  size_t pathStart =
+      std::min(text.size(), 8 + LeadingSpace(text.substr(std::min<size_t>(8, text.size()))));
   size_t close = text.find(']', pathStart);
   Location path = Here(line, pathStart,
                        (close == std::string::npos ? text.size() : close) - pathStart);
@@ -326,39 +331,62 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
     CheckTrailingText(line, close + 1, "include-trailing-text",
                       " after the ']' of the include line is ignored");
   }
+  size_t deviceLength = 0;
+  const char* device = writtenPath == nullptr
+                           ? nullptr
+                           : fyl::FindWindowsDeviceName(writtenPath, &deviceLength);
+  if (device != nullptr && outcome != fyl::kIncludeInIncludedFile) {
+    // Told on every platform: the file may load here and never on Windows.
+    std::string name(device, deviceLength);
+    for (char& c : name) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    Add("include-device-name", path,
+        "included file " + Quote(written) + " is named like the Windows device " +
+            Quote(name) +
+            " (whatever its extension and letter case), so on Windows it is never "
+            "opened and nothing is included");
+  }
   switch (outcome) {
     case fyl::kIncludeFoundAsWritten:
     case fyl::kIncludeFoundBeside: {
       include_ = path;
-      if (Equivalent(foundPath, CurrentFile())) {
-        Add("include-self", path,
-            "the file includes itself, so its definitions and bindings are read twice");
-        return;
-      }
       for (const auto& earlier : included_) {
         if (Equivalent(foundPath, earlier.first)) {
-          Add("include-twice", path,
-              "included file " + Quote(Shown(foundPath)) + " is included at line " +
+          Add("include-repeated", path,
+              "included file " + Quote(written) + " is included already at line " +
                   std::to_string(earlier.second) +
-                  " already; it is read again, so its bindings are counted twice");
+                  "; each include line reads it completely, so its definitions are "
+                  "applied once more and its passing bindings counted once more");
           return;
         }
       }
       included_.push_back({foundPath, line.number});
+      if (Equivalent(foundPath, CurrentFile())) {
+        Add("include-self", path,
+            "the file includes itself, so its definitions are applied twice and its "
+            "passing bindings counted twice");
+        return;
+      }
       CheckShadowed(path, written, foundPath, outcome);
       return;
     }
+    case fyl::kIncludeDeviceName:
+      return;  // told above
     case fyl::kIncludeNoPath:
       Add("include-no-path", path, "the include line names no file; it is ignored");
       return;
-    case fyl::kIncludeInIncludedFile:
-      if (include_.line == line.number && include_.file == ShownFile()) {
-        return;  // told as include-self
-      }
+    case fyl::kIncludeInIncludedFile: {
+      // In a file that includes itself, these are the host's own include
+      // lines, told where the host's read acts on them.
+      if (Equivalent(CurrentFile(), topFile_)) return;
       Add("include-nested", path,
           "include line in an included file is ignored: inclusion is one level deep");
       return;
+    }
     case fyl::kIncludeNotFound: {
+      // A device name is not found on Windows; told as that, alike everywhere.
+      if (device != nullptr) return;
       std::string message = "included file " + Quote(written);
       if (triedPath != nullptr && !noBeside_) {
         message += " is found neither as written nor as " + Quote(Shown(triedPath));

@@ -14,8 +14,10 @@ namespace {
 class FailureListener : public fyl::ReadObserver {
  public:
   void FileFailed(const char* path, int nested) override {
-    if (nested || !reason.empty()) return;
-    reason = "the file cannot be read";
+    if (!reason.empty()) return;
+    reason = nested ? std::string("included file '") + path +
+                          "' is found but cannot be read to its end"
+                    : std::string("the file cannot be read");
     std::string why = WhyUnreadable(path);
     if (!why.empty()) reason += ": " + why;
   }
