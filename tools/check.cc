@@ -36,6 +36,7 @@ bool IsCommentText(const std::string& line) {
 // with its offset in the line; false when the line is no switch at all.
 bool ParseSwitch(const std::string& line, std::string* action,
                  std::vector<std::pair<std::string, size_t>>* words, size_t* actionAt) {
+  if (line.empty()) return false;
   size_t p = line.compare(0, 2, "//") == 0 ? 2 : 1;
   while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
   static const std::string kPrefix = "fyl-check:";

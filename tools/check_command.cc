@@ -1,6 +1,7 @@
 // fyl check: loads each file as the library does and reports what the reader
 // met that the writer most likely did not mean.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -40,6 +41,19 @@ bool UseColor(const std::string& color) {
   return isatty(fileno(stdout)) != 0;
 }
 
+// "a,b" and "c" as "a", "b", "c".
+std::vector<std::string> SplitCommas(const std::vector<std::string>& values) {
+  std::vector<std::string> names;
+  for (const std::string& value : values) {
+    for (size_t start = 0; start <= value.size();) {
+      size_t comma = std::min(value.find(',', start), value.size());
+      names.push_back(value.substr(start, comma - start));
+      start = comma + 1;
+    }
+  }
+  return names;
+}
+
 void ListKinds() {
   std::string out;
   for (const Kind& kind : Kinds()) {
@@ -69,7 +83,7 @@ int Run(const CLI::App& app, CheckOptions options) {
                               {&options.enable, "--enable", Level::kNote},
                               {&options.deny, "--deny", Level::kError}};
   for (const Setting& setting : settings) {
-    for (const std::string& name : *setting.kinds) {
+    for (const std::string& name : SplitCommas(*setting.kinds)) {
       const Kind* kind = FindKind(name);
       if (kind == nullptr) {
         std::string close = ClosestKind(name);
@@ -133,13 +147,17 @@ Command AddCheckCommand(CLI::App* tool) {
                   "auto (default: on a terminal, unless NO_COLOR is set), always or never")
       ->type_name("WHEN")
       ->check(CLI::IsMember({"auto", "always", "never"}));
+  // Each takes one kind, or several joined by commas, and may be repeated.
   app->add_option("--allow", options->allow, "do not report KIND (may be repeated)")
-      ->type_name("KIND");
+      ->type_name("KIND")
+      ->allow_extra_args(false);
   app->add_option("--enable", options->enable,
                   "report KIND, one that is off unless asked for (may be repeated)")
-      ->type_name("KIND");
+      ->type_name("KIND")
+      ->allow_extra_args(false);
   app->add_option("--deny", options->deny, "report KIND as an error (may be repeated)")
-      ->type_name("KIND");
+      ->type_name("KIND")
+      ->allow_extra_args(false);
   app->add_flag("--list-kinds", options->listKinds,
                 "list every kind with its level and what it reports");
   app->add_option("FILE", options->paths,

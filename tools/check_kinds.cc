@@ -76,7 +76,7 @@ const std::vector<Kind>& Kinds() {
        "remove the whitespace before the comment marker"},
       {"redefinition", W, N, "a later line of the same file changes a definition",
        "keep one definition line for each name"},
-      {"duplicate", W, N, "a later line repeats a definition and changes nothing",
+      {"duplicate-definition", W, N, "a later line repeats a definition and changes nothing",
        "remove the repeated line"},
       {"include-override", O, N,
        "the including file changes a definition of a file it includes",

@@ -35,6 +35,10 @@ std::string Where(const Location& location) {
 std::string Shown(const std::string& line, size_t* i) {
   unsigned char c = static_cast<unsigned char>(line[*i]);
   size_t n = Utf8Length(line, *i);
+  if (n == 3 && line.compare(*i, 3, "\xEF\xBB\xBF") == 0) {
+    *i += 3;  // a byte-order mark, which shows as nothing
+    return "\\xEF\\xBB\\xBF";
+  }
   if (n > 1) {
     std::string sequence = line.substr(*i, n);
     *i += n;
@@ -75,9 +79,12 @@ void Echo(const Diagnostic& d, bool color, std::string* out) {
     size_t at = i;
     std::string shown = Shown(line, &i);
     text += shown;
-    char mark = at == column ? '^' : (at > column && at < end ? '~' : ' ');
-    if (d.location.column == 0) mark = ' ';
-    marks += std::string(Width(shown), mark);
+    size_t width = Width(shown);
+    if (d.location.column == 0 || at < column || at >= end) {
+      marks += std::string(width, ' ');
+    } else {
+      marks += (at == column ? "^" : "~") + std::string(width - 1, '~');
+    }
   }
   if (last < line.size()) text += "...";
   if (d.location.column > 0 && column >= last) marks += "^";

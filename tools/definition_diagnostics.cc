@@ -139,7 +139,7 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
   std::string earlierAt = Shown(earlier.defined.file) + ":" +
                           std::to_string(earlier.defined.line);
   if (changes.empty()) {
-    Add("duplicate", where,
+    Add("duplicate-definition", where,
         shown + " repeats the definition at " + earlierAt + " and changes nothing");
     return;
   }

@@ -74,7 +74,8 @@ void DiagnosticsObserver::OrderOf(const Location& location,
     order[1] = 1;
   }
   order[2] = location.line;
-  order[3] = location.column;
+  // What concerns a whole line comes after what concerns a place in it.
+  order[3] = location.column > 0 || location.line == 0 ? location.column : LONG_MAX;
 }
 
 void DiagnosticsObserver::Add(const char* kind, Location location,
@@ -128,7 +129,8 @@ void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
     Add("cr-line-end", Location{ShownFile(), 1, 1, 1},
         "the file's lines end in a carriage return alone, which ends no line: the "
         "whole file (" +
-            std::to_string(returns + 1) + " lines as an editor shows them) is read as one line");
+            std::to_string(returns + (bytes.back() == '\r' ? 0 : 1)) +
+            " lines as an editor shows them) is read as one line");
     crOnly_.insert(ShownFile());
   }
   for (int n = 1; n <= source.LineCount(); ++n) {

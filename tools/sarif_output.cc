@@ -43,21 +43,6 @@ const char* SarifLevel(Severity severity) {
   return "warning";
 }
 
-// "item-quoted" as "ItemQuoted": the rule's friendly name.
-std::string PascalCase(const std::string& name) {
-  std::string out;
-  bool upper = true;
-  for (char c : name) {
-    if (c == '-') {
-      upper = true;
-      continue;
-    }
-    out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    upper = false;
-  }
-  return out;
-}
-
 // A path as a URI reference: relative paths stay relative, absolute ones
 // become file URIs, and every byte that may not stand in a path segment as
 // it is gets percent-encoded.
@@ -110,8 +95,9 @@ int CodePointColumn(const std::string& line, int column) {
 
 Json PhysicalLocation(const Location& location, const std::string* line) {
   Json physical = {{"artifactLocation", {{"uri", UriOf(location.file)}}}};
-  if (location.line <= 0) return physical;
-  Json region = {{"startLine", location.line}};
+  // What concerns the file as a whole stands at its start: code-scanning
+  // systems show only results with a line.
+  Json region = {{"startLine", location.line > 0 ? location.line : 1}};
   if (location.column > 0) {
     int start = line != nullptr ? CodePointColumn(*line, location.column) : location.column;
     region["startColumn"] = start;
@@ -124,17 +110,19 @@ Json PhysicalLocation(const Location& location, const std::string* line) {
   return physical;
 }
 
+std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 Json Rules() {
   Json rules = Json::array();
   for (const Kind& kind : Kinds()) {
     Level level = DefaultLevel(kind);
     rules.push_back(
         {{"id", kind.name},
-         {"name", PascalCase(kind.name)},
-         {"shortDescription", {{"text", std::string(kind.summary) + "."}}},
-         {"fullDescription",
-          {{"text", std::string("Reports ") + kind.summary + ". Fix: " + kind.fix + "."}}},
-         {"help", {{"text", std::string(kind.fix) + "."}}},
+         {"shortDescription", {{"text", Capitalized(kind.summary) + "."}}},
+         {"help", {{"text", Capitalized(kind.fix) + "."}}},
          {"defaultConfiguration",
           {{"enabled", level != Level::kOff}, {"level", SarifLevel(kind.level)}}}});
   }
@@ -182,6 +170,32 @@ Json Result(const Diagnostic& d) {
   return result;
 }
 
+// The log indented as usual, but each rule and each result on a line of its
+// own: short enough to read, and a change shows as the lines it changes.
+void Print(const Json& value, const std::string& indent, bool oneElementALine,
+           std::string* out) {
+  if (!value.is_structured() || value.empty()) {
+    *out += value.dump();
+    return;
+  }
+  const bool object = value.is_object();
+  *out += object ? "{\n" : "[\n";
+  const std::string inner = indent + "  ";
+  size_t i = 0;
+  for (auto it = value.begin(); it != value.end(); ++it, ++i) {
+    *out += inner;
+    if (object) *out += Json(it.key()).dump() + ": ";
+    if (oneElementALine) {
+      *out += it.value().dump();
+    } else {
+      bool lines = object && (it.key() == "rules" || it.key() == "results");
+      Print(it.value(), inner, lines, out);
+    }
+    *out += i + 1 < value.size() ? ",\n" : "\n";
+  }
+  *out += indent + (object ? "}" : "]");
+}
+
 }  // namespace
 
 std::string SarifReport(const std::vector<Diagnostic>& diagnostics) {
@@ -197,7 +211,9 @@ std::string SarifReport(const std::vector<Diagnostic>& diagnostics) {
                Json::array({{{"tool", {{"driver", driver}}},
                              {"columnKind", "unicodeCodePoints"},
                              {"results", results}}})}};
-  return log.dump(2) + "\n";
+  std::string out;
+  Print(log, "", false, &out);
+  return out + "\n";
 }
 
 }  // namespace fyl_tool
