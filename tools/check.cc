@@ -172,7 +172,8 @@ Note AsNote(const Diagnostic& d) {
 }
 
 // Follow-ons go into their cause as notes: a line cause takes every other
-// warning of its line, a token cause those that stand after it.
+// warning of its line, a token cause those that stand after it or concern
+// the token it cut.
 void Fold(std::vector<DiagnosticsObserver::Found>* found) {
   std::map<std::pair<std::string, int>, std::vector<size_t>> byLine;
   for (size_t i = 0; i < found->size(); ++i) {
@@ -208,7 +209,11 @@ void Fold(std::vector<DiagnosticsObserver::Found>* found) {
     for (size_t i : ordered) {
       const Diagnostic& d = (*found)[i].diagnostic;
       if (i == cause || d.severity == Severity::kError) continue;
-      if (!line && d.location.column <= into.location.column) continue;
+      // A token cause takes what stands after it, and what concerns the
+      // token it cut (a name cut at its width that repeats another).
+      if (!line && d.location.column <= into.location.column &&
+          d.location.endColumn <= into.location.column)
+        continue;
       into.notes.push_back(AsNote(d));
       taken[i] = true;
     }

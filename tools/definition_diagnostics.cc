@@ -82,7 +82,7 @@ bool DiagnosticsObserver::CheckLineShape(const fyl::Line& line,
         "this looks like a binding line, but it stands before the '[BINDINGS]' line, so "
         "it is read as a definition line that defines " +
             Quote(defined));
-    return true;
+    return false;  // what its tokens do is told, as its notes
   }
   size_t comma = name.find(',');
   if (comma != std::string::npos) {
