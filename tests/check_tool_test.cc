@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,28 @@ TEST(CheckUsageTest, UnknownKindsAreWrongCalls) {
     EXPECT_EQ(run.out, "") << c.problem;
     EXPECT_EQ(run.err,
               std::string(c.problem) + "\nTry 'fyl check --help' for more information.\n");
+  }
+}
+
+// docs/check.md lists every kind the tool knows, with its example and fix,
+// and only those.
+TEST(CheckDocsTest, EveryKindIsDocumented) {
+  ToolRun kinds = RunTool(kDirectory, {"check", "--list-kinds"});
+  ASSERT_EQ(kinds.status, 0) << kinds.err;
+  std::string docs = fyl_test::ReadAll(std::string(FYL_SOURCE_DIR) + "/docs/check.md");
+  std::set<std::string> listed;
+  std::istringstream lines(kinds.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::string kind = line.substr(0, line.find(' '));
+    listed.insert(kind);
+    EXPECT_NE(docs.find("\n| `" + kind + "` "), std::string::npos) << kind;
+  }
+  // Each row of the tables names a kind of the tool.
+  std::istringstream rows(docs);
+  for (std::string row; std::getline(rows, row);) {
+    if (row.compare(0, 3, "| `") != 0) continue;
+    std::string kind = row.substr(3, row.find('`', 3) - 3);
+    EXPECT_EQ(listed.count(kind), 1u) << "docs/check.md lists " << kind;
   }
 }
 
