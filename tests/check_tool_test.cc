@@ -35,7 +35,7 @@ const char* const kDirectory = "tests/fixtures/check";
 // A fixture of a kind, NAME.fyl, with what it needs on the command line.
 struct KindCase {
   std::string name;
-  int status;                         // 1 for warnings, 2 for errors
+  int status;                             // 1 for warnings, 2 for errors
   std::vector<std::string> options = {};  // before the file
   std::string file = "";                  // NAME.fyl unless given
 };
@@ -118,60 +118,115 @@ std::vector<GoldenCase> KindCases() {
     sarif.insert(sarif.end(), {"--format", "sarif", file});
     std::string golden = std::string(kDirectory) + "/" + kind.name;
     cases.push_back({kind.name, kDirectory, text, golden + ".expected", kind.status});
-    cases.push_back({kind.name + "-sarif", kDirectory, sarif, golden + ".sarif", kind.status});
+    cases.push_back(
+        {kind.name + "-sarif", kDirectory, sarif, golden + ".sarif", kind.status});
   }
   return cases;
 }
-INSTANTIATE_TEST_SUITE_P(Kind, CheckGoldenTest, ::testing::ValuesIn(KindCases()), TestName);
+INSTANTIATE_TEST_SUITE_P(Kind, CheckGoldenTest, ::testing::ValuesIn(KindCases()),
+                         TestName);
 
 std::string Golden(const std::string& name) {
   return std::string(kDirectory) + "/calls/" + name;
 }
 
 const GoldenCase kCalls[] = {
-    {"json", kDirectory, {"check", "--format", "json", "redefinition.fyl"},
-     Golden("redefinition.json"), 1},
-    {"json_clean", kDirectory, {"check", "--format=json", "clean.fyl"},
-     Golden("clean.json"), 0},
-    {"json_include_chain", kDirectory, {"check", "--format", "json", "calls/chain.fyl"},
-     Golden("chain.json"), 1},
-    {"text_include_chain", kDirectory, {"check", "calls/chain.fyl"},
-     Golden("chain.expected"), 1},
+    {"json",
+     kDirectory,
+     {"check", "--format", "json", "redefinition.fyl"},
+     Golden("redefinition.json"),
+     1},
+    {"json_clean",
+     kDirectory,
+     {"check", "--format=json", "clean.fyl"},
+     Golden("clean.json"),
+     0},
+    {"json_include_chain",
+     kDirectory,
+     {"check", "--format", "json", "calls/chain.fyl"},
+     Golden("chain.json"),
+     1},
+    {"text_include_chain",
+     kDirectory,
+     {"check", "calls/chain.fyl"},
+     Golden("chain.expected"),
+     1},
     // --werror: errors, and exit status 2, in every format.
-    {"werror_text", kDirectory, {"check", "--werror", "flag-case.fyl"},
-     Golden("werror.expected"), 2},
-    {"werror_json", kDirectory, {"check", "--werror", "--format", "json", "flag-case.fyl"},
-     Golden("werror.json"), 2},
-    {"werror_sarif", kDirectory, {"check", "--werror", "--format", "sarif", "flag-case.fyl"},
-     Golden("werror.sarif"), 2},
+    {"werror_text",
+     kDirectory,
+     {"check", "--werror", "flag-case.fyl"},
+     Golden("werror.expected"),
+     2},
+    {"werror_json",
+     kDirectory,
+     {"check", "--werror", "--format", "json", "flag-case.fyl"},
+     Golden("werror.json"),
+     2},
+    {"werror_sarif",
+     kDirectory,
+     {"check", "--werror", "--format", "sarif", "flag-case.fyl"},
+     Golden("werror.sarif"),
+     2},
     // Several files, each loaded on its own, in the order given, and one
     // summary.
-    {"several", kDirectory, {"check", "flag-case.fyl", "clean.fyl", "name-only.fyl"},
-     Golden("several.expected"), 1},
-    {"several_sarif", kDirectory,
+    {"several",
+     kDirectory,
+     {"check", "flag-case.fyl", "clean.fyl", "name-only.fyl"},
+     Golden("several.expected"),
+     1},
+    {"several_sarif",
+     kDirectory,
      {"check", "--format", "sarif", "flag-case.fyl", "name-only.fyl"},
-     Golden("several.sarif"), 1},
+     Golden("several.sarif"),
+     1},
     // Standard input, whose includes are found from the current directory.
-    {"stdin", kDirectory, {"check", "-"}, Golden("stdin.expected"), 1,
+    {"stdin",
+     kDirectory,
+     {"check", "-"},
+     Golden("stdin.expected"),
+     1,
      "tests/fixtures/check/include-trailing-text.fyl"},
-    {"color", kDirectory, {"check", "--color=always", "calls/chain.fyl"},
-     Golden("color.expected"), 1},
-    {"no_color", kDirectory, {"check", "--color=auto", "flag-case.fyl"},
-     "tests/fixtures/check/flag-case.expected", 1, "", {"NO_COLOR=1"}},
+    {"color",
+     kDirectory,
+     {"check", "--color=always", "calls/chain.fyl"},
+     Golden("color.expected"),
+     1},
+    {"no_color",
+     kDirectory,
+     {"check", "--color=auto", "flag-case.fyl"},
+     "tests/fixtures/check/flag-case.expected",
+     1,
+     "",
+     {"NO_COLOR=1"}},
     // Suppression: on the command line, and by the file's own switches.
-    {"allow", kDirectory, {"check", "--allow", "flag-case", "flag-case.fyl"},
-     Golden("empty"), 0},
-    {"deny", kDirectory, {"check", "--deny", "name-only", "flag-case.fyl", "name-only.fyl"},
-     Golden("deny.expected"), 2},
-    {"switches", kDirectory, {"check", "calls/switches.fyl"}, Golden("switches.expected"), 2},
-    {"switches_allowed", kDirectory,
+    {"allow",
+     kDirectory,
+     {"check", "--allow", "flag-case", "flag-case.fyl"},
+     Golden("empty"),
+     0},
+    {"deny",
+     kDirectory,
+     {"check", "--deny", "name-only", "flag-case.fyl", "name-only.fyl"},
+     Golden("deny.expected"),
+     2},
+    {"switches",
+     kDirectory,
+     {"check", "calls/switches.fyl"},
+     Golden("switches.expected"),
+     2},
+    {"switches_allowed",
+     kDirectory,
      {"check", "--allow", "redefinition", "calls/switches.fyl"},
-     Golden("switches-allowed.expected"), 2},
+     Golden("switches-allowed.expected"),
+     2},
     {"list_kinds", kDirectory, {"check", "--list-kinds"}, Golden("kinds.txt"), 0},
     // The shipped example passes the strictest call.
     {"plant", "examples", {"check", "--werror", "plant.fyl"}, Golden("empty"), 0},
-    {"plant_sarif", "examples", {"check", "--werror", "--format", "sarif", "plant.fyl"},
-     Golden("plant.sarif"), 0},
+    {"plant_sarif",
+     "examples",
+     {"check", "--werror", "--format", "sarif", "plant.fyl"},
+     Golden("plant.sarif"),
+     0},
 };
 INSTANTIATE_TEST_SUITE_P(Call, CheckGoldenTest, ::testing::ValuesIn(kCalls), TestName);
 
@@ -196,8 +251,8 @@ TEST(CheckUsageTest, UnknownKindsAreWrongCalls) {
     ToolRun run = RunTool(kDirectory, c.arguments);
     EXPECT_EQ(run.status, 2) << c.problem;
     EXPECT_EQ(run.out, "") << c.problem;
-    EXPECT_EQ(run.err,
-              std::string(c.problem) + "\nTry 'fyl check --help' for more information.\n");
+    EXPECT_EQ(run.err, std::string(c.problem) +
+                           "\nTry 'fyl check --help' for more information.\n");
   }
 }
 

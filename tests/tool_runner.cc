@@ -90,13 +90,14 @@ std::string Start(const std::string& directory, const std::vector<std::string>& 
     block.append(p, std::strlen(p) + 1);
   }
   FreeEnvironmentStringsA(strings);
-  for (const std::string& setting : environment) block.append(setting.c_str(), setting.size() + 1);
+  for (const std::string& setting : environment)
+    block.append(setting.c_str(), setting.size() + 1);
   block += '\0';
   PROCESS_INFORMATION process = {};
   if (problem.empty() &&
       !CreateProcessA(FYL_TOOL_PATH, &commandLine[0], nullptr, nullptr, TRUE, 0,
-                      environment.empty() ? nullptr : &block[0], directory.c_str(), &startup,
-                      &process)) {
+                      environment.empty() ? nullptr : &block[0], directory.c_str(),
+                      &startup, &process)) {
     problem = "CreateProcess failed: error " + std::to_string(GetLastError());
   }
   for (HANDLE handle : handles) {
@@ -131,8 +132,8 @@ std::string Start(const std::string& directory, const std::vector<std::string>& 
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
-                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(
+      &actions, 0, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_EXCL,
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_EXCL,
@@ -145,7 +146,8 @@ std::string Start(const std::string& directory, const std::vector<std::string>& 
   for (std::string& setting : settings) envp.push_back(&setting[0]);
   envp.push_back(nullptr);
   pid_t pid;
-  int error = posix_spawn(&pid, FYL_TOOL_PATH, &actions, nullptr, argv.data(), envp.data());
+  int error =
+      posix_spawn(&pid, FYL_TOOL_PATH, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return std::string("posix_spawn failed: ") + std::strerror(error);
 
@@ -192,8 +194,9 @@ ToolRun RunTool(const ToolCall& call) {
   std::string input =
       call.input.empty() ? "" : (fs::path(FYL_SOURCE_DIR) / call.input).string();
   ToolRun run;
-  std::string problem = Start((fs::path(FYL_SOURCE_DIR) / call.directory).string(),
-                              call.arguments, input, call.environment, out, err, &run.status);
+  std::string problem =
+      Start((fs::path(FYL_SOURCE_DIR) / call.directory).string(), call.arguments, input,
+            call.environment, out, err, &run.status);
   run.out = ReadAll(out.string());
   run.err = ReadAll(err.string());
   if (!problem.empty()) run.err += "[" + problem + "]";

@@ -19,7 +19,7 @@ struct ToolRun {
 struct ToolCall {
   std::string directory;  // where the tool runs, relative to the source tree
   std::vector<std::string> arguments;
-  std::string input;                     // a file of the source tree as stdin; "" for none
+  std::string input;  // a file of the source tree as stdin; "" for none
   std::vector<std::string> environment;  // "NAME=value" added to the test's own
 };
 

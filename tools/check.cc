@@ -187,7 +187,8 @@ void Fold(std::vector<DiagnosticsObserver::Found>* found) {
     for (size_t i : here) {
       const Diagnostic& d = (*found)[i].diagnostic;
       if (FoldsOf(d) != Folds::kLine) continue;
-      if (cause == SIZE_MAX || KindRank(d.kind) < KindRank((*found)[cause].diagnostic.kind))
+      if (cause == SIZE_MAX ||
+          KindRank(d.kind) < KindRank((*found)[cause].diagnostic.kind))
         cause = i;
     }
     if (cause == SIZE_MAX) {
@@ -204,7 +205,8 @@ void Fold(std::vector<DiagnosticsObserver::Found>* found) {
     bool line = FoldsOf(into) == Folds::kLine;
     std::vector<size_t> ordered = here;
     std::sort(ordered.begin(), ordered.end(), [&](size_t a, size_t b) {
-      return (*found)[a].diagnostic.location.column < (*found)[b].diagnostic.location.column;
+      return (*found)[a].diagnostic.location.column <
+             (*found)[b].diagnostic.location.column;
     });
     for (size_t i : ordered) {
       const Diagnostic& d = (*found)[i].diagnostic;
@@ -349,8 +351,9 @@ std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
 #else
     size_t cut = path.rfind('/');
 #endif
-    std::string name = standardInput ? "stdin.fyl"
-                                     : (cut == std::string::npos ? path : path.substr(cut + 1));
+    std::string name = standardInput
+                           ? "stdin.fyl"
+                           : (cut == std::string::npos ? path : path.substr(cut + 1));
     readPath = copy.Write(name, *contents);
     copyPrefix = copy.path();
     if (!standardInput && cut != std::string::npos) {
@@ -380,20 +383,20 @@ std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
   std::vector<DiagnosticsObserver::Found>& found = observer.found();
   Fold(&found);
   Switches switches = ReadSwitches(observer.sources(), &observer);
-  std::stable_sort(found.begin(), found.end(),
-                   [](const DiagnosticsObserver::Found& a,
-                      const DiagnosticsObserver::Found& b) {
-                     for (int i = 0; i < 4; ++i) {
-                       if (a.order[i] != b.order[i]) return a.order[i] < b.order[i];
-                     }
-                     return a.sequence < b.sequence;
-                   });
+  std::stable_sort(
+      found.begin(), found.end(),
+      [](const DiagnosticsObserver::Found& a, const DiagnosticsObserver::Found& b) {
+        for (int i = 0; i < 4; ++i) {
+          if (a.order[i] != b.order[i]) return a.order[i] < b.order[i];
+        }
+        return a.sequence < b.sequence;
+      });
   std::vector<Diagnostic> diagnostics;
   for (DiagnosticsObserver::Found& f : found) {
     Level level = LevelOf(f.diagnostic, settings, switches);
     if (level == Level::kOff) continue;
     if (level == Level::kWarning && settings.werror) level = Level::kError;
-    f.diagnostic.severity = level == Level::kError   ? Severity::kError
+    f.diagnostic.severity = level == Level::kError  ? Severity::kError
                             : level == Level::kNote ? Severity::kNote
                                                     : Severity::kWarning;
     diagnostics.push_back(std::move(f.diagnostic));

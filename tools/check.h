@@ -37,14 +37,14 @@ struct Diagnostic {
   Severity severity;
   Location location;
   std::string message;
-  std::vector<Note> notes;              // causes, and the follow-ons taken in
-  std::vector<Location> includedFrom;   // the include line that read the file
-  std::string sourceLine;               // the bytes of the line, for an echo
+  std::vector<Note> notes;             // causes, and the follow-ons taken in
+  std::vector<Location> includedFrom;  // the include line that read the file
+  std::string sourceLine;              // the bytes of the line, for an echo
 };
 
 struct CheckSettings {
-  std::string filter = "[ALL]";  // the filter list of the load
-  bool filterGiven = false;      // named by the caller, so its names are checked
+  std::string filter = "[ALL]";         // the filter list of the load
+  bool filterGiven = false;             // named by the caller, so its names are checked
   std::map<std::string, Level> levels;  // kinds set by the caller
   bool werror = false;                  // warnings reported as errors
 };

@@ -87,9 +87,9 @@ int Run(const CLI::App& app, CheckOptions options) {
       const Kind* kind = FindKind(name);
       if (kind == nullptr) {
         std::string close = ClosestKind(name);
-        return UsageError(app, std::string(setting.option) + ": no kind is named '" +
-                                   name + "'" +
-                                   (close.empty() ? "" : "; did you mean '" + close + "'?"));
+        return UsageError(
+            app, std::string(setting.option) + ": no kind is named '" + name + "'" +
+                     (close.empty() ? "" : "; did you mean '" + close + "'?"));
       }
       options.settings.levels[name] =
           setting.level == Level::kNote ? kind->level : setting.level;
@@ -143,8 +143,9 @@ Command AddCheckCommand(CLI::App* tool) {
       ->check(CLI::IsMember({"text", "json", "sarif"}));
   app->add_flag("--werror", options->settings.werror,
                 "report warnings as errors, in every format (exit status 2)");
-  app->add_option("--color", options->color,
-                  "auto (default: on a terminal, unless NO_COLOR is set), always or never")
+  app->add_option(
+         "--color", options->color,
+         "auto (default: on a terminal, unless NO_COLOR is set), always or never")
       ->type_name("WHEN")
       ->check(CLI::IsMember({"auto", "always", "never"}));
   // Each takes one kind, or several joined by commas, and may be repeated.

@@ -24,7 +24,8 @@ const std::vector<Kind>& Kinds() {
   // Line causes come first: the first of them on a line takes the others.
   static const std::vector<Kind> kinds = {
       // The load as a whole.
-      {"unreadable", E, N, "the file cannot be read", "check the path and the permissions"},
+      {"unreadable", E, N, "the file cannot be read",
+       "check the path and the permissions"},
       {"no-bindings-header", E, N, "the file has no '[BINDINGS]' line, so the load fails",
        "add a '[BINDINGS]' line after the definitions, even with no bindings after it"},
       {"store-failed", E, N, "the table store refused a row, so the load fails",
@@ -32,7 +33,8 @@ const std::vector<Kind>& Kinds() {
       {"load-failed", E, N, "the load failed for a reason the reader did not tell",
        "report it, with the file"},
       // Causes that take their whole line.
-      {"byte-order-mark", W, L, "the file starts with a byte-order mark, which is read as text",
+      {"byte-order-mark", W, L,
+       "the file starts with a byte-order mark, which is read as text",
        "save the file as UTF-8 without a byte-order mark (or as plain ASCII)"},
       {"cr-line-end", W, L, "a carriage return alone ends no line",
        "save the file with LF or CRLF line ends"},
@@ -53,7 +55,8 @@ const std::vector<Kind>& Kinds() {
       // Causes that take what follows them on their line.
       {"inline-comment", W, T, "a '//' inside a line, which starts no comment",
        "put the comment on a line of its own"},
-      {"token-cut", W, T, "a token longer than its width is cut, its rest read as the next",
+      {"token-cut", W, T,
+       "a token longer than its width is cut, its rest read as the next",
        "shorten the token: names and texts hold 63 characters, words 15"},
       {"number-cut", W, T, "a number followed by other characters",
        "write whole numbers with only digits (and a sign)"},
@@ -76,17 +79,20 @@ const std::vector<Kind>& Kinds() {
        "remove the whitespace before the comment marker"},
       {"redefinition", W, N, "a later line of the same file changes a definition",
        "keep one definition line for each name"},
-      {"duplicate-definition", W, N, "a later line repeats a definition and changes nothing",
+      {"duplicate-definition", W, N,
+       "a later line repeats a definition and changes nothing",
        "remove the repeated line"},
       {"include-override", O, N,
        "the including file changes a definition of a file it includes",
        "none needed: this is the way to override an included definition", false},
       // Include lines.
-      {"include-not-found", W, N, "an included file is found neither as written nor beside",
+      {"include-not-found", W, N,
+       "an included file is found neither as written nor beside",
        "correct the path, or the ']' that ends it"},
       {"include-no-path", W, N, "an include line that names no file",
        "name the file: '[INCLUDE common.fyl]'"},
-      {"include-no-header", W, N, "an included file without a '[BINDINGS]' line adds nothing",
+      {"include-no-header", W, N,
+       "an included file without a '[BINDINGS]' line adds nothing",
        "add a '[BINDINGS]' line to the included file"},
       {"include-unreadable", E, N,
        "an included file that is found but cannot be read to its end, so the load fails",
@@ -95,7 +101,8 @@ const std::vector<Kind>& Kinds() {
       {"include-repeated", W, N, "the same file is included twice",
        "remove the second include line"},
       {"include-device-name", W, N,
-       "an included file named like a Windows device (NUL, COM1, AUX...), never opened there",
+       "an included file named like a Windows device (NUL, COM1, AUX...), never opened "
+       "there",
        "rename the file: Windows opens the device, whatever the extension"},
       {"include-nested", W, N, "an include line in an included file is ignored",
        "include the file from the host's file instead"},
@@ -108,7 +115,8 @@ const std::vector<Kind>& Kinds() {
       {"header-trailing-text", W, N, "text after '[BINDINGS]' on its line is ignored",
        "start the bindings on the next line"},
       // Binding lines.
-      {"binding-no-scan", W, N, "a binding line without '=', or with nothing before or after it",
+      {"binding-no-scan", W, N,
+       "a binding line without '=', or with nothing before or after it",
        "write 'NAME = ITEM, ITEM'"},
       {"binding-empty", W, N, "a binding that lists no items",
        "list the names to bind, or remove the line"},
@@ -126,7 +134,8 @@ const std::vector<Kind>& Kinds() {
        "write the name before the '#'"},
       {"item-empty", W, N, "an item that is empty once its brackets are removed",
        "name something outside the brackets"},
-      {"item-missing-comma", W, N, "an item with a blank inside, which looks like two names",
+      {"item-missing-comma", W, N,
+       "an item with a blank inside, which looks like two names",
        "separate items with commas"},
       {"item-space-dot", W, N, "an item with blanks around a dot",
        "write dotted names without blanks"},
@@ -158,8 +167,8 @@ size_t EditDistance(const std::string& a, const std::string& b) {
     row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
       size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                         diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      row[j] = std::min(
+          {row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
       diagonal = above;
     }
   }

@@ -158,11 +158,13 @@ std::string JsonReport(const std::vector<Diagnostic>& diagnostics) {
   for (const Diagnostic& d : diagnostics) {
     Json notes = Json::array(), included = Json::array();
     for (const Note& note : d.notes) {
-      Json item = note.location.file.empty() ? Json::object() : LocationJson(note.location);
+      Json item =
+          note.location.file.empty() ? Json::object() : LocationJson(note.location);
       item["message"] = JsonText(note.message);
       notes.push_back(item);
     }
-    for (const Location& include : d.includedFrom) included.push_back(LocationJson(include));
+    for (const Location& include : d.includedFrom)
+      included.push_back(LocationJson(include));
     array.push_back({{"file", JsonText(d.location.file)},
                      {"line", d.location.line},
                      {"column", d.location.column},

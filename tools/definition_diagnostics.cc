@@ -136,8 +136,8 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
   std::vector<std::string> changes = Changes(*before, *after);
   std::string shown = Quote(FullName(*after));
   Location where = Here(line, at, name.runLength);
-  std::string earlierAt = Shown(earlier.defined.file) + ":" +
-                          std::to_string(earlier.defined.line);
+  std::string earlierAt =
+      Shown(earlier.defined.file) + ":" + std::to_string(earlier.defined.line);
   if (changes.empty()) {
     Add("duplicate-definition", where,
         shown + " repeats the definition at " + earlierAt + " and changes nothing");
@@ -217,7 +217,8 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
       Add("inline-comment", Here(line, at, dropped.size()),
           Quote(token.substr(0, 2) == "//" ? "//" : "#") +
               " starts no comment inside a line: comments are whole lines; " +
-              Quote(dropped) + " is dropped here only because a number should stand "
+              Quote(dropped) +
+              " is dropped here only because a number should stand "
               "where it starts");
       return;
     }

@@ -57,7 +57,8 @@ inline std::string Join(const std::vector<std::string>& pieces) {
 inline const char* ForeignCommentMarker(const std::string& text) {
   static const char* const kMarkers[] = {"<!--", "/*", "*", ";", "--", "%", "'"};
   for (const char* marker : kMarkers) {
-    if (text.compare(0, std::char_traits<char>::length(marker), marker) == 0) return marker;
+    if (text.compare(0, std::char_traits<char>::length(marker), marker) == 0)
+      return marker;
   }
   return nullptr;
 }

@@ -59,7 +59,8 @@ void DiagnosticsObserver::Push(Diagnostic diagnostic, const long order[4]) {
       return;
     }
   }
-  Found found{std::move(diagnostic), {order[0], order[1], order[2], order[3]}, sequence_++};
+  Found found{
+      std::move(diagnostic), {order[0], order[1], order[2], order[3]}, sequence_++};
   found_.push_back(std::move(found));
 }
 
@@ -84,7 +85,7 @@ void DiagnosticsObserver::Add(const char* kind, Location location,
   Diagnostic d;
   d.kind = kind;
   d.severity = known != nullptr && known->level == Level::kError ? Severity::kError
-                                                                  : Severity::kWarning;
+                                                                 : Severity::kWarning;
   if (location.file.empty()) location.file = ShownFile();
   if (InIncludedFile() && location.file == ShownFile()) d.includedFrom = {include_};
   auto source = sources_.find(location.file);
@@ -139,8 +140,9 @@ void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
     if (zero != std::string::npos && !utf16 && HoldsText(line.substr(zero))) {
       std::string rest = line.substr(zero + 1);
       rest.erase(std::remove(rest.begin(), rest.end(), '\0'), rest.end());
-      Add("nul-byte", Location{ShownFile(), n, static_cast<int>(zero) + 1,
-                               static_cast<int>(zero) + 2},
+      Add("nul-byte",
+          Location{ShownFile(), n, static_cast<int>(zero) + 1,
+                   static_cast<int>(zero) + 2},
           "a zero byte ends the text of the line, so its rest " + Quote(TrimRight(rest)) +
               " is not read");
     }
@@ -150,8 +152,8 @@ void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
       cr = line.find('\r', cr + 1);
     }
     if (cr != std::string::npos && HoldsText(line.substr(cr + 1))) {
-      Add("cr-line-end", Location{ShownFile(), n, static_cast<int>(cr) + 1,
-                                  static_cast<int>(cr) + 2},
+      Add("cr-line-end",
+          Location{ShownFile(), n, static_cast<int>(cr) + 1, static_cast<int>(cr) + 2},
           "a carriage return ends no line: " + Quote(TrimRight(line.substr(0, cr))) +
               " and " + Quote(TrimRight(line.substr(cr + 1))) + " are read as one line");
     }
@@ -162,7 +164,8 @@ void DiagnosticsObserver::FileFailed(const char* path, int nested) {
   std::string why = WhyUnreadable(path);
   if (nested) {
     Add("include-unreadable", include_,
-        "included file " + Quote(Shown(path)) + " is found but cannot be read to its end" +
+        "included file " + Quote(Shown(path)) +
+            " is found but cannot be read to its end" +
             (why.empty() ? " (a read error, too little memory, or more than 4 GiB)"
                          : " (" + why + ")") +
             ", so the load fails there");
@@ -246,8 +249,9 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
     return;
   }
   if (kind == fyl::kBindingsHeaderLine) {
-    CheckTrailingText(line, 10, "header-trailing-text",
-                      " after '[BINDINGS]' is ignored: the bindings start on the next line");
+    CheckTrailingText(
+        line, 10, "header-trailing-text",
+        " after '[BINDINGS]' is ignored: the bindings start on the next line");
     return;
   }
   if (kind != fyl::kDefinitionLine) return;
@@ -267,9 +271,10 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
   }
   if (message == nullptr) return;
   markerLines_.insert({CurrentFile(), line.number});
-  Location here = Here(line, start, marker.find_first_of(" \t") == std::string::npos
-                                        ? marker.size()
-                                        : marker.find_first_of(" \t"));
+  Location here = Here(line, start,
+                       marker.find_first_of(" \t") == std::string::npos
+                           ? marker.size()
+                           : marker.find_first_of(" \t"));
   if (header) headerMarkers_.push_back(here);
   Add("marker", here, Quote(text) + message);
 }
@@ -304,8 +309,9 @@ void DiagnosticsObserver::NoBindingsHeader(int lineCount) {
     }
   }
   if (bomHidesHeader_.count(ShownFile()) != 0) {
-    notes.push_back(Note{Location{ShownFile(), 1, 1, 4},
-                         "the byte-order mark keeps line 1 from being the bindings header"});
+    notes.push_back(
+        Note{Location{ShownFile(), 1, 1, 4},
+             "the byte-order mark keeps line 1 from being the bindings header"});
   }
   if (crOnly_.count(ShownFile()) != 0) {
     notes.push_back(Note{Location{ShownFile(), 1, 0, 0},
@@ -324,8 +330,8 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
                                       const char* foundPath) {
   std::string written = writtenPath != nullptr ? writtenPath : "";
   std::string text = LineText(line);
-  size_t pathStart =
-      std::min(text.size(), 8 + LeadingSpace(text.substr(std::min<size_t>(8, text.size()))));
+  size_t pathStart = std::min(
+      text.size(), 8 + LeadingSpace(text.substr(std::min<size_t>(8, text.size()))));
   size_t close = text.find(']', pathStart);
   Location path = Here(line, pathStart,
                        (close == std::string::npos ? text.size() : close) - pathStart);
@@ -406,9 +412,8 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
                              "the line has no closing ']', so the path runs to the end "
                              "of the line and holds its newline"});
       } else if (!written.empty() && IsWhitespace(written.back())) {
-        notes.push_back(Note{path,
-                             "the path ends in whitespace, which belongs to it: " +
-                                 Quote(written)});
+        notes.push_back(Note{
+            path, "the path ends in whitespace, which belongs to it: " + Quote(written)});
       }
       Add("include-not-found", path, message, notes);
       return;
@@ -430,7 +435,8 @@ void DiagnosticsObserver::CheckShadowed(const Location& path, const std::string&
   if (cut == std::string::npos) return;
   std::string beside = topFile_.substr(0, cut + 1) + written;
   std::error_code error;
-  if (!std::filesystem::is_regular_file(beside, error) || Equivalent(beside, found)) return;
+  if (!std::filesystem::is_regular_file(beside, error) || Equivalent(beside, found))
+    return;
   Add("include-shadowed", path,
       "included file " + Quote(written) +
           " is found as written, from the current directory, while a different file " +
@@ -459,7 +465,8 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
                           : "nothing stands after its '='";
     std::vector<Note> notes;
     if (text.compare(0, 9, "[INCLUDE ") == 0) {
-      notes.push_back(Note{Location(), "include lines count only before the '[BINDINGS]' line"});
+      notes.push_back(
+          Note{Location(), "include lines count only before the '[BINDINGS]' line"});
     } else if (problem == fyl::kBindingLineNoEquals &&
                text.find_first_of(" \t") != std::string::npos) {
       notes.push_back(Note{Location(),
@@ -543,9 +550,10 @@ bool DiagnosticsObserver::CheckItem(const std::string& item, size_t offset,
               Quote(bound) + ", not " + Quote(joined));
     } else {
       Add("item-missing-comma", at(blank, after - blank),
-          "binding item " + Quote(item) + " holds a blank, so it is one item that binds " +
-              Quote(bound) + ": is a comma missing between " +
-              Quote(item.substr(0, blank)) + " and " + Quote(item.substr(after)) + "?");
+          "binding item " + Quote(item) +
+              " holds a blank, so it is one item that binds " + Quote(bound) +
+              ": is a comma missing between " + Quote(item.substr(0, blank)) + " and " +
+              Quote(item.substr(after)) + "?");
     }
     return true;
   }
@@ -603,7 +611,8 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
       at.column -= 1;
       at.endColumn += 1;
       Add("item-quoted", at,
-          "binding item " + Quote("\"" + item + "\"") + " is quoted, so it is passed over");
+          "binding item " + Quote("\"" + item + "\"") +
+              " is quoted, so it is passed over");
       return;
     case fyl::kItemTooLong:
       Add("item-long", at,
@@ -612,7 +621,8 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
       return;
     case fyl::kItemOnlyVariant:
       Add("item-variant", at,
-          "binding item " + Quote(item) + " is only a variant suffix, so it is passed over");
+          "binding item " + Quote(item) +
+              " is only a variant suffix, so it is passed over");
       return;
     case fyl::kItemMadeRow:
     case fyl::kItemCounted:

@@ -102,10 +102,10 @@ class DiagnosticsObserver : public ReadRecorder {
   std::map<std::string, SourceFile> sources_;
   std::set<std::pair<std::string, int>> markerLines_;  // lines told about already
   std::string topFile_;                                // as the reader opened it
-  Location include_;            // the include line being acted on
+  Location include_;                                   // the include line being acted on
   std::vector<std::pair<std::string, int>> included_;  // files read, and where
   std::vector<BoundName> boundNames_;
-  std::vector<Location> headerMarkers_;  // "[Bindings]" and the like
+  std::vector<Location> headerMarkers_;            // "[Bindings]" and the like
   std::set<std::string> bomHidesHeader_, crOnly_;  // files, as reports name them
   std::set<std::string> bindingNames_;
 

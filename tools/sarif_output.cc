@@ -61,9 +61,9 @@ std::string UriOf(std::string path) {
   std::string out = prefix;
   for (char c : path) {
     unsigned char u = static_cast<unsigned char>(c);
-    bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-                 u == '-' || u == '.' || u == '_' || u == '~' || u == '/' ||
-                 (absolute && u == ':');
+    bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                 (u >= '0' && u <= '9') || u == '-' || u == '.' || u == '_' || u == '~' ||
+                 u == '/' || (absolute && u == ':');
     if (plain) {
       out += c;
     } else {
@@ -99,11 +99,12 @@ Json PhysicalLocation(const Location& location, const std::string* line) {
   // systems show only results with a line.
   Json region = {{"startLine", location.line > 0 ? location.line : 1}};
   if (location.column > 0) {
-    int start = line != nullptr ? CodePointColumn(*line, location.column) : location.column;
+    int start =
+        line != nullptr ? CodePointColumn(*line, location.column) : location.column;
     region["startColumn"] = start;
     if (location.endColumn > location.column) {
-      region["endColumn"] =
-          line != nullptr ? CodePointColumn(*line, location.endColumn) : location.endColumn;
+      region["endColumn"] = line != nullptr ? CodePointColumn(*line, location.endColumn)
+                                            : location.endColumn;
     }
   }
   physical["region"] = region;
@@ -111,7 +112,8 @@ Json PhysicalLocation(const Location& location, const std::string* line) {
 }
 
 std::string Capitalized(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
   return text;
 }
 
@@ -148,18 +150,18 @@ Json Result(const Diagnostic& d) {
   if (index >= 0) result["ruleIndex"] = index;
   result["level"] = SarifLevel(d.severity);
   result["message"] = {{"text", JsonText(Sentence(d.message))}};
-  result["locations"] = Json::array({{{"physicalLocation",
-                                       PhysicalLocation(d.location, &d.sourceLine)}}});
+  result["locations"] =
+      Json::array({{{"physicalLocation", PhysicalLocation(d.location, &d.sourceLine)}}});
   Json related = Json::array();
   int id = 1;
   for (const Note& note : d.notes) {
     Location at = note.location.file.empty() ? d.location : note.location;
     if (note.location.file.empty()) at.column = at.endColumn = 0;
     bool sameLine = at.file == d.location.file && at.line == d.location.line;
-    related.push_back({{"id", id++},
-                       {"physicalLocation",
-                        PhysicalLocation(at, sameLine ? &d.sourceLine : nullptr)},
-                       {"message", {{"text", JsonText(Sentence(note.message))}}}});
+    related.push_back(
+        {{"id", id++},
+         {"physicalLocation", PhysicalLocation(at, sameLine ? &d.sourceLine : nullptr)},
+         {"message", {{"text", JsonText(Sentence(note.message))}}}});
   }
   for (const Location& include : d.includedFrom) {
     related.push_back({{"id", id++},
@@ -207,10 +209,9 @@ std::string SarifReport(const std::vector<Diagnostic>& diagnostics) {
                  {"rules", Rules()}};
   Json log = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
               {"version", "2.1.0"},
-              {"runs",
-               Json::array({{{"tool", {{"driver", driver}}},
-                             {"columnKind", "unicodeCodePoints"},
-                             {"results", results}}})}};
+              {"runs", Json::array({{{"tool", {{"driver", driver}}},
+                                     {"columnKind", "unicodeCodePoints"},
+                                     {"results", results}}})}};
   std::string out;
   Print(log, "", false, &out);
   return out + "\n";
