@@ -14,6 +14,21 @@
 
 #include "tool_runner.h"
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+#endif
+
 namespace {
 
 using fyl_test::GoldenCase;
@@ -191,13 +206,6 @@ const GoldenCase kCalls[] = {
      {"check", "--color=always", "calls/chain.fyl"},
      Golden("color.expected"),
      1},
-    {"no_color",
-     kDirectory,
-     {"check", "--color=auto", "flag-case.fyl"},
-     "tests/fixtures/check/flag-case.expected",
-     1,
-     "",
-     {"NO_COLOR=1"}},
     // Suppression: on the command line, and by the file's own switches.
     {"allow",
      kDirectory,
@@ -255,6 +263,88 @@ TEST(CheckUsageTest, UnknownKindsAreWrongCalls) {
                            "\nTry 'fyl check --help' for more information.\n");
   }
 }
+
+#if !defined(_WIN32)
+// Runs the tool in tests/fixtures/check with its standard output on a
+// terminal of its own, its environment the test's without NO_COLOR, plus
+// `setting` when given, and returns what it wrote there.
+std::string RunOnTerminal(const std::vector<std::string>& arguments,
+                          const char* setting) {
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    ADD_FAILURE() << "no terminal: " << std::strerror(errno);
+    return "";
+  }
+  std::string side = ptsname(terminal);
+  std::vector<std::string> words = {FYL_TOOL_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** p = environ; *p != nullptr; ++p) {
+    if (std::strncmp(*p, "NO_COLOR=", 9) != 0) envp.push_back(*p);
+  }
+  std::string added = setting != nullptr ? setting : "";
+  if (!added.empty()) envp.push_back(&added[0]);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, side.c_str(), O_RDWR | O_NOCTTY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, terminal);
+  std::string directory = std::string(FYL_SOURCE_DIR) + "/" + kDirectory;
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  pid_t pid;
+  int error =
+      posix_spawn(&pid, FYL_TOOL_PATH, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  std::string out;
+  if (error != 0) {
+    ADD_FAILURE() << "posix_spawn: " << std::strerror(error);
+  } else {
+    // Read until the tool's side closes (EIO), for a minute at most.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      pollfd ready = {terminal, POLLIN, 0};
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the tool ran longer than a minute";
+        kill(pid, SIGKILL);
+        break;
+      }
+      if (poll(&ready, 1, 100) <= 0) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+          pid = -1;
+          break;
+        }
+        continue;
+      }
+      char buffer[4096];
+      ssize_t n = read(terminal, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+    }
+    if (pid > 0) waitpid(pid, nullptr, 0);
+  }
+  close(terminal);
+  return out;
+}
+
+// --color=auto colours on a terminal, unless NO_COLOR is set; elsewhere it
+// never does (the goldens above, written to files, have no colour).
+TEST(CheckColorTest, AutoColoursOnATerminalUnlessNoColorIsSet) {
+  const std::vector<std::string> call = {"check", "flag-case.fyl"};
+  std::string coloured = RunOnTerminal(call, nullptr);
+  EXPECT_NE(coloured.find("\033[1;35mwarning:"), std::string::npos) << coloured;
+  std::string plain = RunOnTerminal(call, "NO_COLOR=1");
+  EXPECT_NE(plain.find("warning: flag 'false'"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find('\033'), std::string::npos) << plain;
+  std::string never = RunOnTerminal({"check", "--color=never", "flag-case.fyl"}, nullptr);
+  EXPECT_EQ(never.find('\033'), std::string::npos) << never;
+}
+#endif
 
 // docs/check.md lists every kind the tool knows, with its example and fix,
 // and only those.

@@ -87,7 +87,7 @@ void DiagnosticsObserver::Add(const char* kind, Location location,
   d.severity = known != nullptr && known->level == Level::kError ? Severity::kError
                                                                  : Severity::kWarning;
   if (location.file.empty()) location.file = ShownFile();
-  if (InIncludedFile() && location.file == ShownFile()) d.includedFrom = {include_};
+  if (ThroughInclude() && location.file == ShownFile()) d.includedFrom = {include_};
   auto source = sources_.find(location.file);
   if (source != sources_.end() && location.line > 0) {
     d.sourceLine = source->second.Line(location.line);
@@ -114,6 +114,7 @@ void DiagnosticsObserver::AddAtEnd(const char* kind, Location location,
 void DiagnosticsObserver::FileOpened(const char* path, int nested) {
   ReadRecorder::FileOpened(path, nested);
   if (!nested) topFile_ = path;
+  readingSelf_ = nested && Equivalent(path, topFile_);
   std::string shown = Shown(path);
   if (sources_.count(shown) != 0) return;
   sources_[shown].Load(path);
@@ -185,6 +186,7 @@ void DiagnosticsObserver::FileClosed(const char* path, int nested, int result) {
     failed_ = true;
   }
   ReadRecorder::FileClosed(path, nested, result);
+  if (nested) readingSelf_ = false;
 }
 
 void DiagnosticsObserver::ByteOrderMarkFound(fyl::ByteOrderMark mark) {
@@ -639,7 +641,7 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
       {
         BoundName bound;
         bound.location = at;
-        if (InIncludedFile()) bound.includedFrom = {include_};
+        if (ThroughInclude()) bound.includedFrom = {include_};
         auto source = sources_.find(line.file);
         if (source != sources_.end()) bound.sourceLine = source->second.Line(line.line);
         bound.name = Column(row->name);

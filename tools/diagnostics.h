@@ -79,6 +79,10 @@ class DiagnosticsObserver : public ReadRecorder {
 
  private:
   std::string Shown(const std::string& path) const { return shown_(path); }
+  // Whether reports name the include line the file is read through: in an
+  // included file, unless it is the host's own file, including itself, whose
+  // lines are reported as the host's.
+  bool ThroughInclude() const { return InIncludedFile() && !readingSelf_; }
   // The file being read, as reports name it.
   std::string ShownFile() const { return Shown(CurrentFile()); }
   Location Here(const fyl::Line& line, size_t offset = 0, size_t length = 0) const;
@@ -101,8 +105,9 @@ class DiagnosticsObserver : public ReadRecorder {
   long sequence_ = 0;
   std::map<std::string, SourceFile> sources_;
   std::set<std::pair<std::string, int>> markerLines_;  // lines told about already
-  std::string topFile_;                                // as the reader opened it
-  Location include_;                                   // the include line being acted on
+  bool readingSelf_ = false;  // an included file that is the host's own
+  std::string topFile_;       // as the reader opened it
+  Location include_;          // the include line being acted on
   std::vector<std::pair<std::string, int>> included_;  // files read, and where
   std::vector<BoundName> boundNames_;
   std::vector<Location> headerMarkers_;            // "[Bindings]" and the like
