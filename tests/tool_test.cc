@@ -190,6 +190,13 @@ TEST(ToolUsageTest, FailedLoadsSayWhichWayTheyFailed) {
   EXPECT_EQ(missing.err,
             "fyl: tests/fixtures/check/missing.fyl: the load failed: the file cannot be "
             "read: No such file or directory\n");
+#if defined(__linux__)  // /proc/self/mem opens, and fails at its first byte
+  ToolRun include = RunTool("tests/fixtures/check", {"dump", "include-unreadable.fyl"});
+  EXPECT_EQ(include.status, 2);
+  EXPECT_EQ(include.err,
+            "fyl: include-unreadable.fyl: the load failed: included file '/proc/self/mem' is "
+            "found but cannot be read to its end: Input/output error\n");
+#endif
 }
 
 }  // namespace
