@@ -149,14 +149,16 @@ Command AddCheckCommand(CLI::App* tool) {
       ->type_name("WHEN")
       ->check(CLI::IsMember({"auto", "always", "never"}));
   // Each takes one kind, or several joined by commas, and may be repeated.
-  app->add_option("--allow", options->allow, "do not report KIND (may be repeated)")
+  app->add_option("--allow", options->allow,
+                  "do not report KIND (may be repeated, or name several: KIND,KIND)")
       ->type_name("KIND")
       ->allow_extra_args(false);
   app->add_option("--enable", options->enable,
                   "report KIND, one that is off unless asked for (may be repeated)")
       ->type_name("KIND")
       ->allow_extra_args(false);
-  app->add_option("--deny", options->deny, "report KIND as an error (may be repeated)")
+  app->add_option("--deny", options->deny,
+                  "report KIND as an error (may be repeated, or name several: KIND,KIND)")
       ->type_name("KIND")
       ->allow_extra_args(false);
   app->add_flag("--list-kinds", options->listKinds,
