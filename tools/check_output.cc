@@ -131,7 +131,10 @@ std::string TextReport(const std::vector<Diagnostic>& diagnostics, bool color) {
   std::set<std::string> files;
   for (const Diagnostic& d : diagnostics) {
     Line(d.location, d.severity, d.message, d.kind, color, &out);
-    if (d.location.line > 0) Echo(d, color, &out);
+    // No echo for a whole line that holds nothing (the end of an empty file).
+    if (d.location.line > 0 && (d.location.column > 0 || !d.sourceLine.empty())) {
+      Echo(d, color, &out);
+    }
     for (const Note& note : d.notes) {
       Location at = note.location.file.empty() ? d.location : note.location;
       if (note.location.file.empty()) at.column = 0;
