@@ -1,7 +1,8 @@
 // What `fyl check` finds in a load, told by the reader as it reads: the
 // listener that turns the reader's events, and the bytes of each file, into
-// diagnostics (diagnostics.cc for files, lines, includes and bindings,
-// definition_diagnostics.cc for definition lines).
+// diagnostics (diagnostics.cc for files, lines and includes,
+// binding_diagnostics.cc for the bindings section, definition_diagnostics.cc
+// for definition lines).
 
 #ifndef FYL_TOOLS_DIAGNOSTICS_H_
 #define FYL_TOOLS_DIAGNOSTICS_H_
