@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
       "fyl"};
   tool.set_version_flag("--version", "fyl " FYL_VERSION, "print the library's version");
   tool.require_subcommand(1);
+  // CLI11 takes "/x" for an option on Windows; here it is a path, as on POSIX.
+  // Set before the commands are added, which take it from the tool.
+  tool.allow_windows_style_options(false);
   // "--werror=yes" and an option given twice are mistakes worth a word.
   tool.option_defaults()->disable_flag_override()->multi_option_policy(
       CLI::MultiOptionPolicy::Throw);
