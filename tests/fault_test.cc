@@ -55,8 +55,8 @@ TEST_F(FaultTest, ATableThatCannotBeCreatedIsCreatedByTheNextLoad) {
   Arm(DBF_OP_CREATETABLE, 1);
   EXPECT_EQ(table.Load("[ALL]", path), 0);
   EXPECT_EQ(StoreLog(), "createtable!");
-  EXPECT_EQ(table.table, nullptr);
-  EXPECT_EQ(table.index, nullptr);
+  EXPECT_EQ(table.table(), nullptr);
+  EXPECT_EQ(table.index(), nullptr);
   EXPECT_EQ(table.Find("A"), "-");
 
   Disarm();
@@ -71,23 +71,23 @@ TEST_F(FaultTest, AnIndexThatCannotBeCreatedIsRetriedByEachLoad) {
   Arm(DBF_OP_CREATEINDEX, 1);
   EXPECT_EQ(table.Load("[ALL]", path), 0);
   EXPECT_EQ(StoreLog(), "createtable createindex!");
-  ASSERT_NE(table.table, nullptr) << "the table is kept";
-  EXPECT_EQ(table.index, nullptr);
+  ASSERT_NE(table.table(), nullptr) << "the table is kept";
+  EXPECT_EQ(table.index(), nullptr);
   EXPECT_EQ(table.Find("A"), "-") << "no index, nothing found";
-  void* const kept = table.table;
+  void* const kept = table.table();
 
   // Failing again: still no row is written through the table alone.
   Arm(DBF_OP_CREATEINDEX, 1);
   EXPECT_EQ(table.Load("[ALL]", path), 0);
   EXPECT_EQ(StoreLog(), "cleartable createindex!");
-  EXPECT_EQ(table.table, kept);
-  EXPECT_EQ(table.index, nullptr);
+  EXPECT_EQ(table.table(), kept);
+  EXPECT_EQ(table.index(), nullptr);
   EXPECT_EQ(table.Dump(), Rows{});
 
   Disarm();
   EXPECT_EQ(table.Load("[ALL]", path), 1);
   EXPECT_EQ(StoreLog(), "cleartable createindex insert insert");
-  EXPECT_EQ(table.table, kept);
+  EXPECT_EQ(table.table(), kept);
   EXPECT_EQ(table.Find("A"), "FLOAT||||2");
 }
 
@@ -196,7 +196,7 @@ TEST_F(FaultTest, AFilterCopyThatCannotBeMadeLeavesTheTableAlone) {
   EXPECT_EQ(fresh.Load("X Y", second), 0);
   EXPECT_EQ(StoreLog(), "") << "no store call at all";
   EXPECT_EQ(loaded.Dump(), Rows{"A||FLOAT||8|2|-1|0|||"});
-  EXPECT_EQ(fresh.table, nullptr);
+  EXPECT_EQ(fresh.table(), nullptr);
 
   // A null or empty list needs no copy.
   EXPECT_EQ(loaded.Load(nullptr, second), 1);

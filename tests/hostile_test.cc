@@ -34,7 +34,7 @@
 #include "dbfast.h"
 #include "reader/filter.h"
 #include "reader/line_reader.h"
-#include "reader/passes.h"
+#include "reader/read_observer.h"
 #include "test_support.h"
 
 namespace {
@@ -651,27 +651,27 @@ TEST(Hostile, AnIncludedFifoIsOpenedOnce) {
 #endif
 
 // Counting bindings saturates rather than overflows: reaching the limit by
-// loading takes billions of bindings, so the count is set near it first.
+// loading takes billions of bindings, so the count is set near it while the
+// load runs, before the binding line that counts three more.
 TEST(Hostile, BindingCountsSaturate) {
+  struct NearTheLimit : fyl::ReadObserver {
+    const TestTable* table = nullptr;
+    void BindingLineRead(const fyl::Line& line, const fyl::BindingLine*,
+                         fyl::BindingLineProblem, bool) override {
+      if (line.number != 3) return;
+      fyl::DefinitionRow row;
+      std::memset(&row, 0, sizeof row);
+      std::strcpy(row.name, "X");
+      ASSERT_EQ(dbf_select(table->index(), &row), 0);
+      row.bindCount = INT32_MAX - 1;
+      ASSERT_EQ(dbf_update(table->index(), &row), 0);
+    }
+  };
   TestTable table;
-  ASSERT_EQ(table.LoadText("[ALL]", "[BINDINGS]\nALL = X\n"), 1);
-  fyl::DefinitionRow row;
-  std::memset(&row, 0, sizeof row);
-  std::strcpy(row.name, "X");
-  ASSERT_EQ(dbf_select(table.index, &row), 0);
-  row.bindCount = INT32_MAX - 1;
-  ASSERT_EQ(dbf_update(table.index, &row), 0);
-
-  std::string text = "ALL = X, X, X\n";
-  fyl::FileText file = {text.data(), text.size(), false};
-  fyl::LineReader lines(file);
-  fyl::FilterList* filter = fyl::CopyFilterList("[ALL]");
-  ASSERT_NE(filter, nullptr);
-  fyl::LoadContext context = {&table.table, &table.index, "[ALL]", filter,
-                              nullptr,      nullptr,      false};
-  fyl::BindingsPass(&context, &lines);
-  fyl::FreeFilterList(filter);
-  EXPECT_FALSE(context.storeFailed);
+  NearTheLimit observer;
+  observer.table = &table;
+  ASSERT_EQ(table.LoadText("[ALL]", "[BINDINGS]\nALL = X\nALL = X, X, X\n", &observer),
+            1);
   EXPECT_EQ(table.Rows().at(0).bindCount, INT32_MAX);
 }
 

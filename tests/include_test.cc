@@ -156,9 +156,7 @@ TEST_F(IncludeTest, EachIncludeLineCostsTheSizeOfItsFile) {
     const std::string path = dir_.Write("main.fyl", text + body);
     const long linesOfFile = includes + 5;
     WorkCounter work;
-    fyl::LoadContext context = {&table_.table, &table_.index, "[ALL]", nullptr,
-                                path.c_str(),  &work,         false};
-    ASSERT_EQ(fyl::ReadDefinitionFile(&context, path.c_str(), 0), 1);
+    ASSERT_EQ(table_.Load("[ALL]", path, &work), 1);
     EXPECT_EQ(work.files, includes + 1);
     // Header and bindings pass: every line once; definitions pass: its three.
     EXPECT_EQ(work.lines, (includes + 1) * (linesOfFile + 3));

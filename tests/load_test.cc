@@ -141,27 +141,25 @@ TEST(Load, AFileThatCannotBeReadLeavesTheTableAsItWas) {
   for (const std::string& path : unreadable) {
     TestTable fresh;
     EXPECT_EQ(fresh.Load("[ALL]", path), 0);
-    EXPECT_EQ(fresh.table, nullptr) << "no store call for a new object";
+    EXPECT_EQ(fresh.table(), nullptr) << "no store call for a new object";
 
     TestTable loaded;
     ASSERT_EQ(loaded.Load("[ALL]", good), 1);
     EXPECT_EQ(loaded.Load("[ALL]", path), 0);
     EXPECT_EQ(loaded.Find("A"), "FLOAT||||2") << path;
   }
-  TestTable table;
-  fyl::LoadContext context = {&table.table, &table.index, "[ALL]", nullptr,
-                              nullptr,      nullptr,      false};
-  EXPECT_EQ(fyl::ReadDefinitionFile(&context, nullptr, 0), 0);
-  EXPECT_EQ(table.table, nullptr);
+  fyl::DefinitionTable table;
+  EXPECT_FALSE(table.Load("[ALL]", nullptr));
+  EXPECT_EQ(table.table(), nullptr);
 }
 
 TEST(Load, ALaterLoadStartsFromAnEmptyTableWithTheSameIndex) {
   TempDir dir;
   TestTable table;
   ASSERT_EQ(table.Load("[ALL]", dir.Write("a.fyl", "A FLOAT\n[BINDINGS]\n")), 1);
-  void* index = table.index;
+  void* index = table.index();
   ASSERT_EQ(table.Load("[ALL]", dir.Write("b.fyl", "B INT\n[BINDINGS]\n")), 1);
-  EXPECT_EQ(table.index, index);
+  EXPECT_EQ(table.index(), index);
   EXPECT_EQ(table.Dump(), Rows{"B||INT||8|-1|-1|0|||"});
   // A file without a bindings header still empties the table.
   EXPECT_EQ(table.Load("[ALL]", dir.Write("c.fyl", "C INT\n")), 0);

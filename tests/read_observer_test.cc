@@ -98,13 +98,6 @@ class EventLog : public fyl::ReadObserver {
   void Add(const std::string& event) { events.push_back(event); }
 };
 
-int LoadObserved(TestTable* table, const char* filter, const std::string& path,
-                 fyl::ReadObserver* observer) {
-  fyl::LoadContext context = {&table->table, &table->index, filter, nullptr,
-                              path.c_str(),  observer,      false};
-  return fyl::ReadDefinitionFile(&context, path.c_str(), 0);
-}
-
 TEST(ReadObserverTest, EventsComeInReadingOrder) {
   TempDir dir;
   dir.Write("inc.fyl",
@@ -123,7 +116,7 @@ TEST(ReadObserverTest, EventsComeInReadingOrder) {
                                "x");
   TestTable table;
   EventLog log;
-  ASSERT_EQ(LoadObserved(&table, "P", main, &log), 1);
+  ASSERT_EQ(table.Load("P", main, &log), 1);
   const std::vector<std::string> expected = {
       "open main.fyl",
       "header 1 comment",
@@ -163,7 +156,7 @@ TEST(ReadObserverTest, FilesThatFailAndFilesWithoutHeader) {
   std::string main = dir.Write("main.fyl", "\xEF\xBB\xBF[BINDINGS]\n");
   TestTable table;
   EventLog log;
-  EXPECT_EQ(LoadObserved(&table, "[ALL]", main, &log), 0);
+  EXPECT_EQ(table.Load("[ALL]", main, &log), 0);
   EXPECT_EQ(log.events, (std::vector<std::string>{
                             "open main.fyl",
                             "mark 1",
@@ -172,7 +165,7 @@ TEST(ReadObserverTest, FilesThatFailAndFilesWithoutHeader) {
                             "close main.fyl 0",
                         }));
   log.events.clear();
-  EXPECT_EQ(LoadObserved(&table, "[ALL]", dir.PathOf("none.fyl"), &log), 0);
+  EXPECT_EQ(table.Load("[ALL]", dir.PathOf("none.fyl"), &log), 0);
   EXPECT_EQ(log.events, (std::vector<std::string>{"fail none.fyl"}));
 }
 
@@ -192,7 +185,7 @@ TEST(ReadObserverTest, ListeningChangesNothing) {
         EventLog log;
         std::string path = fs::relative(entry.path(), root).string();
         int a = plain.Load(filter, path);
-        int b = LoadObserved(&observed, filter, path, &log);
+        int b = observed.Load(filter, path, &log);
         EXPECT_EQ(a, b) << path;
         EXPECT_EQ(plain.Dump(), observed.Dump()) << path;
         EXPECT_FALSE(log.events.empty()) << path;

@@ -21,28 +21,23 @@ ScopedCurrentDir::~ScopedCurrentDir() {
   fs::current_path(previous_);
 }
 
-TestTable::~TestTable() {
-  if (index != nullptr) dbf_dropindex(index);
-  if (table != nullptr) dbf_droptable(table);
+int TestTable::Load(const char* filter, const std::string& path,
+                    fyl::ReadObserver* observer) {
+  return loaded_.Load(filter, path.c_str(), observer) ? 1 : 0;
 }
 
-int TestTable::Load(const char* filter, const std::string& path) {
-  fyl::LoadContext context = {&table,       &index,  filter, nullptr,
-                              path.c_str(), nullptr, false};
-  return fyl::ReadDefinitionFile(&context, path.c_str(), 0);
-}
-
-int TestTable::LoadText(const char* filter, const std::string& text) {
-  return Load(filter, scratch_.Write("main.fyl", text));
+int TestTable::LoadText(const char* filter, const std::string& text,
+                        fyl::ReadObserver* observer) {
+  return Load(filter, scratch_.Write("main.fyl", text), observer);
 }
 
 std::vector<fyl::DefinitionRow> TestTable::Rows() const {
   std::vector<fyl::DefinitionRow> rows;
-  if (table == nullptr) return rows;
-  int64_t count = dbf_rowcount(table);
+  if (table() == nullptr) return rows;
+  int64_t count = dbf_rowcount(table());
   for (int64_t i = 0; i < count; ++i) {
     fyl::DefinitionRow row;
-    if (dbf_rowat(table, i, &row) != 0) throw std::runtime_error("dbf_rowat failed");
+    if (dbf_rowat(table(), i, &row) != 0) throw std::runtime_error("dbf_rowat failed");
     rows.push_back(row);
   }
   return rows;
@@ -57,10 +52,7 @@ std::vector<std::string> TestTable::Dump() const {
 std::string TestTable::Find(const char* key) const {
   const char *valueType, *text1, *text2, *text3;
   int precision;
-  if (fyl::FindDefinition(index, key, &valueType, &text1, &text2, &text3, &precision) !=
-      1) {
-    return "-";
-  }
+  if (!loaded_.Find(key, &valueType, &text1, &text2, &text3, &precision)) return "-";
   return std::string(valueType) + "|" + text1 + "|" + text2 + "|" + text3 + "|" +
          std::to_string(precision);
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lookup/find_definition.h"
-#include "reader/definition_file_reader.h"
+#include "boundary/definition_table.h"
+#include "reader/read_observer.h"
 #include "table/definition_row.h"
 #include "temp_dir.h"
 
@@ -24,27 +24,28 @@ class ScopedCurrentDir {
   std::string previous_;
 };
 
-// The handles of one library object, driven through the reader and the
-// lookup directly so that tests can walk the stored rows.
+// The definition table of one library object, loaded and looked up in as
+// the object does it, with the stored rows at hand.
 class TestTable {
  public:
-  TestTable() = default;
-  ~TestTable();
-  TestTable(const TestTable&) = delete;
-  TestTable& operator=(const TestTable&) = delete;
-
-  int Load(const char* filter, const std::string& path);
-  int LoadText(const char* filter, const std::string& text);  // via a scratch file
-  std::vector<fyl::DefinitionRow> Rows() const;               // in insertion order
-  std::vector<std::string> Dump() const;                      // DumpRow of each row
+  // The load's result, 1 or 0, as the library object returns it; `observer`
+  // (may be null) listens.
+  int Load(const char* filter, const std::string& path,
+           fyl::ReadObserver* observer = nullptr);
+  // The same for `text`, written to a scratch file first.
+  int LoadText(const char* filter, const std::string& text,
+               fyl::ReadObserver* observer = nullptr);
+  std::vector<fyl::DefinitionRow> Rows() const;  // in insertion order
+  std::vector<std::string> Dump() const;         // DumpRow of each row
 
   // The lookup's answer as "TYPE|text1|text2|text3|precision", or "-".
   std::string Find(const char* key) const;
 
-  void* table = nullptr;
-  void* index = nullptr;
+  void* table() const { return loaded_.table(); }
+  void* index() const { return loaded_.index(); }
 
  private:
+  fyl::DefinitionTable loaded_;
   TempDir scratch_;
 };
 

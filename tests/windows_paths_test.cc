@@ -18,6 +18,7 @@
 #include <memory>
 #endif
 
+#include "reader/definition_file_reader.h"
 #include "reader/read_observer.h"
 #include "test_support.h"
 
@@ -238,10 +239,7 @@ TEST(WindowsPaths, IncludesNamedLikeDevicesAreNotOpened) {
       };
       auto load = std::make_shared<Load>();
       std::future<void> done = std::async(std::launch::async, [load, main] {
-        fyl::LoadContext context = {
-            &load->table.table, &load->table.index, "[ALL]", nullptr,
-            main.c_str(),       &load->log,         false};
-        load->result = fyl::ReadDefinitionFile(&context, main.c_str(), 0);
+        load->result = load->table.Load("[ALL]", main, &load->log);
         load->found = load->table.Find("D");
       });
       if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {

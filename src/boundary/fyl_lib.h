@@ -5,15 +5,16 @@
 
 #include <stddef.h>
 
+#include "boundary/definition_table.h"
 #include "fyl/fyl.h"
 
-// Owns the definition table and its index, both held by the table store,
-// from the load that creates them until destruction. Holds nothing else: a
-// load's rows live on its stack, and lookups answer in the process-wide row.
+// Holds its definition table and nothing else: a load's rows live on its
+// stack, and lookups answer in the process-wide row. Every operation
+// forwards to the table.
 class FylLib : public OrvKit::OrvFylLib {
  public:
-  FylLib() : table(nullptr), index(nullptr) {}
-  ~FylLib() override;
+  FylLib() {}
+  ~FylLib() override {}
 
   int LoadDefinitions(const char* filter, const char* path) override;
   int LoadDefinitions(const char* path) override;
@@ -31,10 +32,7 @@ class FylLib : public OrvKit::OrvFylLib {
   FylLib(const FylLib&) = delete;
   FylLib& operator=(const FylLib&) = delete;
 
-  int ReadDefinitionFile(const char* filter, const char* path, int nested);
-
-  void* table;
-  void* index;
+  fyl::DefinitionTable table_;
 };
 
 #endif  // FYL_BOUNDARY_FYL_LIB_H_

@@ -68,9 +68,9 @@ bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* 
   DefinitionRow* search = &rows->search;
   memcpy(search->name, name, sizeof name);
   memcpy(search->variant, variant, sizeof variant);
-  if (dbf_select(*context->index, search) != 0) {
+  if (dbf_select(context->index, search) != 0) {
     memcpy(rows->binding.name, name, sizeof name);
-    bool stored = dbf_insert(*context->table, &rows->binding) == 0;
+    bool stored = dbf_insert(context->table, &rows->binding) == 0;
     if (context->observer) {
       ObserveItem(context, text, written, kItemMadeRow, stored, &rows->binding);
     }
@@ -95,7 +95,7 @@ bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* 
     }
     return true;
   }
-  bool stored = dbf_update(*context->index, search) == 0;
+  bool stored = dbf_update(context->index, search) == 0;
   if (context->observer)
     ObserveItem(context, text, written, kItemCounted, stored, search);
   return stored;

@@ -13,7 +13,7 @@ namespace {
 // The observer's report of a header-section line that is neither a comment,
 // the bindings header nor an include line the read acts on.
 void ObserveHeaderLine(LoadContext* context, const LineReader& lines, const Line& line,
-                       int nested) {
+                       bool nested) {
   if (nested && IsIncludeLine(line)) {
     ObserveLine(context, lines, kHeaderPass, line, kIncludeLine);
     context->observer->IncludeLine(line, kIncludeInIncludedFile, nullptr, nullptr,
@@ -24,16 +24,16 @@ void ObserveHeaderLine(LoadContext* context, const LineReader& lines, const Line
 }
 
 // Creates the table and index the object lacks, or empties the table.
-bool SetUpTable(LoadContext* context) {
-  if (*context->table == nullptr) {
-    *context->table = dbf_createtable(kTableOptions, kDefinitionColumns);
-    if (*context->table == nullptr) return false;
+bool SetUpTable(void** table, void** index) {
+  if (*table == nullptr) {
+    *table = dbf_createtable(kTableOptions, kDefinitionColumns);
+    if (*table == nullptr) return false;
   } else {
-    dbf_cleartable(*context->table);
+    dbf_cleartable(*table);
   }
-  if (*context->index == nullptr) {
-    *context->index = dbf_createindex(*context->table, kIndexOptions, kKeyColumns);
-    if (*context->index == nullptr) return false;
+  if (*index == nullptr) {
+    *index = dbf_createindex(*table, kIndexOptions, kKeyColumns);
+    if (*index == nullptr) return false;
   }
   return true;
 }
@@ -42,7 +42,7 @@ bool SetUpTable(LoadContext* context) {
 // failed in a file that an include line read. Only lines that start with "["
 // do anything here (comment lines never do), so without an observer the pass
 // goes from one such line to the next.
-bool HeaderPass(LoadContext* context, LineReader* lines, int nested) {
+bool HeaderPass(LoadContext* context, LineReader* lines, bool nested) {
   Line line;
   for (;;) {
     if (context->observer == nullptr) lines->SkipToLineStartingWith('[');
@@ -71,72 +71,58 @@ bool HeaderPass(LoadContext* context, LineReader* lines, int nested) {
   return false;
 }
 
-int ReadPasses(LoadContext* context, const FileText& file, int nested) {
+// The passes over one file; true unless the file has no bindings header or
+// the load failed.
+bool ReadPasses(LoadContext* context, const FileText& file, bool nested) {
   if (context->observer) {
     ByteOrderMark mark = FindByteOrderMark(file);
     if (mark != kNoByteOrderMark) context->observer->ByteOrderMarkFound(mark);
   }
   LineReader lines(file);
-  if (!HeaderPass(context, &lines, nested)) return 0;
+  if (!HeaderPass(context, &lines, nested)) return false;
   BindingsPass(context, &lines);
   lines.Rewind();
   DefinitionsPass(context, &lines);
-  return LoadFailed(*context) ? 0 : 1;
+  return !LoadFailed(*context);
 }
 
-int ReadTopLevel(LoadContext* context, const char* path) {
-  if (path == nullptr) return 0;
+bool ReadTopLevel(void** table, void** index, const char* filter,
+                  const FilterList* filterCopy, const char* path,
+                  ReadObserver* observer) {
   FileText file;
   if (ReadWholeFile(path, &file) != kFileRead) {
-    if (context->observer) context->observer->FileFailed(path, 0);
-    return 0;
+    if (observer) observer->FileFailed(path, 0);
+    return false;
   }
-  if (context->observer) context->observer->FileOpened(path, 0);
-  int result = 0;
-  if (SetUpTable(context)) {
-    context->topPath = path;
-    context->storeFailed = false;
-    context->readFailed = false;
-    result = ReadPasses(context, file, 0);
+  if (observer) observer->FileOpened(path, 0);
+  bool read = false;
+  if (SetUpTable(table, index)) {
+    LoadContext context(*table, *index, filter, filterCopy, path, observer);
+    read = ReadPasses(&context, file, false);
   }
   FreeFileText(&file);
-  if (context->observer) context->observer->FileClosed(path, 0, result);
-  return result;
+  if (observer) observer->FileClosed(path, 0, read ? 1 : 0);
+  return read;
 }
 
 }  // namespace
 
-int ReadIncludedFile(LoadContext* context, const char* path, const FileText& file) {
+void ReadIncludedFile(LoadContext* context, const char* path, const FileText& file) {
   if (context->observer) context->observer->FileOpened(path, 1);
-  int result = ReadPasses(context, file, 1);
-  if (context->observer) context->observer->FileClosed(path, 1, result);
-  return result;
+  bool read = ReadPasses(context, file, true);
+  if (context->observer) context->observer->FileClosed(path, 1, read ? 1 : 0);
 }
 
-int ReadDefinitionFile(LoadContext* context, const char* path, int nested) {
-  if (nested) {
-    FileText file;
-    FileReadResult read = ReadWholeFile(path, &file);
-    if (read == kFileNotFound) return 1;
-    if (read == kFileReadFailed) {
-      if (context->observer) context->observer->FileFailed(path, 1);
-      context->readFailed = true;
-      return 0;
-    }
-    int result = ReadIncludedFile(context, path, file);
-    FreeFileText(&file);
-    return result;
-  }
+bool ReadDefinitionFile(void** table, void** index, const char* filter, const char* path,
+                        ReadObserver* observer) {
   FilterList* copy = nullptr;
-  if (context->filter != nullptr && context->filter[0] != '\0') {
-    copy = CopyFilterList(context->filter);
-    if (copy == nullptr) return 0;
+  if (filter != nullptr && filter[0] != '\0') {
+    copy = CopyFilterList(filter);
+    if (copy == nullptr) return false;
   }
-  context->filterCopy = copy;
-  int result = ReadTopLevel(context, path);
-  context->filterCopy = nullptr;
+  bool read = path != nullptr && ReadTopLevel(table, index, filter, copy, path, observer);
   FreeFilterList(copy);
-  return result;
+  return read;
 }
 
 }  // namespace fyl

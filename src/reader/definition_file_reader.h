@@ -1,6 +1,6 @@
 // Reading a definition file into the table: the frame around the passes.
 //
-// A top-level read (nested 0), the read of the file the host names:
+// A top-level read, the read of the file the host names:
 //   1. reads the whole file; if it cannot, returns 0 and touches nothing;
 //   2. creates the table and its index when the object has none (a failed
 //      index creation is retried by the next load), or empties the table;
@@ -12,8 +12,9 @@
 // refused a row, or an included file was found and could not be read to its
 // end. A failed load stops there and keeps the rows written so far.
 // A nested read, of an included file, does no set-up and ignores include
-// lines, so inclusion is one level deep. An included file that is not found
-// (see ReadWholeFile) is passed over.
+// lines, so inclusion is one level deep; what it ends in shows only in the
+// load's result. An included file that is not found (see ReadWholeFile) is
+// passed over.
 
 #ifndef FYL_READER_DEFINITION_FILE_READER_H_
 #define FYL_READER_DEFINITION_FILE_READER_H_
@@ -23,13 +24,20 @@
 
 namespace fyl {
 
-// The filter copy is made by the top-level read and shared by its nested
-// reads; `context->filterCopy` need not be set by the caller.
-int ReadDefinitionFile(LoadContext* context, const char* path, int nested);
+class ReadObserver;
 
-// The passes of a nested read over `file`, the text of the included file
-// read from `path`.
-int ReadIncludedFile(LoadContext* context, const char* path, const FileText& file);
+// The top-level read of `path` with the filter list `filter` into the table
+// `*table` with its index `*index`, creating both when `*table` is null (and
+// the index when `*index` is). True when the read ends after the definitions
+// pass without a failure; false in every other case, and then also without
+// touching the table when `path` is null, the filter copy cannot be had, or
+// the file cannot be read. `observer`, when not null, listens to the read.
+bool ReadDefinitionFile(void** table, void** index, const char* filter, const char* path,
+                        ReadObserver* observer);
+
+// The nested read of an included file: its passes over `file`, the text read
+// from `path`, within the load of `context`.
+void ReadIncludedFile(LoadContext* context, const char* path, const FileText& file);
 
 // The path of an include line ("[INCLUDE path]") into `out`, which holds
 // kLineBufferSize bytes. False when the path is empty.

@@ -57,7 +57,7 @@ void ApplyDefinitionLine(LoadContext* context, const Line& line, DefinitionRow* 
   }
 
   // A select that finds the row writes every column, the key as it stands.
-  bool found = dbf_select(*context->index, &row) == 0;
+  bool found = dbf_select(context->index, &row) == 0;
   if (!found) ResetRow(&row);
   DefinitionRow before;
   if (context->observer && found) before = row;
@@ -68,10 +68,10 @@ void ApplyDefinitionLine(LoadContext* context, const Line& line, DefinitionRow* 
   if (memcmp(row.valueType, "FLOAT", 6) != 0) row.precision = -1;
   int failed;
   if (found) {
-    failed = dbf_update(*context->index, &row);
+    failed = dbf_update(context->index, &row);
   } else {
     row.bindCount = -1;
-    failed = dbf_insert(*context->table, &row);
+    failed = dbf_insert(context->table, &row);
   }
   if (failed != 0) context->storeFailed = true;
   if (context->observer) {
