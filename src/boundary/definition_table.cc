@@ -3,6 +3,7 @@
 #include "dbfast.h"
 #include "lookup/find_definition.h"
 #include "reader/definition_file_reader.h"
+#include "reader/read_listener.h"
 
 namespace fyl {
 
@@ -12,11 +13,14 @@ DefinitionTable::~DefinitionTable() {
 }
 
 bool DefinitionTable::Load(const char* filter, const char* path) {
-  return ReadDefinitionFile(&table_, &index_, filter, path, nullptr);
+  NullListener nobody;
+  return ReadDefinitionFile(&table_, &index_, filter, path, &nobody);
 }
 
 bool DefinitionTable::Load(const char* filter, const char* path, ReadObserver* observer) {
-  return ReadDefinitionFile(&table_, &index_, filter, path, observer);
+  if (observer == nullptr) return Load(filter, path);
+  ObserverListener listener(observer);
+  return ReadDefinitionFile(&table_, &index_, filter, path, &listener);
 }
 
 bool DefinitionTable::Find(const char* key, const char** valueType, const char** text1,

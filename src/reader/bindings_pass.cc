@@ -5,7 +5,7 @@
 #include "reader/filter.h"
 #include "reader/line_kinds.h"
 #include "reader/passes.h"
-#include "reader/read_observer.h"
+#include "reader/read_listener.h"
 #include "reader/token_scanner.h"
 
 namespace fyl {
@@ -16,23 +16,14 @@ struct BindingRows {
   DefinitionRow search;   // the key of an item, then the stored row
 };
 
-void ObserveItem(LoadContext* context, const char* text, size_t length,
-                 BindingItemOutcome outcome, bool stored, const DefinitionRow* row) {
-  if (!stored) {
-    outcome = kItemStoreFailed;
-    row = nullptr;
-  }
-  context->observer->BindingItem(text, length, outcome, row);
-}
-
 // Binds one item as written. Returns false when the store failed.
-bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* text,
-              size_t length) {
-  const size_t written = length;  // the item as written, for the observer
+template <class Listener>
+bool BindItem(LoadContext<Listener>* context, BindingRows* rows, bool passes,
+              const char* text, size_t length) {
+  Listener* listener = context->listener;
+  const size_t written = length;  // the item as written, for the listener
   if (length > kNameSize - 1) {   // never make a row from a cut name
-    if (context->observer) {
-      context->observer->BindingItem(text, written, kItemTooLong, nullptr);
-    }
+    listener->BindingItem(text, written, kItemTooLong, nullptr);
     return true;
   }
   char item[kNameSize];
@@ -51,9 +42,7 @@ bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* 
   }
   memcpy(rows->binding.variant, variant, sizeof variant);
   if (length == 0) {
-    if (context->observer) {
-      context->observer->BindingItem(text, written, kItemOnlyVariant, nullptr);
-    }
+    listener->BindingItem(text, written, kItemOnlyVariant, nullptr);
     return true;
   }
 
@@ -71,15 +60,12 @@ bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* 
   if (dbf_select(context->index, search) != 0) {
     memcpy(rows->binding.name, name, sizeof name);
     bool stored = dbf_insert(context->table, &rows->binding) == 0;
-    if (context->observer) {
-      ObserveItem(context, text, written, kItemMadeRow, stored, &rows->binding);
-    }
+    listener->BindingItem(text, written, stored ? kItemMadeRow : kItemStoreFailed,
+                          stored ? &rows->binding : nullptr);
     return stored;
   }
   if (!passes) {
-    if (context->observer) {
-      context->observer->BindingItem(text, written, kItemNotCounted, search);
-    }
+    listener->BindingItem(text, written, kItemNotCounted, search);
     return true;
   }
   if (strcmp(search->variant, variant) == 0) {
@@ -90,41 +76,37 @@ bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* 
     memcpy(search->variant, variant, sizeof variant);
     search->bindCount = 1;
   } else {
-    if (context->observer) {
-      context->observer->BindingItem(text, written, kItemNotCounted, search);
-    }
+    listener->BindingItem(text, written, kItemNotCounted, search);
     return true;
   }
   bool stored = dbf_update(context->index, search) == 0;
-  if (context->observer)
-    ObserveItem(context, text, written, kItemCounted, stored, search);
+  listener->BindingItem(text, written, stored ? kItemCounted : kItemStoreFailed,
+                        stored ? search : nullptr);
   return stored;
 }
 
 }  // namespace
 
-void BindingsPass(LoadContext* context, LineReader* lines) {
+template <class Listener>
+void BindingsPass(LoadContext<Listener>* context, LineReader* lines) {
+  Listener* listener = context->listener;
   BindingRows rows;
   memset(&rows, 0, sizeof rows);
   Line line;
   while (!context->storeFailed && lines->Next(&line)) {
-    if (IsCommentLine(line) || IsShortLine(line)) {
-      if (context->observer) {
-        ObserveLine(context, *lines, kBindingsPass, line,
-                    IsCommentLine(line) ? kCommentLine : kShortLine);
-      }
+    if (IsCommentLine(line)) {
+      listener->LineRead(*lines, kBindingsPass, line, kCommentLine);
       continue;
     }
-    if (context->observer) {
-      ObserveLine(context, *lines, kBindingsPass, line, kBindingLine);
+    if (IsShortLine(line)) {
+      listener->LineRead(*lines, kBindingsPass, line, kShortLine);
+      continue;
     }
+    listener->LineRead(*lines, kBindingsPass, line, kBindingLine);
     if (context->filter == nullptr) continue;
     BindingLine binding;
     if (!ScanBindingLine(line, &binding)) {
-      if (context->observer) {
-        context->observer->BindingLineRead(line, nullptr, DescribeBindingLine(line),
-                                           false);
-      }
+      listener->BindingLineRead(line, nullptr, false);
       continue;
     }
 
@@ -133,9 +115,7 @@ void BindingsPass(LoadContext* context, LineReader* lines) {
     bool passes =
         !binding.nameTooLong && MatchesFilter(binding.name, context->filterCopy) == 1;
     if (!passes) rows.binding.bindCount = -1;
-    if (context->observer) {
-      context->observer->BindingLineRead(line, &binding, kBindingLineScans, passes);
-    }
+    listener->BindingLineRead(line, &binding, passes);
 
     ItemScanner items(binding.items, binding.itemsEnd);
     const char* text;
@@ -143,9 +123,7 @@ void BindingsPass(LoadContext* context, LineReader* lines) {
     bool quoted;
     while (items.Next(&text, &length, &quoted)) {
       if (quoted) {
-        if (context->observer) {
-          context->observer->BindingItem(text, length, kItemQuoted, nullptr);
-        }
+        listener->BindingItem(text, length, kItemQuoted, nullptr);
         continue;
       }
       if (!BindItem(context, &rows, passes, text, length)) {
@@ -155,5 +133,8 @@ void BindingsPass(LoadContext* context, LineReader* lines) {
     }
   }
 }
+
+template void BindingsPass(LoadContext<NullListener>*, LineReader*);
+template void BindingsPass(LoadContext<ObserverListener>*, LineReader*);
 
 }  // namespace fyl

@@ -4,24 +4,11 @@
 #include "reader/filter.h"
 #include "reader/line_kinds.h"
 #include "reader/passes.h"
-#include "reader/read_observer.h"
+#include "reader/read_listener.h"
 #include "table/definition_row.h"
 
 namespace fyl {
 namespace {
-
-// The observer's report of a header-section line that is neither a comment,
-// the bindings header nor an include line the read acts on.
-void ObserveHeaderLine(LoadContext* context, const LineReader& lines, const Line& line,
-                       bool nested) {
-  if (nested && IsIncludeLine(line)) {
-    ObserveLine(context, lines, kHeaderPass, line, kIncludeLine);
-    context->observer->IncludeLine(line, kIncludeInIncludedFile, nullptr, nullptr,
-                                   nullptr);
-  } else {
-    ObserveLine(context, lines, kHeaderPass, line, kDefinitionLine);
-  }
-}
 
 // Creates the table and index the object lacks, or empties the table.
 bool SetUpTable(void** table, void** index) {
@@ -40,44 +27,44 @@ bool SetUpTable(void** table, void** index) {
 
 // Up to the bindings header; false when the file has none, or when the load
 // failed in a file that an include line read. Only lines that start with "["
-// do anything here (comment lines never do), so without an observer the pass
-// goes from one such line to the next.
-bool HeaderPass(LoadContext* context, LineReader* lines, bool nested) {
+// do anything here (comment lines never do), so unless the listener hears
+// every line the pass goes from one such line to the next.
+template <class Listener>
+bool HeaderPass(LoadContext<Listener>* context, LineReader* lines, bool nested) {
+  Listener* listener = context->listener;
   Line line;
   for (;;) {
-    if (context->observer == nullptr) lines->SkipToLineStartingWith('[');
+    if (!Listener::kHearsEveryLine) lines->SkipToLineStartingWith('[');
     if (!lines->Next(&line)) break;
     if (IsCommentLine(line)) {
-      if (context->observer) {
-        ObserveLine(context, *lines, kHeaderPass, line, kCommentLine);
-      }
+      listener->LineRead(*lines, kHeaderPass, line, kCommentLine);
       continue;
     }
     if (IsBindingsHeader(line)) {
-      if (context->observer) {
-        ObserveLine(context, *lines, kHeaderPass, line, kBindingsHeaderLine);
-      }
+      listener->LineRead(*lines, kHeaderPass, line, kBindingsHeaderLine);
       return true;
     }
-    if (nested || !IsIncludeLine(line)) {
-      if (context->observer) ObserveHeaderLine(context, *lines, line, nested);
+    if (!IsIncludeLine(line)) {
+      listener->LineRead(*lines, kHeaderPass, line, kDefinitionLine);
       continue;
     }
-    if (context->observer) ObserveLine(context, *lines, kHeaderPass, line, kIncludeLine);
+    listener->LineRead(*lines, kHeaderPass, line, kIncludeLine);
+    if (nested) {
+      listener->IncludeLine(line, kIncludeInIncludedFile, nullptr, nullptr, nullptr);
+      continue;
+    }
     HandleIncludeLine(context, line);
     if (LoadFailed(*context)) return false;
   }
-  if (context->observer) context->observer->NoBindingsHeader(lines->LinesRead());
+  listener->NoBindingsHeader(*lines);
   return false;
 }
 
 // The passes over one file; true unless the file has no bindings header or
 // the load failed.
-bool ReadPasses(LoadContext* context, const FileText& file, bool nested) {
-  if (context->observer) {
-    ByteOrderMark mark = FindByteOrderMark(file);
-    if (mark != kNoByteOrderMark) context->observer->ByteOrderMarkFound(mark);
-  }
+template <class Listener>
+bool ReadPasses(LoadContext<Listener>* context, const FileText& file, bool nested) {
+  context->listener->FileStarts(file);
   LineReader lines(file);
   if (!HeaderPass(context, &lines, nested)) return false;
   BindingsPass(context, &lines);
@@ -86,43 +73,53 @@ bool ReadPasses(LoadContext* context, const FileText& file, bool nested) {
   return !LoadFailed(*context);
 }
 
+template <class Listener>
 bool ReadTopLevel(void** table, void** index, const char* filter,
-                  const FilterList* filterCopy, const char* path,
-                  ReadObserver* observer) {
+                  const FilterList* filterCopy, const char* path, Listener* listener) {
   FileText file;
   if (ReadWholeFile(path, &file) != kFileRead) {
-    if (observer) observer->FileFailed(path, 0);
+    listener->FileFailed(path, false);
     return false;
   }
-  if (observer) observer->FileOpened(path, 0);
+  listener->FileOpened(path, false);
   bool read = false;
   if (SetUpTable(table, index)) {
-    LoadContext context(*table, *index, filter, filterCopy, path, observer);
+    LoadContext<Listener> context(*table, *index, filter, filterCopy, path, listener);
     read = ReadPasses(&context, file, false);
   }
   FreeFileText(&file);
-  if (observer) observer->FileClosed(path, 0, read ? 1 : 0);
+  listener->FileClosed(path, false, read);
   return read;
 }
 
 }  // namespace
 
-void ReadIncludedFile(LoadContext* context, const char* path, const FileText& file) {
-  if (context->observer) context->observer->FileOpened(path, 1);
+template <class Listener>
+void ReadIncludedFile(LoadContext<Listener>* context, const char* path,
+                      const FileText& file) {
+  context->listener->FileOpened(path, true);
   bool read = ReadPasses(context, file, true);
-  if (context->observer) context->observer->FileClosed(path, 1, read ? 1 : 0);
+  context->listener->FileClosed(path, true, read);
 }
 
+template <class Listener>
 bool ReadDefinitionFile(void** table, void** index, const char* filter, const char* path,
-                        ReadObserver* observer) {
+                        Listener* listener) {
   FilterList* copy = nullptr;
   if (filter != nullptr && filter[0] != '\0') {
     copy = CopyFilterList(filter);
     if (copy == nullptr) return false;
   }
-  bool read = path != nullptr && ReadTopLevel(table, index, filter, copy, path, observer);
+  bool read = path != nullptr && ReadTopLevel(table, index, filter, copy, path, listener);
   FreeFilterList(copy);
   return read;
 }
+
+template void ReadIncludedFile(LoadContext<NullListener>*, const char*, const FileText&);
+template void ReadIncludedFile(LoadContext<ObserverListener>*, const char*,
+                               const FileText&);
+template bool ReadDefinitionFile(void**, void**, const char*, const char*, NullListener*);
+template bool ReadDefinitionFile(void**, void**, const char*, const char*,
+                                 ObserverListener*);
 
 }  // namespace fyl

@@ -24,20 +24,22 @@
 
 namespace fyl {
 
-class ReadObserver;
-
 // The top-level read of `path` with the filter list `filter` into the table
 // `*table` with its index `*index`, creating both when `*table` is null (and
 // the index when `*index` is). True when the read ends after the definitions
 // pass without a failure; false in every other case, and then also without
 // touching the table when `path` is null, the filter copy cannot be had, or
-// the file cannot be read. `observer`, when not null, listens to the read.
+// the file cannot be read. `listener` hears the read (read_listener.h):
+// a NullListener or an ObserverListener.
+template <class Listener>
 bool ReadDefinitionFile(void** table, void** index, const char* filter, const char* path,
-                        ReadObserver* observer);
+                        Listener* listener);
 
 // The nested read of an included file: its passes over `file`, the text read
 // from `path`, within the load of `context`.
-void ReadIncludedFile(LoadContext* context, const char* path, const FileText& file);
+template <class Listener>
+void ReadIncludedFile(LoadContext<Listener>* context, const char* path,
+                      const FileText& file);
 
 // The path of an include line ("[INCLUDE path]") into `out`, which holds
 // kLineBufferSize bytes. False when the path is empty.

@@ -1,5 +1,5 @@
 // What one load carries through its reads: the table and index it fills, the
-// filter list, and whether the load has failed on the way.
+// filter list, who listens, and whether the load has failed on the way.
 
 #ifndef FYL_READER_LOAD_CONTEXT_H_
 #define FYL_READER_LOAD_CONTEXT_H_
@@ -7,19 +7,19 @@
 namespace fyl {
 
 struct FilterList;
-class ReadObserver;
 
 // Made by the top-level read once the table is set up, and shared by the
-// reads of its included files.
+// reads of its included files. `Listener` is one of read_listener.h.
+template <class Listener>
 struct LoadContext {
   LoadContext(void* table, void* index, const char* filter, const FilterList* filterCopy,
-              const char* topPath, ReadObserver* observer)
+              const char* topPath, Listener* listener)
       : table(table),
         index(index),
         filter(filter),
         filterCopy(filterCopy),
         topPath(topPath),
-        observer(observer),
+        listener(listener),
         storeFailed(false),
         readFailed(false) {}
 
@@ -28,13 +28,14 @@ struct LoadContext {
   const char* const filter;            // as the host gave it; null ignores bindings
   const FilterList* const filterCopy;  // the load's copy, null when the list is empty
   const char* const topPath;           // the path of the top-level read
-  ReadObserver* const observer;        // null unless a tool listens
-  bool storeFailed;                    // set by the first failed insert or update
-  bool readFailed;  // an included file was found but could not be read to its end
+  Listener* const listener;
+  bool storeFailed;  // set by the first failed insert or update
+  bool readFailed;   // an included file was found but could not be read to its end
 };
 
 // A failed load stops where it failed, keeping the rows written so far.
-inline bool LoadFailed(const LoadContext& context) {
+template <class Listener>
+inline bool LoadFailed(const LoadContext<Listener>& context) {
   return context.storeFailed || context.readFailed;
 }
 
