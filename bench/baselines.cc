@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace fylbench {
+namespace fyl_bench {
 namespace {
 
 const char kDefinitionPattern[] = "%63s %15s %15s %15s %d %d %63s %63s %63s";
@@ -492,4 +492,4 @@ int64_t FloorLoad(const char* path, std::vector<Row>* rows) {
   return definitions;
 }
 
-}  // namespace fylbench
+}  // namespace fyl_bench

@@ -27,7 +27,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace fylbench {
+namespace fyl_bench {
 
 // The row of the format, 368 bytes.
 struct Row {
@@ -155,6 +155,6 @@ class SqliteDefinitions final {
 // cannot be read. `rows` receives one row per definition line.
 int64_t FloorLoad(const char* path, std::vector<Row>* rows);
 
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 #endif  // FYL_BENCH_BASELINES_H_

@@ -30,7 +30,7 @@
 #include "fyl/fyl.h"
 #include "generator.h"
 
-namespace fylbench {
+namespace fyl_bench {
 namespace {
 
 const uint64_t kSeed = 20261222;
@@ -644,8 +644,8 @@ int Main(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 int main(int argc, char** argv) {
-  return fylbench::Main(argc, argv);
+  return fyl_bench::Main(argc, argv);
 }

@@ -201,12 +201,12 @@ TEST(ReadObserverTest, ListeningChangesNothing) {
 // and what stood after the ninth token.
 std::string Report(const std::string& line) {
   char name[64];
-  char token4[16];
+  char flagToken[16];
   fyl::DefinitionRow row;
   std::memset(&row, 0, sizeof row);
   fyl::DefinitionScan scan;
   int count =
-      fyl::ScanDefinitionLine(line.data(), line.size(), name, &row, token4, &scan);
+      fyl::ScanDefinitionLine(line.data(), line.size(), name, &row, flagToken, &scan);
   std::string out;
   EXPECT_EQ(count, scan.count) << line;
   for (int i = 0; i < scan.count; ++i) {
@@ -258,17 +258,17 @@ TEST(ScanReportTest, ReadsTheSameAsThePlainScan) {
       "A B C D 8 2 x y z w",
   };
   for (const char* line : lines) {
-    char nameA[64] = {}, nameB[64] = {}, token4A[16] = {}, token4B[16] = {};
+    char nameA[64] = {}, nameB[64] = {}, flagTokenA[16] = {}, flagTokenB[16] = {};
     fyl::DefinitionRow a, b;
     std::memset(&a, 0, sizeof a);
     std::memset(&b, 0, sizeof b);
     fyl::DefinitionScan scan;
     size_t length = std::strlen(line);
-    int plain = fyl::ScanDefinitionLine(line, length, nameA, &a, token4A);
-    int reported = fyl::ScanDefinitionLine(line, length, nameB, &b, token4B, &scan);
+    int plain = fyl::ScanDefinitionLine(line, length, nameA, &a, flagTokenA);
+    int reported = fyl::ScanDefinitionLine(line, length, nameB, &b, flagTokenB, &scan);
     EXPECT_EQ(plain, reported) << line;
     EXPECT_EQ(std::string(nameA), std::string(nameB)) << line;
-    EXPECT_EQ(std::string(token4A), std::string(token4B)) << line;
+    EXPECT_EQ(std::string(flagTokenA), std::string(flagTokenB)) << line;
     EXPECT_EQ(fyl_test::DumpRow(a), fyl_test::DumpRow(b)) << line;
   }
 }

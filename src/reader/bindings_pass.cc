@@ -16,15 +16,16 @@ struct BindingRows {
   DefinitionRow search;   // the key of an item, then the stored row
 };
 
-// Binds one item as written. Returns false when the store failed.
+// Binds one item as written, `length` characters at `text`, under a binding
+// that passes the filter or not.
 template <class Listener>
-bool BindItem(LoadContext<Listener>* context, BindingRows* rows, bool passes,
+void BindItem(LoadContext<Listener>* context, BindingRows* rows, bool passesFilter,
               const char* text, size_t length) {
   Listener* listener = context->listener;
-  const size_t written = length;  // the item as written, for the listener
-  if (length > kNameSize - 1) {   // never make a row from a cut name
-    listener->BindingItem(text, written, kItemTooLong, nullptr);
-    return true;
+  const size_t writtenLength = length;  // the item as written, for the listener
+  if (length > kNameSize - 1) {         // never make a row from a cut name
+    listener->BindingItem(text, writtenLength, kItemTooLong, nullptr);
+    return;
   }
   char item[kNameSize];
   memcpy(item, text, length);
@@ -42,8 +43,8 @@ bool BindItem(LoadContext<Listener>* context, BindingRows* rows, bool passes,
   }
   memcpy(rows->binding.variant, variant, sizeof variant);
   if (length == 0) {
-    listener->BindingItem(text, written, kItemOnlyVariant, nullptr);
-    return true;
+    listener->BindingItem(text, writtenLength, kItemOnlyVariant, nullptr);
+    return;
   }
 
   char name[kNameSize];
@@ -59,14 +60,14 @@ bool BindItem(LoadContext<Listener>* context, BindingRows* rows, bool passes,
   memcpy(search->variant, variant, sizeof variant);
   if (dbf_select(context->index, search) != 0) {
     memcpy(rows->binding.name, name, sizeof name);
-    bool stored = dbf_insert(context->table, &rows->binding) == 0;
-    listener->BindingItem(text, written, stored ? kItemMadeRow : kItemStoreFailed,
+    bool stored = context->Stored(dbf_insert(context->table, &rows->binding));
+    listener->BindingItem(text, writtenLength, stored ? kItemMadeRow : kItemStoreFailed,
                           stored ? &rows->binding : nullptr);
-    return stored;
+    return;
   }
-  if (!passes) {
-    listener->BindingItem(text, written, kItemNotCounted, search);
-    return true;
+  if (!passesFilter) {
+    listener->BindingItem(text, writtenLength, kItemNotCounted, search);
+    return;
   }
   if (strcmp(search->variant, variant) == 0) {
     // Saturates: billions of bindings of one name must not wrap the count
@@ -76,13 +77,12 @@ bool BindItem(LoadContext<Listener>* context, BindingRows* rows, bool passes,
     memcpy(search->variant, variant, sizeof variant);
     search->bindCount = 1;
   } else {
-    listener->BindingItem(text, written, kItemNotCounted, search);
-    return true;
+    listener->BindingItem(text, writtenLength, kItemNotCounted, search);
+    return;
   }
-  bool stored = dbf_update(context->index, search) == 0;
-  listener->BindingItem(text, written, stored ? kItemCounted : kItemStoreFailed,
+  bool stored = context->Stored(dbf_update(context->index, search));
+  listener->BindingItem(text, writtenLength, stored ? kItemCounted : kItemStoreFailed,
                         stored ? search : nullptr);
-  return stored;
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void BindingsPass(LoadContext<Listener>* context, LineReader* lines) {
   BindingRows rows;
   memset(&rows, 0, sizeof rows);
   Line line;
-  while (!context->storeFailed && lines->Next(&line)) {
+  while (!LoadFailed(*context) && lines->Next(&line)) {
     if (IsCommentLine(line)) {
       listener->LineRead(*lines, kBindingsPass, line, kCommentLine);
       continue;
@@ -112,10 +112,10 @@ void BindingsPass(LoadContext<Listener>* context, LineReader* lines) {
 
     memset(rows.binding.variant, 0, sizeof rows.binding.variant);
     ResetRow(&rows.binding);
-    bool passes =
-        !binding.nameTooLong && MatchesFilter(binding.name, context->filterCopy) == 1;
-    if (!passes) rows.binding.bindCount = -1;
-    listener->BindingLineRead(line, &binding, passes);
+    bool passesFilter =
+        !binding.nameTooLong && MatchesFilter(binding.name, context->filterCopy);
+    if (!passesFilter) rows.binding.bindCount = -1;
+    listener->BindingLineRead(line, &binding, passesFilter);
 
     ItemScanner items(binding.items, binding.itemsEnd);
     const char* text;
@@ -126,10 +126,8 @@ void BindingsPass(LoadContext<Listener>* context, LineReader* lines) {
         listener->BindingItem(text, length, kItemQuoted, nullptr);
         continue;
       }
-      if (!BindItem(context, &rows, passes, text, length)) {
-        context->storeFailed = true;
-        break;
-      }
+      BindItem(context, &rows, passesFilter, text, length);
+      if (LoadFailed(*context)) break;
     }
   }
 }

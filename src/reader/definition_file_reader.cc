@@ -105,13 +105,14 @@ void ReadIncludedFile(LoadContext<Listener>* context, const char* path,
 template <class Listener>
 bool ReadDefinitionFile(void** table, void** index, const char* filter, const char* path,
                         Listener* listener) {
-  FilterList* copy = nullptr;
+  FilterList* filterCopy = nullptr;
   if (filter != nullptr && filter[0] != '\0') {
-    copy = CopyFilterList(filter);
-    if (copy == nullptr) return false;
+    filterCopy = CopyFilterList(filter);
+    if (filterCopy == nullptr) return false;
   }
-  bool read = path != nullptr && ReadTopLevel(table, index, filter, copy, path, listener);
-  FreeFilterList(copy);
+  bool read =
+      path != nullptr && ReadTopLevel(table, index, filter, filterCopy, path, listener);
+  FreeFilterList(filterCopy);
   return read;
 }
 

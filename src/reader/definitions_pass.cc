@@ -53,16 +53,15 @@ void ApplyDefinitionLine(LoadContext<Listener>* context, const Line& line,
   // their terminators compare as whole words.
   row.falseFlag = memcmp(flagToken, "FALSE", 6) == 0 ? 1 : 0;
   if (memcmp(row.valueType, "FLOAT", 6) != 0) row.precision = -1;
-  int failed;
+  bool stored;
   if (found) {
-    failed = dbf_update(context->index, &row);
+    stored = context->Stored(dbf_update(context->index, &row));
   } else {
     row.bindCount = -1;
-    failed = dbf_insert(context->table, &row);
+    stored = context->Stored(dbf_insert(context->table, &row));
   }
-  if (failed != 0) context->storeFailed = true;
   DefinitionWrite write = found ? kRowUpdated : kRowInserted;
-  listener->DefinitionApplied(line, failed != 0 ? kWriteFailed : write, &row);
+  listener->DefinitionApplied(line, stored ? write : kWriteFailed, &row);
 }
 
 }  // namespace
@@ -72,7 +71,7 @@ void DefinitionsPass(LoadContext<Listener>* context, LineReader* lines) {
   DefinitionRow working;
   memset(&working, 0, sizeof working);
   Line line;
-  while (!context->storeFailed && lines->Next(&line)) {
+  while (!LoadFailed(*context) && lines->Next(&line)) {
     if (IsCommentLine(line) || IsShortLine(line) || IsIncludeLine(line)) continue;
     if (IsBindingsHeader(line)) return;
     ApplyDefinitionLine(context, line, &working);

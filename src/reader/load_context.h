@@ -31,6 +31,13 @@ struct LoadContext {
   Listener* const listener;
   bool storeFailed;  // set by the first failed insert or update
   bool readFailed;   // an included file was found but could not be read to its end
+
+  // Whether the table store took a row: `storeResult` is what dbf_insert or
+  // dbf_update returned, 0 when done. A refusal fails the load.
+  bool Stored(int storeResult) {
+    if (storeResult != 0) storeFailed = true;
+    return storeResult == 0;
+  }
 };
 
 // A failed load stops where it failed, keeping the rows written so far.
