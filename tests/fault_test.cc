@@ -179,6 +179,16 @@ TEST_F(FaultTest, AFailedWriteStopsTheLoad) {
   }
 }
 
+// A store whose select matches the variant loosely, as another dbfast.dll
+// beside ours may: X#v finds the row X, which takes the variant and counts 1;
+// X then finds X#v and counts nothing. Our store would give X 1 and X#v 0.
+TEST_F(FaultTest, AStoreThatMatchesVariantsLooselyGetsTheFormatsRulesForIt) {
+  dbf_setloosekey(fyl::kKeyColumns[1]);  // the variant column
+  TestTable table;
+  EXPECT_EQ(table.LoadText("[ALL]", "[BINDINGS]\nALL = X\nALL = X#v\nALL = X\n"), 1);
+  EXPECT_EQ(table.Dump(), Rows{"X|#v|||8|2|1|0|||"});
+}
+
 void* FailingAllocator(size_t, size_t) {
   return nullptr;
 }

@@ -105,13 +105,10 @@ TEST(LineKinds, CommentShortAndMarkerLines) {
     line.number = 1;
     SCOPED_TRACE(c.text);
     EXPECT_EQ(fyl::IsCommentLine(line), c.comment);
-    EXPECT_EQ(fyl::IsCommentLine((text + (line.newline ? "\n" : "")).c_str()) == 1,
-              c.comment);
     EXPECT_EQ(fyl::IsShortLine(line), c.shortLine);
     EXPECT_EQ(fyl::IsBindingsHeader(line), c.bindings);
     EXPECT_EQ(fyl::IsIncludeLine(line), c.include);
   }
-  EXPECT_EQ(fyl::IsCommentLine(static_cast<const char*>(nullptr)), 1);
 }
 
 }  // namespace

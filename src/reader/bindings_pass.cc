@@ -69,6 +69,12 @@ void BindItem(LoadContext<Listener>* context, BindingRows* rows, bool passesFilt
     listener->BindingItem(text, writtenLength, kItemNotCounted, search);
     return;
   }
+  // Our store matches both key columns exactly, so the row found carries the
+  // item's variant and only the first branch runs. The other two are the
+  // format's rules for a store that matches keys loosely, as another
+  // dbfast.dll that a Windows host puts beside ours may: a row stored without
+  // a variant takes the item's and starts counting at 1, and a row with
+  // another variant is not counted.
   if (strcmp(search->variant, variant) == 0) {
     // Saturates: billions of bindings of one name must not wrap the count
     // round to the -1 of a binding that failed the filter.
@@ -110,8 +116,7 @@ void BindingsPass(LoadContext<Listener>* context, LineReader* lines) {
       continue;
     }
 
-    memset(rows.binding.variant, 0, sizeof rows.binding.variant);
-    ResetRow(&rows.binding);
+    ResetRow(&rows.binding);  // BindItem gives it each item's name and variant
     bool passesFilter =
         !binding.nameTooLong && MatchesFilter(binding.name, context->filterCopy);
     if (!passesFilter) rows.binding.bindCount = -1;
