@@ -81,7 +81,7 @@ class EventLog : public fyl::ReadObserver {
                                             "made",        "counted",  "not counted",
                                             "store failed"};
     Add("item " + Text(text, length) + " " + kOutcomes[outcome] +
-        (row == nullptr ? "" : " " + fyl_test::DumpRow(*row)));
+        (row == nullptr ? "" : " " + fyl_test::RowText(*row)));
   }
   void DefinitionApplied(const fyl::Line& line, const fyl::DefinitionScan& scan,
                          fyl::DefinitionWrite write, const fyl::DefinitionRow* before,
@@ -89,8 +89,8 @@ class EventLog : public fyl::ReadObserver {
     static const char* const kWrites[] = {"nothing", "insert", "update", "failed"};
     std::string event = "define " + std::to_string(line.number) + " " + kWrites[write] +
                         " tokens " + std::to_string(scan.count);
-    if (before != nullptr) event += " from " + fyl_test::DumpRow(*before);
-    if (after != nullptr) event += " to " + fyl_test::DumpRow(*after);
+    if (before != nullptr) event += " from " + fyl_test::RowText(*before);
+    if (after != nullptr) event += " to " + fyl_test::RowText(*after);
     Add(event);
   }
 
@@ -127,7 +127,8 @@ TEST(ReadObserverTest, EventsComeInReadingOrder) {
       "include 1 in included file - - -",
       "header 2 definition",
       "header 3 header",
-      "define 2 insert tokens 9 to A||FLOAT|C|10|3|-1|1|u|v|w",
+      "define 2 insert tokens 9 to A type=FLOAT class=C length=10 prec=3 count=-1 "
+      "falseFlag=1 text1=u text2=v text3=w",
       "close inc.fyl 1",
       "header 3 include",
       "include 3 not found gone.fyl gone.fyl -",
@@ -136,15 +137,17 @@ TEST(ReadObserverTest, EventsComeInReadingOrder) {
       "header 6 header",
       "bindings 7 binding",
       "binding 7 P passes",
-      "item A counted A||FLOAT|C|10|3|0|1|u|v|w",
+      "item A counted A type=FLOAT class=C length=10 prec=3 falseFlag=1 text1=u "
+      "text2=v text3=w",
       "item Q quoted",
       "item #v only variant",
-      "item B.C[1] made B.C||||8|2|0|0|||",
+      "item B.C[1] made B.C",
       "bindings 8 binding",
       "binding 8 problem 1",
       "bindings 9 short",
-      "define 4 update tokens 2 from A||FLOAT|C|10|3|0|1|u|v|w to "
-      "A||INT|C|10|-1|0|0|u|v|w",
+      "define 4 update tokens 2 from A type=FLOAT class=C length=10 prec=3 "
+      "falseFlag=1 text1=u text2=v text3=w to A type=INT class=C length=10 prec=-1 "
+      "text1=u text2=v text3=w",
       "define 5 nothing tokens 1",
       "close main.fyl 1",
   };
@@ -269,7 +272,7 @@ TEST(ScanReportTest, ReadsTheSameAsThePlainScan) {
     EXPECT_EQ(plain, reported) << line;
     EXPECT_EQ(std::string(nameA), std::string(nameB)) << line;
     EXPECT_EQ(std::string(flagTokenA), std::string(flagTokenB)) << line;
-    EXPECT_EQ(fyl_test::DumpRow(a), fyl_test::DumpRow(b)) << line;
+    EXPECT_EQ(fyl_test::RowText(a), fyl_test::RowText(b)) << line;
   }
 }
 

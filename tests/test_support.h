@@ -1,5 +1,5 @@
 // Shared helpers for the tests: scratch directories (temp_dir.h), a table loaded the way
-// the library object loads it, and a canonical one-line dump of a row.
+// the library object loads it, and the text of a row that the tests expect.
 
 #ifndef FYL_TESTS_TEST_SUPPORT_H_
 #define FYL_TESTS_TEST_SUPPORT_H_
@@ -36,7 +36,7 @@ class TestTable {
   int LoadText(const char* filter, const std::string& text,
                fyl::ReadObserver* observer = nullptr);
   std::vector<fyl::DefinitionRow> Rows() const;  // in insertion order
-  std::vector<std::string> Dump() const;         // DumpRow of each row
+  std::vector<std::string> Dump() const;         // RowText of each row
 
   // The lookup's answer as "TYPE|text1|text2|text3|precision", or "-".
   std::string Find(const char* key) const;
@@ -49,9 +49,13 @@ class TestTable {
   TempDir scratch_;
 };
 
-// "name|variant|valueType|valueClass|length|precision|bindCount|falseFlag|
-// text1|text2|text3".
-std::string DumpRow(const fyl::DefinitionRow& row);
+// A row as the tests expect it: its name, then only the columns that differ
+// from those of a row that only a binding made (no variant, empty texts,
+// length 8, precision 2, bindCount 0, falseFlag 0), in column order:
+//   "A type=FLOAT class=C prec=3 count=-1 text1=degC"
+// with the fields variant, type, class, length, prec, count, falseFlag,
+// text1, text2, text3.
+std::string RowText(const fyl::DefinitionRow& row);
 
 }  // namespace fyl_test
 
