@@ -1,20 +1,22 @@
 // Reading a definition file into the table: the frame around the passes.
 //
 // A top-level read, the read of the file the host names:
-//   1. reads the whole file; if it cannot, returns 0 and touches nothing;
+//   1. copies the filter list and reads the whole file; if either cannot be
+//      had, it fails and touches nothing;
 //   2. creates the table and its index when the object has none (a failed
 //      index creation is retried by the next load), or empties the table;
 //   3. header pass: up to the bindings header, reading each included file
-//      completely at its include line; without a bindings header, returns 0;
+//      completely at its include line; without a bindings header, it fails;
 //   4. bindings pass, to the end of the file;
 //   5. definitions pass, from the start of the file to the bindings header;
-// and returns 1, or 0 when the load failed on the way: the table store
-// refused a row, or an included file was found and could not be read to its
-// end. A failed load stops there and keeps the rows written so far.
+// and succeeds, unless the load failed on the way: the table store refused a
+// row, or an included file was found and could not be read to its end. A
+// failed load stops there and keeps the rows written so far.
 // A nested read, of an included file, does no set-up and ignores include
-// lines, so inclusion is one level deep; what it ends in shows only in the
-// load's result. An included file that is not found (see ReadWholeFile) is
-// passed over.
+// lines, so inclusion is one level deep. It has no result of its own: a file
+// without a bindings header adds nothing, and a failure inside it fails the
+// load. An included file that is not found (see ReadWholeFile) is passed
+// over.
 
 #ifndef FYL_READER_DEFINITION_FILE_READER_H_
 #define FYL_READER_DEFINITION_FILE_READER_H_
