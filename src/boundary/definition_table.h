@@ -20,8 +20,9 @@ class DefinitionTable {
   // Reads the definition file at `path`, and the files it includes, into the
   // table: the first load creates the table and its index, every later one
   // empties the table first. `filter` is the filter list (null ignores every
-  // bindings section). True when the file was read to its end; how each
-  // other ending leaves the table is told in reader/definition_file_reader.h.
+  // bindings section). True when the file was read to its end; every other
+  // ending, and what it leaves in the table, is listed at LoadDefinitions in
+  // fyl/fyl.h.
   bool Load(const char* filter, const char* path);
   // The same with `observer` listening to the read; null listens to nothing.
   bool Load(const char* filter, const char* path, ReadObserver* observer);
