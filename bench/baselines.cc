@@ -448,48 +448,4 @@ bool SqliteStore::Update(const Row& row) {
   return ok;
 }
 
-// --- the floor ---
-
-int64_t FloorLoad(const char* path, std::vector<Row>* rows) {
-  FILE* file = fopen(path, "rb");
-  if (file == nullptr) return -1;
-  fseek(file, 0, SEEK_END);
-  const long size = ftell(file);
-  char* data = static_cast<char*>(malloc(static_cast<size_t>(size) + 1));
-  int64_t definitions = 0;
-  uint64_t lines = 0;
-  Row row;
-  memset(&row, 0, sizeof row);
-  for (int pass = 0; pass < 2 && data != nullptr; ++pass) {
-    rewind(file);
-    const size_t got = fread(data, 1, static_cast<size_t>(size), file);
-    const char* p = data;
-    const char* end = data + got;
-    bool definitionsDone = false;
-    while (p < end) {
-      const char* feed =
-          static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-      const char* next = feed != nullptr ? feed + 1 : end;
-      ++lines;
-      if (pass == 1 && !definitionsDone) {
-        const char c = *p;
-        if (c == '[' && next - p >= 10 && memcmp(p, "[BINDINGS]", 10) == 0) {
-          definitionsDone = true;
-        } else if (c != '/' && c != '#' && c != '\n' && c != '\r' && c != '[') {
-          row.length = static_cast<int32_t>(next - p);
-          row.bindCount = static_cast<int32_t>(lines);
-          if (static_cast<size_t>(definitions) < rows->size()) {
-            (*rows)[static_cast<size_t>(definitions)] = row;
-          }
-          ++definitions;
-        }
-      }
-      p = next;
-    }
-  }
-  free(data);
-  fclose(file);
-  return definitions;
-}
-
 }  // namespace fyl_bench

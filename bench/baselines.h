@@ -1,14 +1,12 @@
 // What a host would otherwise write: the straightforward reader of the format
 // (fgets into a 2048-byte line buffer, sscanf with the format's scan patterns
-// on every line) over two stores, and the floor of any reader.
+// on every line) over two stores.
 //
 //   MapDefinitions     rows in std::unordered_map<std::string, Row>, keyed by
 //                      name and variant
 //   SqliteDefinitions  rows in an SQLite ":memory:" database: one table, a
 //                      unique index on (name, variant), prepared statements
 //                      made once and reused
-//   FloorLoad          reading the file twice, splitting it into lines with
-//                      memchr, and one 368-byte row copy per definition line
 //
 // Both readers have the library's semantics: a header pass that reads each
 // included file at its include line, the bindings pass, the definitions pass,
@@ -22,7 +20,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -150,10 +147,6 @@ class SqliteDefinitions final {
   SqliteStore store_;
   StraightforwardReader reader_;
 };
-
-// The floor: returns the number of definition lines seen, or -1 when a file
-// cannot be read. `rows` receives one row per definition line.
-int64_t FloorLoad(const char* path, std::vector<Row>* rows);
 
 }  // namespace fyl_bench
 

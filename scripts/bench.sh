@@ -1,40 +1,55 @@
 #!/bin/bash
 # Takes the benchmark figures: builds the default preset with the benchmarks,
-# runs them on files of 10 000, 100 000 and 1 000 000 definitions (medians of
-# the repetitions), and writes the summary with the machine it was taken on
-# into bench/README.md, between its "figures" markers.
+# counts instructions under callgrind on the file of 10 000 definitions, runs
+# the timed benchmarks on files of 10 000, 100 000 and 1 000 000 definitions
+# (medians of the repetitions), and writes the summary with the machine it
+# was taken on into bench/README.md, between its "figures" markers.
 #
 #   scripts/bench.sh [fyl_bench flags...]   e.g. --fyl_sizes=10000,100000
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
+source scripts/lib/instructions.sh
 jobs=${FYL_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# Nine repetitions of 0.2 s each, interleaved in a random order with those of
+# every other benchmark, so that a spell of other work on the machine falls
+# on all the stores alike rather than on whichever ran then.
+repetitions=9
 
 fyl_provide scripts/bench.sh bench
 
 cmake --preset default -DFYL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build --preset default -j "$jobs" --target fyl_bench
-load_at_start=$(cut -d' ' -f1 /proc/loadavg)
+bench=build/default/bench/fyl_bench
 summary=$(mktemp)
-trap 'rm -f "$summary" "$summary.block" "$summary.readme"' EXIT
-build/default/bench/fyl_bench --benchmark_repetitions=5 --benchmark_color=false \
-  --fyl_table="$summary" "$@"
+counts=$(mktemp)
+trap 'rm -f "$summary" "$summary.block" "$summary.readme" "$counts" "$counts.log"' EXIT
+
+echo "scripts/bench.sh: counting instructions under callgrind (10 000 definitions)"
+fyl_count_instructions "$bench" "$counts" --fyl_sizes=10000
+
+load_at_start=$(cut -d' ' -f1 /proc/loadavg)
+"$bench" --benchmark_repetitions=$repetitions --benchmark_min_time=0.2 \
+  --benchmark_enable_random_interleaving=true --benchmark_color=false \
+  --fyl_table="$summary" --fyl_instructions="$counts" "$@"
 
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 hypervisor=$(lscpu | sed -n 's/^Hypervisor vendor: *//p' | head -1)
 [[ -n $hypervisor ]] && model="$model ($hypervisor guest)"
 caches=$(lscpu | sed -n 's/^L2 cache: *//p;s/^L3 cache: *//p' | paste -sd' ' | sed 's/^/L2 /;s/) /), L3 /')
-load=$load_at_start
 cores=$(nproc)
 memory=$(free -g | awk '/^Mem:/ {print $2 " GiB"}')
 compiler=$(c++ --version | head -1)
+huge=$(sed -n 's/.*\[\(.*\)\].*/\1/p' /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || true)
 {
   echo "<!-- figures:begin (written by scripts/bench.sh) -->"
   echo
-  echo "Taken on $(date -u +%Y-%m-%d): ${model}, ${cores} cores, ${caches}, ${memory};"
-  echo "${compiler}; Release build; medians of 5 repetitions; load average ${load} when the"
-  echo "run started (other work on the machine makes the absolute figures noisy; the ratios"
-  echo "come from one run, where every store ran under the same conditions)."
+  echo "Taken on $(date -u +%Y-%m-%d): ${model}, ${cores} cores, ${caches}, ${memory},"
+  echo "transparent huge pages \"${huge:-unknown}\"; ${compiler}; $(valgrind --version);"
+  echo "Release build; medians of ${repetitions} repetitions, interleaved; load average ${load_at_start}"
+  echo "when the timed run started (other work on the machine makes the absolute figures"
+  echo "noisy; the ratios come from one run, where every store ran under the same"
+  echo "conditions)."
   echo
   cat "$summary"
   echo
@@ -48,5 +63,4 @@ awk -v block="$summary.block" '
   !skip { print }
 ' bench/README.md >"$summary.readme"
 mv "$summary.readme" bench/README.md
-rm -f "$summary.block"
 echo "bench/README.md: figures updated"

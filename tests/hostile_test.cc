@@ -114,7 +114,8 @@ void* NoMemoryPast100k(void* block, size_t size) {
 // writing and writes `text` into it: once, or, when `endless`, again and
 // again until the reader closes it. Should the load wait for a writer that
 // has come and gone already, a stand-in writer that writes nothing ends
-// its wait after 10 s, so that the test fails instead of hanging; `stalled`
+// its wait after 60 s (valgrind runs the writer and the reader slowly, one
+// at a time), so that the test fails instead of hanging; `stalled`
 // tells. The writer is released and joined before this returns, whatever
 // the load did.
 int LoadWhileWriting(const std::string& path, const std::string& text, bool endless,
@@ -142,7 +143,7 @@ int LoadWhileWriting(const std::string& path, const std::string& text, bool endl
   *stalled = false;
   std::thread watchdog([&] {
     std::unique_lock<std::mutex> lock(mutex);
-    if (done.wait_for(lock, std::chrono::seconds(10), [&] { return loaded.load(); })) {
+    if (done.wait_for(lock, std::chrono::seconds(60), [&] { return loaded.load(); })) {
       return;
     }
     *stalled = true;

@@ -1,41 +1,32 @@
-// The tool's command line: the usage text, and the options of a command.
+// The tool's command line, parsed with CLI11: what every command shares.
 
 #ifndef FYL_TOOLS_COMMAND_LINE_H_
 #define FYL_TOOLS_COMMAND_LINE_H_
 
-#include <map>
+#include <CLI/CLI.hpp>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace fyl_tool {
 
-extern const char kUsage[];
-
-// Prints "fyl: PROBLEM" and the usage on stderr; returns 2, the exit status
-// of a wrong call.
-int UsageError(const std::string& problem);
-
-// An option a command takes: "--name VALUE", or "--name" alone when it takes
-// no value. `choices` lists the values allowed, empty for any.
-struct OptionRule {
-  const char* name;
-  bool takesValue;
-  std::vector<std::string> choices;
+// A subcommand: its part of the command line, and what runs once the line
+// is parsed (the options are bound to state the run reads). Returns the exit
+// status.
+struct Command {
+  CLI::App* app;
+  std::function<int()> run;
 };
 
-struct Arguments {
-  std::map<std::string, std::string> options;  // given options, "" for flags
-  std::vector<std::string> operands;
+// A wrong call, found after the parse: prints "fyl: PROBLEM" and one line
+// pointing at the command's help on stderr; returns 2.
+int UsageError(const CLI::App& app, const std::string& problem);
 
-  bool Has(const std::string& name) const { return options.count(name) != 0; }
-  std::string Get(const std::string& name, const std::string& fallback) const;
-};
+// --filter LIST, which every loading command takes; `given` tells whether
+// the call named one.
+void AddFilterOption(CLI::App* app, std::string* filter, bool* given);
 
-// Options may stand anywhere among the operands, as "--name VALUE" or
-// "--name=VALUE"; "--" ends them. False, with `problem` set, for an unknown
-// option, a missing or unknown value, or an option given twice.
-bool ParseArguments(int argc, char** argv, const std::vector<OptionRule>& rules,
-                    Arguments* out, std::string* problem);
+// "fyl check", "fyl": how a help line names the command.
+std::string CommandName(const CLI::App& app);
 
 }  // namespace fyl_tool
 

@@ -1,14 +1,16 @@
-// The tool's commands, each given the arguments after its name and returning
-// the exit status.
+// The tool's commands. Each adds its subcommand to the tool's command line
+// and returns it with what runs it; fyl.cc lists them in one table.
 
 #ifndef FYL_TOOLS_COMMANDS_H_
 #define FYL_TOOLS_COMMANDS_H_
 
+#include "command_line.h"
+
 namespace fyl_tool {
 
-int LookupCommand(int argc, char** argv);
-int DumpCommand(int argc, char** argv);
-int CheckCommand(int argc, char** argv);
+Command AddLookupCommand(CLI::App* tool);
+Command AddDumpCommand(CLI::App* tool);
+Command AddCheckCommand(CLI::App* tool);
 
 }  // namespace fyl_tool
 

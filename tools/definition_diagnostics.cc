@@ -1,6 +1,7 @@
 // The diagnostics of definition lines: what the scan of a line and the row
 // it wrote tell about it.
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,11 @@ std::string RunText(const fyl::ScannedToken& token) {
   return std::string(token.text, token.runLength);
 }
 
-// The columns a definition line changed, as "valueType 'FLOAT' -> 'INT'".
+size_t OffsetOf(const fyl::Line& line, const char* p) {
+  return static_cast<size_t>(p - line.text);
+}
 
+// The columns a definition line changed, as "valueType 'FLOAT' -> 'INT'".
 std::vector<std::string> Changes(const fyl::DefinitionRow& before,
                                  const fyl::DefinitionRow& after) {
   std::vector<std::string> changes;
@@ -55,102 +59,175 @@ std::vector<std::string> Changes(const fyl::DefinitionRow& before,
 
 }  // namespace
 
+bool DiagnosticsObserver::CheckLineShape(const fyl::Line& line,
+                                         const fyl::DefinitionScan& scan,
+                                         const std::string& defined) {
+  const fyl::ScannedToken& first = scan.tokens[0];
+  std::string name = RunText(first);
+  size_t at = OffsetOf(line, first.text);
+  const char* marker = ForeignCommentMarker(name);
+  if (marker != nullptr) {
+    Add("foreign-comment", Here(line, at, std::strlen(marker)),
+        Quote(marker) +
+            " does not start a comment: only '//' or '#' at the first character of a "
+            "line does, so this line defines the name " +
+            Quote(defined));
+    return true;
+  }
+  size_t equals = name.find('=');
+  bool secondIsEquals = scan.count >= 2 && TokenText(scan.tokens[1]) == "=";
+  if (equals != std::string::npos || secondIsEquals) {
+    size_t from = secondIsEquals ? OffsetOf(line, scan.tokens[1].text) : at + equals;
+    Add("binding-in-header", Here(line, from, 1),
+        "this looks like a binding line, but it stands before the '[BINDINGS]' line, so "
+        "it is read as a definition line that defines " +
+            Quote(defined));
+    return false;  // what its tokens do is told, as its notes
+  }
+  size_t comma = name.find(',');
+  if (comma != std::string::npos) {
+    Add("comma-in-name", Here(line, at + comma, 1),
+        "the name " + Quote(name) +
+            " holds a comma: tokens are separated by whitespace, not by commas, so this "
+            "line defines the name " +
+            Quote(defined));
+    return true;
+  }
+  return false;
+}
+
 void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
                                             const fyl::DefinitionScan& scan,
                                             fyl::DefinitionWrite write,
                                             const fyl::DefinitionRow* before,
                                             const fyl::DefinitionRow* after) {
-  Place here = At(line);
+  Place here{CurrentFile(), line.number};
   RowHistory earlier = after != nullptr ? HistoryOf(FullName(*after)) : RowHistory();
   ReadRecorder::DefinitionApplied(line, scan, write, before, after);
   if (markerLines_.count({here.file, here.line}) != 0) return;
   if (write == fyl::kWriteFailed || scan.count == 0) return;  // failed, or a blank line
-  std::string first = RunText(scan.tokens[0]);
+  const fyl::ScannedToken& name = scan.tokens[0];
+  std::string first = RunText(name);
+  size_t at = OffsetOf(line, name.text);
   if (write == fyl::kDefinesNothing) {
-    Warn(here, "defines-nothing",
-         "this is not a comment, as '#' does not start the line; its first token " +
-             Quote(first) + " leaves an empty name, so the line defines nothing");
+    Add("defines-nothing", Here(line, at, name.runLength),
+        "this is not a comment, as '#' does not start the line; its first token " +
+            Quote(first) + " leaves an empty name, so the line defines nothing");
     return;
   }
-  bool indented =
-      line.length > 0 && fyl::IsSpace(static_cast<unsigned char>(line.text[0]));
+  bool indented = at > 0;
   if (indented && (first[0] == '#' || first.compare(0, 2, "//") == 0)) {
-    Warn(here, "indented-comment",
-         std::string("this is not a comment, as '") + (first[0] == '#' ? "#" : "//") +
-             "' does not start the line; the line defines " + Quote(FullName(*after)));
+    Add("indented-comment", Here(line, 0, at + (first[0] == '#' ? 1 : 2)),
+        std::string("this is not a comment, as '") + (first[0] == '#' ? "#" : "//") +
+            "' does not start the line; the line defines " + Quote(FullName(*after)));
     return;
   }
+  if (CheckLineShape(line, scan, FullName(*after))) return;
   CheckTokens(line, scan);
-  if (write == fyl::kRowUpdated && earlier.defined.known() &&
-      !SamePlace(earlier.defined, here)) {
-    std::vector<std::string> changes = Changes(*before, *after);
-    std::string name = Quote(FullName(*after));
-    if (changes.empty()) {
-      Warn(here, "duplicate",
-           name + " repeats the definition at " + ToString(earlier.defined) +
-               " and changes nothing");
-    } else {
-      std::string message = name + " was defined at " + ToString(earlier.defined) +
-                            "; this line changes its " + Join(changes);
-      std::vector<std::string> notes;
-      if (before->falseFlag != after->falseFlag) {
-        notes.push_back(
-            "each definition line sets falseFlag anew, to 1 only when its "
-            "flag is 'FALSE'");
-      }
-      if (!InIncludedFile() && earlier.defined.file != here.file) {
-        notes.push_back(
-            "a file's own definitions are applied after the files it includes");
-      }
-      if (!notes.empty()) {
-        message += " (" + notes[0] + (notes.size() > 1 ? "; " + notes[1] : "") + ")";
-      }
-      Warn(here, "redefinition", message);
-    }
+  if (scan.count == 1 && after->valueType[0] == '\0') {
+    Add("name-only", Here(line, at, name.runLength),
+        "the line gives only the name " + Quote(FullName(*after)) +
+            ", so its row has no value type, and lookups pass over it");
   }
+  if (write != fyl::kRowUpdated || !earlier.defined.known() ||
+      (earlier.defined.file == here.file && earlier.defined.line == here.line)) {
+    return;
+  }
+  std::vector<std::string> changes = Changes(*before, *after);
+  std::string shown = Quote(FullName(*after));
+  Location where = Here(line, at, name.runLength);
+  std::string earlierAt =
+      Shown(earlier.defined.file) + ":" + std::to_string(earlier.defined.line);
+  if (changes.empty()) {
+    Add("duplicate-definition", where,
+        shown + " repeats the definition at " + earlierAt + " and changes nothing");
+    return;
+  }
+  std::string message =
+      shown + " was defined at " + earlierAt + "; this line changes its " + Join(changes);
+  std::vector<std::string> notes;
+  if (before->falseFlag != after->falseFlag) {
+    notes.push_back(
+        "each definition line sets falseFlag anew, to 1 only when its flag is 'FALSE'");
+  }
+  bool overrides = !InIncludedFile() && earlier.defined.file != here.file;
+  if (overrides) {
+    notes.push_back("a file's own definitions are applied after the files it includes");
+  }
+  if (!notes.empty()) {
+    message += " (" + notes[0] + (notes.size() > 1 ? "; " + notes[1] : "") + ")";
+  }
+  Add(overrides ? "include-override" : "redefinition", where, message);
 }
 
 void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
                                       const fyl::DefinitionScan& scan) {
-  Place here = At(line);
   for (int i = 0; i < scan.count && i < 9; ++i) {
     const fyl::ScannedToken& token = scan.tokens[i];
+    size_t at = OffsetOf(line, token.text);
+    std::string run = RunText(token);
+    if (i > 0 && (run.compare(0, 2, "//") == 0 || run == "#")) {
+      std::string rest = TrimRight(std::string(token.text, line.text + line.length));
+      Add("inline-comment", Here(line, at, rest.size()),
+          Quote(run.substr(0, 2) == "//" ? "//" : "#") +
+              " starts no comment inside a line: comments are whole lines, so " +
+              Quote(rest) + " is read from the " + kRoles[i] + " on");
+      return;  // what follows comes of it
+    }
     if (token.runLength > token.length) {
       std::string rest(token.text + token.length, token.runLength - token.length);
       std::string fate = i + 1 < 9 ? std::string("was read as the ") + kRoles[i + 1]
                                    : std::string("is dropped");
       if (token.width > 0) {
-        Warn(here, "token-cut",
-             "token " + Quote(RunText(token)) + " is longer than " +
-                 std::to_string(token.width) + " characters; its rest " + Quote(rest) +
-                 " " + fate);
+        Add("token-cut", Here(line, at + token.length, rest.size()),
+            "token " + Quote(run) + " is longer than " + std::to_string(token.width) +
+                " characters; its rest " + Quote(rest) + " " + fate);
       } else {
-        Warn(here, "number-cut",
-             "number " + Quote(RunText(token)) + " ends after " +
-                 Quote(TokenText(token)) + "; its rest " + Quote(rest) + " " + fate);
+        Add("number-cut", Here(line, at + token.length, rest.size()),
+            "number " + Quote(run) + " ends after " + Quote(TokenText(token)) +
+                "; its rest " + Quote(rest) + " " + fate);
       }
     }
     if (token.saturated) {
       bool negative = token.text[0] == '-';
-      Warn(here, "number-range",
-           "number " + Quote(TokenText(token)) +
-               " is outside the 32-bit range; it was read as " +
-               (negative ? "-2147483648" : "2147483647"));
+      Add("number-range", Here(line, at, token.length),
+          "number " + Quote(TokenText(token)) +
+              " is outside the 32-bit range; it was read as " +
+              (negative ? "-2147483648" : "2147483647"));
+    }
+    if (i == 3) {
+      std::string flag = TokenText(token);
+      if (flag != "FALSE" && flag.size() == 5 && StartsWithNoCase(flag, "false")) {
+        Add("flag-case", Here(line, at, token.length),
+            "flag " + Quote(flag) +
+                " is not 'FALSE' (the letter case counts), so it does not set falseFlag");
+      }
     }
   }
   if (scan.stop != nullptr && scan.count < 9) {
-    fyl::ScannedToken stopped = {scan.stop, 0, 0, 0, false};
-    while (stopped.runLength < scan.stopLength &&
-           !fyl::IsSpace(static_cast<unsigned char>(scan.stop[stopped.runLength]))) {
-      ++stopped.runLength;
+    size_t length = 0;
+    while (length < scan.stopLength &&
+           !fyl::IsSpace(static_cast<unsigned char>(scan.stop[length]))) {
+      ++length;
     }
-    std::string token = RunText(stopped);
-    std::string dropped(scan.stop, scan.stopLength);
+    std::string token(scan.stop, length);
+    std::string dropped = TrimRight(std::string(scan.stop, scan.stopLength));
+    size_t at = OffsetOf(line, scan.stop);
+    if (token.compare(0, 2, "//") == 0 || token == "#") {
+      Add("inline-comment", Here(line, at, dropped.size()),
+          Quote(token.substr(0, 2) == "//" ? "//" : "#") +
+              " starts no comment inside a line: comments are whole lines; " +
+              Quote(dropped) +
+              " is dropped here only because a number should stand "
+              "where it starts");
+      return;
+    }
     std::vector<std::string> unset(kRoles + scan.count, kRoles + 9);
     std::string message = std::string("the ") + kRoles[scan.count] + " " + Quote(token) +
                           " is not a number; the scan stops there";
     if (dropped != token) message += " and drops " + Quote(dropped);
-    Warn(here, "not-a-number", message + ", so this line sets no " + Join(unset));
+    Add("not-a-number", Here(line, at, length),
+        message + ", so this line sets no " + Join(unset));
   }
   if (scan.rest != nullptr) {
     const char* rest = scan.rest;
@@ -158,23 +235,25 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
     const fyl::ScannedToken& last = scan.tokens[8];
     if (rest == last.text + last.length) {  // told with the cut of the third text
       rest = last.text + last.runLength;
-      while (rest < end && fyl::IsSpace(static_cast<unsigned char>(*rest))) ++rest;
     }
-    if (rest < end) {
-      Warn(here, "extra-tokens",
-           Quote(std::string(rest, end)) +
-               " after the third text is ignored: a line holds at most nine tokens, and "
-               "a text cannot hold blanks");
+    while (rest < end && fyl::IsSpace(static_cast<unsigned char>(*rest))) ++rest;
+    std::string ignored = TrimRight(std::string(rest, end));
+    // A "//" after all nine tokens is ignored as a comment would be.
+    if (!ignored.empty() && ignored.compare(0, 2, "//") != 0) {
+      Add("extra-tokens", Here(line, OffsetOf(line, rest), ignored.size()),
+          Quote(ignored) +
+              " after the third text is ignored: a line holds at most nine tokens, and "
+              "a text cannot hold blanks");
     }
   }
   if (scan.count >= 6) {
     std::string valueType = TokenText(scan.tokens[1]);
     if (valueType != "FLOAT" && StartsWithNoCase(valueType, "FLOAT") &&
         valueType.size() == 5) {
-      Warn(here, "float-case",
-           "value type " + Quote(valueType) +
-               " is not 'FLOAT' (the letter case counts), so its precision " +
-               Quote(TokenText(scan.tokens[5])) + " is replaced by -1");
+      Add("float-case", Here(line, OffsetOf(line, scan.tokens[1].text), 5),
+          "value type " + Quote(valueType) +
+              " is not 'FLOAT' (the letter case counts), so its precision " +
+              Quote(TokenText(scan.tokens[5])) + " is replaced by -1");
     }
   }
 }

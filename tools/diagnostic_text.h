@@ -52,8 +52,15 @@ inline std::string Join(const std::vector<std::string>& pieces) {
   return out;
 }
 
-inline bool SamePlace(const Place& a, const Place& b) {
-  return a.file == b.file && a.line == b.line;
+// The comment marker of another syntax that `text` starts with, or null:
+// those people reach for, which the format does not know.
+inline const char* ForeignCommentMarker(const std::string& text) {
+  static const char* const kMarkers[] = {"<!--", "/*", "*", ";", "--", "%", "'"};
+  for (const char* marker : kMarkers) {
+    if (text.compare(0, std::char_traits<char>::length(marker), marker) == 0)
+      return marker;
+  }
+  return nullptr;
 }
 
 }  // namespace fyl_tool

@@ -1,93 +1,268 @@
 #include "diagnostics.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 
 #include "diagnostic_text.h"
+#include "load_failure.h"
+#include "loaded_table.h"
 #include "reader/binding_line.h"
 #include "reader/definition_file_reader.h"
 #include "reader/line_reader.h"
 #include "text_escape.h"
 
 namespace fyl_tool {
+namespace {
 
-void DiagnosticsObserver::Add(const Place& place, Severity severity, const char* kind,
-                              const std::string& message) {
-  for (const Diagnostic& seen : diagnostics_) {
-    // A file included twice is read twice: tell each of its lines once.
-    if (SamePlace(seen.place, place) && seen.kind == kind && seen.message == message)
-      return;
-  }
-  diagnostics_.push_back(Diagnostic{place, severity, kind, message});
+bool Equivalent(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error);
 }
 
-std::vector<Diagnostic> DiagnosticsObserver::Diagnostics() const {
-  std::vector<Diagnostic> sorted = diagnostics_;
-  auto fileIndex = [this](const std::string& file) {
-    return std::find(fileOrder_.begin(), fileOrder_.end(), file) - fileOrder_.begin();
-  };
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [&](const Diagnostic& a, const Diagnostic& b) {
-                     auto fa = fileIndex(a.place.file), fb = fileIndex(b.place.file);
-                     if (fa != fb) return fa < fb;
-                     return a.place.line < b.place.line;
-                   });
-  return sorted;
+bool IsWhitespace(char c) {
+  return fyl::IsSpace(static_cast<unsigned char>(c));
+}
+
+// Whether `text` holds something other than zero bytes and whitespace.
+bool HoldsText(const std::string& text) {
+  for (char c : text) {
+    if (c != '\0' && !IsWhitespace(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DiagnosticsObserver::DiagnosticsObserver(
+    std::function<std::string(const std::string&)> shown, bool noBeside)
+    : shown_(std::move(shown)), noBeside_(noBeside) {}
+
+Location DiagnosticsObserver::Here(const fyl::Line& line, size_t offset,
+                                   size_t length) const {
+  Location location{ShownFile(), line.number, 0, 0};
+  location.column = static_cast<int>(offset) + 1;
+  location.endColumn = location.column + static_cast<int>(length);
+  return location;
+}
+
+void DiagnosticsObserver::Push(Diagnostic diagnostic, const long order[4]) {
+  for (const Found& seen : found_) {
+    // A file read twice (included twice, or including itself) tells each of
+    // its lines once.
+    const Diagnostic& d = seen.diagnostic;
+    if (d.kind == diagnostic.kind && d.location.file == diagnostic.location.file &&
+        d.location.line == diagnostic.location.line &&
+        d.location.column == diagnostic.location.column &&
+        d.message == diagnostic.message) {
+      return;
+    }
+  }
+  Found found{
+      std::move(diagnostic), {order[0], order[1], order[2], order[3]}, sequence_++};
+  found_.push_back(std::move(found));
+}
+
+void DiagnosticsObserver::OrderOf(const Location& location,
+                                  const std::vector<Location>& includedFrom,
+                                  long order[4]) const {
+  if (includedFrom.empty()) {
+    order[0] = location.line;
+    order[1] = 0;
+  } else {
+    order[0] = includedFrom[0].line;
+    order[1] = 1;
+  }
+  order[2] = location.line;
+  // What concerns a whole line comes after what concerns a place in it.
+  order[3] = location.column > 0 || location.line == 0 ? location.column : LONG_MAX;
+}
+
+void DiagnosticsObserver::Add(const char* kind, Location location,
+                              const std::string& message, std::vector<Note> notes) {
+  const Kind* known = FindKind(kind);
+  Diagnostic d;
+  d.kind = kind;
+  d.severity = known != nullptr && known->level == Level::kError ? Severity::kError
+                                                                 : Severity::kWarning;
+  if (location.file.empty()) location.file = ShownFile();
+  if (ThroughInclude() && location.file == ShownFile()) d.includedFrom = {include_};
+  auto source = sources_.find(location.file);
+  if (source != sources_.end() && location.line > 0) {
+    d.sourceLine = source->second.Line(location.line);
+  }
+  d.location = location;
+  d.message = message;
+  d.notes = std::move(notes);
+  long order[4];
+  OrderOf(d.location, d.includedFrom, order);
+  Push(std::move(d), order);
+}
+
+void DiagnosticsObserver::AddAtEnd(const char* kind, Location location,
+                                   const std::string& message) {
+  Diagnostic d;
+  d.kind = kind;
+  d.severity = Severity::kWarning;
+  d.location = location;
+  d.message = message;
+  const long order[4] = {LONG_MAX, 0, 0, 0};
+  Push(std::move(d), order);
 }
 
 void DiagnosticsObserver::FileOpened(const char* path, int nested) {
   ReadRecorder::FileOpened(path, nested);
-  if (std::find(fileOrder_.begin(), fileOrder_.end(), path) == fileOrder_.end()) {
-    fileOrder_.push_back(path);
+  if (!nested) topFile_ = path;
+  readingSelf_ = nested && Equivalent(path, topFile_);
+  std::string shown = Shown(path);
+  if (sources_.count(shown) != 0) return;
+  sources_[shown].Load(path);
+  ScanBytes(sources_[shown]);
+}
+
+void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
+  const std::string& bytes = source.bytes();
+  bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                     (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+  bool lineFeeds = bytes.find('\n') != std::string::npos;
+  size_t returns = std::count(bytes.begin(), bytes.end(), '\r');
+  if (!lineFeeds && returns > 0 && HoldsText(bytes.substr(bytes.find('\r')))) {
+    Add("cr-line-end", Location{ShownFile(), 1, 1, 1},
+        "the file's lines end in a carriage return alone, which ends no line: the "
+        "whole file (" +
+            std::to_string(returns + (bytes.back() == '\r' ? 0 : 1)) +
+            " lines as an editor shows them) is read as one line");
+    crOnly_.insert(ShownFile());
+  }
+  for (int n = 1; n <= source.LineCount(); ++n) {
+    std::string line = source.Line(n);
+    size_t zero = line.find('\0');
+    if (zero != std::string::npos && !utf16 && HoldsText(line.substr(zero))) {
+      std::string rest = line.substr(zero + 1);
+      rest.erase(std::remove(rest.begin(), rest.end(), '\0'), rest.end());
+      Add("nul-byte",
+          Location{ShownFile(), n, static_cast<int>(zero) + 1,
+                   static_cast<int>(zero) + 2},
+          "a zero byte ends the text of the line, so its rest " + Quote(TrimRight(rest)) +
+              " is not read");
+    }
+    if (!lineFeeds) continue;
+    size_t cr = line.find('\r');
+    while (cr != std::string::npos && !HoldsText(line.substr(0, cr))) {
+      cr = line.find('\r', cr + 1);
+    }
+    if (cr != std::string::npos && HoldsText(line.substr(cr + 1))) {
+      Add("cr-line-end",
+          Location{ShownFile(), n, static_cast<int>(cr) + 1, static_cast<int>(cr) + 2},
+          "a carriage return ends no line: " + Quote(TrimRight(line.substr(0, cr))) +
+              " and " + Quote(TrimRight(line.substr(cr + 1))) + " are read as one line");
+    }
   }
 }
 
 void DiagnosticsObserver::FileFailed(const char* path, int nested) {
+  std::string why = WhyUnreadable(path);
   if (nested) {
-    Add(include_, Severity::kError, "include-unreadable",
-        "included file " + Quote(path) +
-            " is found but cannot be read to its end (a read error, too little "
-            "memory, or more than 4 GiB), so the load fails there");
+    Add("include-unreadable", include_,
+        "included file " + Quote(Shown(path)) +
+            " is found but cannot be read to its end" +
+            (why.empty() ? " (a read error, too little memory, or more than 4 GiB)"
+                         : " (" + why + ")") +
+            ", so the load fails there");
     failed_ = true;
     return;
   }
-  fileOrder_.push_back(path);
-  Add(Place{path, 0}, Severity::kError, "unreadable",
-      "the file cannot be read, so the load fails");
+  Add("unreadable", Location{Shown(path), 0, 0, 0},
+      "the file cannot be read" + (why.empty() ? "" : ": " + why));
   failed_ = true;
 }
 
 void DiagnosticsObserver::FileClosed(const char* path, int nested, int result) {
   EndBindingLine();
   if (!nested && result != 1 && !failed_) {
-    Add(Place{path, 0}, Severity::kError, "store-failed",
+    Add("store-failed", Location{Shown(path), 0, 0, 0},
         "the table store failed, so the load fails");
+    failed_ = true;
   }
   ReadRecorder::FileClosed(path, nested, result);
+  if (nested) readingSelf_ = false;
 }
 
 void DiagnosticsObserver::ByteOrderMarkFound(fyl::ByteOrderMark mark) {
-  Place first{CurrentFile(), 1};
-  if (mark == fyl::kUtf8Mark) {
-    Warn(first, "byte-order-mark",
-         "the file starts with a UTF-8 byte-order mark, which the format does not "
-         "recognise: its three bytes are read as the start of line 1");
-  } else {
-    Warn(first, "byte-order-mark",
-         "the file starts with a UTF-16 byte-order mark: the format reads bytes, not "
-         "UTF-16, so no line of it reads as written");
+  if (mark != fyl::kUtf8Mark) {
+    Add("byte-order-mark", Location{ShownFile(), 1, 1, 3},
+        "the file starts with a UTF-16 byte-order mark: the format reads bytes, not "
+        "UTF-16, so no line of it reads as written");
+    return;
   }
+  auto source = sources_.find(ShownFile());
+  std::string first = source != sources_.end() ? source->second.Line(1) : "";
+  std::string text = first.size() >= 3 ? first.substr(3) : "";
+  std::string token = text.substr(0, text.find_first_of(" \t\v\f\r"));
+  std::string named = "'\\xEF\\xBB\\xBF" + Quote(token).substr(1);
+  std::string reads;
+  if (text.compare(0, 10, "[BINDINGS]") == 0) {
+    reads = "is not the bindings header but a definition line that defines " + named;
+    bomHidesHeader_.insert(ShownFile());
+  } else if (text.compare(0, 2, "//") == 0 || (!text.empty() && text[0] == '#')) {
+    reads = "is not a comment but a definition line that defines " + named;
+  } else if (text.compare(0, 9, "[INCLUDE ") == 0) {
+    reads = "is not an include line but a definition line that defines " + named;
+  } else if (token.empty()) {
+    reads = "is a definition line that defines the name made of the mark's three bytes";
+  } else {
+    reads = "defines " + named + ", not " + Quote(token);
+  }
+  Add("byte-order-mark", Location{ShownFile(), 1, 1, 4},
+      "the file starts with a UTF-8 byte-order mark, which the format does not "
+      "recognise, so line 1 " +
+          reads);
+}
+
+void DiagnosticsObserver::CheckTrailingText(const fyl::Line& line, size_t from,
+                                            const char* kind, const std::string& what) {
+  std::string text = LineText(line);
+  if (from >= text.size()) return;
+  size_t start = from + LeadingSpace(text.substr(from));
+  std::string rest = TrimRight(text.substr(start));
+  if (rest.empty() || rest.compare(0, 2, "//") == 0 || rest[0] == '#') return;
+  std::string message = Quote(rest) + what;
+  if (rest.compare(0, 9, "[INCLUDE ") == 0) {
+    message += ", so it includes nothing: each include line includes one file";
+  }
+  Add(kind, Here(line, start, rest.size()), message);
 }
 
 void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
                                    fyl::LineKind kind) {
-  if (pass == fyl::kBindingsPass) EndBindingLine();
-  if (pass != fyl::kHeaderPass || kind != fyl::kDefinitionLine) return;
+  if (pass == fyl::kBindingsPass) {
+    EndBindingLine();
+    if (kind != fyl::kBindingLine) return;
+    std::string text = LineText(line);
+    size_t start = LeadingSpace(text);
+    const char* marker = ForeignCommentMarker(text.substr(start));
+    if (marker != nullptr) {
+      Add("foreign-comment", Here(line, start, std::strlen(marker)),
+          Quote(marker) +
+              " does not start a comment: only '//' or '#' at the first character of "
+              "a line does, so this line is read as a binding line");
+    }
+    return;
+  }
+  if (kind == fyl::kBindingsHeaderLine) {
+    CheckTrailingText(
+        line, 10, "header-trailing-text",
+        " after '[BINDINGS]' is ignored: the bindings start on the next line");
+    return;
+  }
+  if (kind != fyl::kDefinitionLine) return;
   std::string text = TrimRight(LineText(line));
-  std::string marker = text.substr(LeadingSpace(text));
+  size_t start = LeadingSpace(text);
+  std::string marker = text.substr(start);
   const char* message = nullptr;
-  if (StartsWithNoCase(marker, "[bindings]")) {
+  bool header = StartsWithNoCase(marker, "[bindings]");
+  if (header) {
     message =
         " is not the bindings header, which is '[BINDINGS]' in capitals at the start "
         "of the line; it is read as a definition line";
@@ -98,36 +273,57 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
   }
   if (message == nullptr) return;
   markerLines_.insert({CurrentFile(), line.number});
-  Warn(At(line), "marker", Quote(text) + message);
+  Location here = Here(line, start,
+                       marker.find_first_of(" \t") == std::string::npos
+                           ? marker.size()
+                           : marker.find_first_of(" \t"));
+  if (header) headerMarkers_.push_back(here);
+  Add("marker", here, Quote(text) + message);
 }
 
 void DiagnosticsObserver::LineCut(const fyl::Line& line, size_t writtenLength) {
   if (writtenLength > fyl::kMaxLineLength) {
     std::string rest(line.text + fyl::kMaxLineLength,
                      writtenLength - fyl::kMaxLineLength);
-    Warn(At(line), "long-line",
-         "line is " + std::to_string(writtenLength) +
-             " characters long; a line holds at most 2047 with its newline, so only "
-             "its first 2047 are read and the rest " +
-             Quote(rest) + " is dropped");
+    Add("long-line", Here(line, fyl::kMaxLineLength, rest.size()),
+        "line is " + std::to_string(writtenLength) +
+            " characters long; a line holds at most 2047 with its newline, so only "
+            "its first 2047 are read and the rest " +
+            Quote(rest) + " is dropped");
   } else {
-    Warn(At(line), "long-line",
-         "line is 2047 characters long, and with its newline one more than a line "
-         "holds; its newline is dropped");
+    Add("long-line", Here(line, fyl::kMaxLineLength - 1, 1),
+        "line is 2047 characters long, and with its newline one more than a line "
+        "holds; its newline is dropped");
   }
 }
 
 void DiagnosticsObserver::NoBindingsHeader(int lineCount) {
   if (InIncludedFile()) {
-    Warn(include_, "include-no-header",
-         "included file " + Quote(CurrentFile()) +
-             " has no '[BINDINGS]' line, so nothing of it is applied");
+    Add("include-no-header", include_,
+        "included file " + Quote(ShownFile()) +
+            " has no '[BINDINGS]' line, so nothing of it is applied");
     return;
   }
-  Add(Place{CurrentFile(), std::max(lineCount, 1)}, Severity::kError,
-      "no-bindings-header",
+  std::vector<Note> notes;
+  for (const Location& marker : headerMarkers_) {
+    if (marker.file == ShownFile()) {
+      notes.push_back(Note{marker, "this line is not the bindings header"});
+    }
+  }
+  if (bomHidesHeader_.count(ShownFile()) != 0) {
+    notes.push_back(
+        Note{Location{ShownFile(), 1, 1, 4},
+             "the byte-order mark keeps line 1 from being the bindings header"});
+  }
+  if (crOnly_.count(ShownFile()) != 0) {
+    notes.push_back(Note{Location{ShownFile(), 1, 0, 0},
+                         "the file is one line, as its lines end in a carriage return "
+                         "alone"});
+  }
+  Add("no-bindings-header", Location{ShownFile(), std::max(lineCount, 1), 0, 0},
       "the file has no '[BINDINGS]' line, so the load fails; its includes were read, "
-      "but none of its own definitions are applied");
+      "but none of its own definitions are applied",
+      notes);
   failed_ = true;
 }
 
@@ -135,186 +331,120 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
                                       const char* writtenPath, const char* triedPath,
                                       const char* foundPath) {
   std::string written = writtenPath != nullptr ? writtenPath : "";
+  std::string text = LineText(line);
+  size_t pathStart = std::min(
+      text.size(), 8 + LeadingSpace(text.substr(std::min<size_t>(8, text.size()))));
+  size_t close = text.find(']', pathStart);
+  Location path = Here(line, pathStart,
+                       (close == std::string::npos ? text.size() : close) - pathStart);
+  if (outcome != fyl::kIncludeInIncludedFile && close != std::string::npos) {
+    CheckTrailingText(line, close + 1, "include-trailing-text",
+                      " after the ']' of the include line is ignored");
+  }
   size_t deviceLength = 0;
   const char* device = writtenPath == nullptr
                            ? nullptr
                            : fyl::FindWindowsDeviceName(writtenPath, &deviceLength);
-  if (device != nullptr) {
+  if (device != nullptr && outcome != fyl::kIncludeInIncludedFile) {
     // Told on every platform: the file may load here and never on Windows.
     std::string name(device, deviceLength);
     for (char& c : name) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    Warn(At(line), "include-device-name",
-         "included file " + Quote(written) + " is named like the Windows device " +
-             Quote(name) +
-             " (whatever its extension and letter case), so on Windows it is never "
-             "opened and nothing is included");
+    Add("include-device-name", path,
+        "included file " + Quote(written) + " is named like the Windows device " +
+            Quote(name) +
+            " (whatever its extension and letter case), so on Windows it is never "
+            "opened and nothing is included");
   }
   switch (outcome) {
     case fyl::kIncludeFoundAsWritten:
     case fyl::kIncludeFoundBeside: {
-      include_ = At(line);
-      std::error_code error;
-      bool self = std::filesystem::equivalent(foundPath, CurrentFile(), error);
-      const Place* first = nullptr;
-      for (const auto& [path, place] : included_) {
-        if (std::filesystem::equivalent(foundPath, path, error)) {
-          first = &place;
-          break;
+      include_ = path;
+      for (const auto& earlier : included_) {
+        if (Equivalent(foundPath, earlier.first)) {
+          Add("include-repeated", path,
+              "included file " + Quote(written) + " is included already at line " +
+                  std::to_string(earlier.second) +
+                  "; each include line reads it completely, so its definitions are "
+                  "applied once more and its passing bindings counted once more");
+          return;
         }
       }
-      if (first != nullptr) {
-        Warn(include_, "include-repeated",
-             "included file " + Quote(written) + " is included already at " +
-                 ToString(*first) +
-                 "; each include line reads it completely, so its definitions are "
-                 "applied once more and its passing bindings counted once more");
-      } else if (self) {
-        Warn(include_, "include-self",
-             "the file includes itself, so its definitions and bindings are read twice");
+      included_.push_back({foundPath, line.number});
+      if (Equivalent(foundPath, CurrentFile())) {
+        Add("include-self", path,
+            "the file includes itself, so its definitions are applied twice and its "
+            "passing bindings counted twice");
+        return;
       }
-      included_.emplace_back(foundPath, include_);
+      CheckShadowed(path, written, foundPath, outcome);
       return;
     }
     case fyl::kIncludeDeviceName:
       return;  // told above
     case fyl::kIncludeNoPath:
-      Warn(At(line), "include-no-path", "the include line names no file; it is ignored");
+      Add("include-no-path", path, "the include line names no file; it is ignored");
       return;
     case fyl::kIncludeInIncludedFile: {
       // In a file that includes itself, these are the host's own include
       // lines, told where the host's read acts on them.
-      std::error_code error;
-      if (std::filesystem::equivalent(CurrentFile(), fileOrder_.front(), error)) return;
-      Warn(At(line), "include-nested",
-           "include line in an included file is ignored: inclusion is one level deep");
+      if (Equivalent(CurrentFile(), topFile_)) return;
+      Add("include-nested", path,
+          "include line in an included file is ignored: inclusion is one level deep");
       return;
     }
     case fyl::kIncludeNotFound: {
       // A device name is not found on Windows; told as that, alike everywhere.
       if (device != nullptr) return;
       std::string message = "included file " + Quote(written);
-      if (triedPath != nullptr) {
-        message += " is found neither as written nor as " + Quote(triedPath);
+      if (triedPath != nullptr && !noBeside_) {
+        message += " is found neither as written nor as " + Quote(Shown(triedPath));
+      } else if (noBeside_) {
+        message += " is not found from the current directory";
       } else {
         message +=
             " is not found as written, and the including file's path names no "
             "directory to look in";
       }
       message += ", so nothing is included";
+      std::vector<Note> notes;
       if (!written.empty() && written.back() == '\n') {
-        message +=
-            " (the line has no closing ']', so the path runs to the end of the line "
-            "and holds its newline)";
+        notes.push_back(Note{path,
+                             "the line has no closing ']', so the path runs to the end "
+                             "of the line and holds its newline"});
+      } else if (!written.empty() && IsWhitespace(written.back())) {
+        notes.push_back(Note{
+            path, "the path ends in whitespace, which belongs to it: " + Quote(written)});
       }
-      Warn(At(line), "include-not-found", message);
+      Add("include-not-found", path, message, notes);
       return;
     }
   }
 }
 
-void DiagnosticsObserver::EndBindingLine() {
-  if (bindingLine_.known() && bindingItems_ == 0) {
-    Warn(bindingLine_, "binding-empty",
-         "binding " + Quote(bindingName_) + " lists no items, so it binds nothing");
-  }
-  bindingLine_ = Place();
-}
-
-void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
-                                          const fyl::BindingLine* binding,
-                                          fyl::BindingLineProblem problem, bool passes) {
-  ReadRecorder::BindingLineRead(line, binding, problem, passes);
-  if (binding == nullptr) {
-    const char* why = problem == fyl::kBindingLineNoEquals ? "it has no '='"
-                      : problem == fyl::kBindingLineNothingBefore
-                          ? "nothing stands before its '='"
-                          : "nothing stands after its '='";
-    Warn(At(line), "binding-no-scan",
-         "binding line " + Quote(TrimRight(LineText(line))) + " does not scan: " + why +
-             "; it is ignored");
+void DiagnosticsObserver::CheckShadowed(const Location& path, const std::string& written,
+                                        const std::string& found,
+                                        fyl::IncludeOutcome outcome) {
+  if (outcome != fyl::kIncludeFoundAsWritten || noBeside_) return;
+  if (written.empty() || std::filesystem::path(written).is_absolute()) return;
+#if defined(_WIN32)
+  const char separator = '\\';
+#else
+  const char separator = '/';
+#endif
+  size_t cut = topFile_.rfind(separator);
+  if (cut == std::string::npos) return;
+  std::string beside = topFile_.substr(0, cut + 1) + written;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(beside, error) || Equivalent(beside, found))
     return;
-  }
-  bindingLine_ = At(line);
-  bindingName_ = binding->name;
-  bindingItems_ = 0;
-  if (fyl::IsSpace(static_cast<unsigned char>(binding->name[0]))) {
-    std::string name = binding->name;
-    std::string bare = Quote(name.substr(LeadingSpace(name)));
-    Warn(At(line), "binding-name-space",
-         "binding name " + Quote(name) +
-             " starts with whitespace, which belongs to the name: it is not " + bare +
-             ", and passes no filter list that names " + bare);
-  }
-  if (binding->nameTooLong) {
-    std::string text = LineText(line);
-    Warn(At(line), "binding-name-long",
-         "binding name " + Quote(TrimRight(text.substr(0, text.find('=')))) +
-             " is longer than 63 characters, so the binding never passes the filter");
-  }
-}
-
-void DiagnosticsObserver::BindingItem(const char* text, size_t length,
-                                      fyl::BindingItemOutcome outcome,
-                                      const fyl::DefinitionRow* row) {
-  ReadRecorder::BindingItem(text, length, outcome, row);
-  ++bindingItems_;
-  std::string item = TrimRight(std::string(text, length));
-  switch (outcome) {
-    case fyl::kItemQuoted:
-      Warn(bindingLine_, "item-quoted",
-           "binding item " + Quote("\"" + item + "\"") +
-               " is quoted, so it is passed over");
-      return;
-    case fyl::kItemTooLong:
-      Warn(bindingLine_, "item-long",
-           "binding item " + Quote(item) +
-               " is longer than 63 characters, so it is passed over");
-      return;
-    case fyl::kItemOnlyVariant:
-      Warn(bindingLine_, "item-variant",
-           "binding item " + Quote(item) +
-               " is only a variant suffix, so it is passed over");
-      return;
-    case fyl::kItemMadeRow:
-    case fyl::kItemCounted:
-    case fyl::kItemNotCounted:
-      if (row != nullptr && row->name[0] == '\0') {
-        Warn(bindingLine_, "item-empty",
-             "binding item " + Quote(item) +
-                 " leaves an empty name once its bracketed qualifiers are removed; it "
-                 "binds "
-                 "the empty name");
-      }
-      return;
-    case fyl::kItemStoreFailed:
-      return;
-  }
-}
-
-void PrintDiagnostics(const std::vector<Diagnostic>& diagnostics, bool json) {
-  if (json) {
-    std::string out = "[";
-    for (size_t i = 0; i < diagnostics.size(); ++i) {
-      const Diagnostic& d = diagnostics[i];
-      out += i == 0 ? "\n" : ",\n";
-      out += "  {\"file\": " + JsonString(d.place.file) +
-             ", \"line\": " + std::to_string(d.place.line) + ", \"severity\": " +
-             (d.severity == Severity::kError ? "\"error\"" : "\"warning\"") +
-             ", \"kind\": " + JsonString(d.kind) +
-             ", \"message\": " + JsonString(d.message) + "}";
-    }
-    out += diagnostics.empty() ? "]\n" : "\n]\n";
-    std::fputs(out.c_str(), stdout);
-    return;
-  }
-  for (const Diagnostic& d : diagnostics) {
-    std::string where = d.place.file;
-    if (d.place.known()) where += ":" + std::to_string(d.place.line);
-    std::printf("%s: %s: %s\n", where.c_str(),
-                d.severity == Severity::kError ? "error" : "warning", d.message.c_str());
-  }
+  Add("include-shadowed", path,
+      "included file " + Quote(written) +
+          " is found as written, from the current directory, while a different file " +
+          Quote(Shown(beside)) +
+          " stands beside the including file: which one is read depends on where the "
+          "host runs");
 }
 
 }  // namespace fyl_tool

@@ -1,34 +1,64 @@
-// What `fyl check` reports: the things in a definition file that a person
-// most likely did not mean, told by the reader as it reads the file.
+// What `fyl check` finds in a load, told by the reader as it reads: the
+// listener that turns the reader's events, and the bytes of each file, into
+// diagnostics (diagnostics.cc for files, lines and includes,
+// binding_diagnostics.cc for the bindings section, definition_diagnostics.cc
+// for definition lines).
 
 #ifndef FYL_TOOLS_DIAGNOSTICS_H_
 #define FYL_TOOLS_DIAGNOSTICS_H_
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "check.h"
 #include "read_recorder.h"
+#include "source_file.h"
 
 namespace fyl_tool {
 
-enum class Severity { kWarning, kError };
-
-struct Diagnostic {
-  Place place;  // line 0 for the file as a whole
-  Severity severity;
-  std::string kind;  // a short stable name: "token-cut", "include-not-found"...
-  std::string message;
+// A name a binding item bound, for the checks that need the whole load.
+struct BoundName {
+  long order[4];
+  Location location;
+  std::vector<Location> includedFrom;
+  std::string sourceLine;
+  std::string name, variant;
 };
 
-// Listens to a whole load and collects its diagnostics: those of files,
-// lines, includes and bindings (diagnostics.cc) and those of definition lines
-// (definition_diagnostics.cc).
 class DiagnosticsObserver : public ReadRecorder {
  public:
-  // In the order of the files as they were opened, and by line in each.
-  std::vector<Diagnostic> Diagnostics() const;
+  // `shown` turns a path the reader opened into the path reports name;
+  // `noBeside` tells that the host's file stands in no directory of its own
+  // (standard input), so that nothing beside it counts.
+  DiagnosticsObserver(std::function<std::string(const std::string&)> shown,
+                      bool noBeside);
+
+  // What the listener found, each with the kind's default level as its
+  // severity, unsorted; `order` gives each its place in reading order.
+  struct Found {
+    Diagnostic diagnostic;
+    long order[4];  // line of the host's file, phase, line, column
+    long sequence;  // among equals, the order of finding
+  };
+  std::vector<Found>& found() { return found_; }
+  const std::vector<BoundName>& boundNames() const { return boundNames_; }
+  const std::set<std::string>& bindingNames() const { return bindingNames_; }
+  // The files read, by the path reports name, with their bytes.
+  const std::map<std::string, SourceFile>& sources() const { return sources_; }
+  bool failureTold() const { return failed_; }
+
+  // Adds a diagnostic at `location` of the file being read (or of the host's
+  // file when none is), with that file's include chain.
+  void Add(const char* kind, Location location, const std::string& message,
+           std::vector<Note> notes = {});
+  // Adds one that belongs to the whole load, after every other.
+  void AddAtEnd(const char* kind, Location location, const std::string& message);
+  // Adds one made outside the read, at `order`, unless it is there already.
+  void Push(Diagnostic diagnostic, const long order[4]);
 
   void FileOpened(const char* path, int nested) override;
   void FileFailed(const char* path, int nested) override;
@@ -49,32 +79,53 @@ class DiagnosticsObserver : public ReadRecorder {
                          const fyl::DefinitionRow* after) override;
 
  private:
-  void Add(const Place& place, Severity severity, const char* kind,
-           const std::string& message);
-  void Warn(const Place& place, const char* kind, const std::string& message) {
-    Add(place, Severity::kWarning, kind, message);
-  }
+  std::string Shown(const std::string& path) const { return shown_(path); }
+  // Whether reports name the include line the file is read through: in an
+  // included file, unless it is the host's own file, including itself, whose
+  // lines are reported as the host's.
+  bool ThroughInclude() const { return InIncludedFile() && !readingSelf_; }
+  // The file being read, as reports name it.
+  std::string ShownFile() const { return Shown(CurrentFile()); }
+  Location Here(const fyl::Line& line, size_t offset = 0, size_t length = 0) const;
+  void OrderOf(const Location& location, const std::vector<Location>& includedFrom,
+               long order[4]) const;
+  void ScanBytes(const SourceFile& source);
+  void CheckShadowed(const Location& path, const std::string& written,
+                     const std::string& found, fyl::IncludeOutcome outcome);
   void CheckTokens(const fyl::Line& line, const fyl::DefinitionScan& scan);
-  void CheckRewrite(const fyl::Line& line, const fyl::DefinitionRow& before,
-                    const fyl::DefinitionRow& after);
+  bool CheckLineShape(const fyl::Line& line, const fyl::DefinitionScan& scan,
+                      const std::string& defined);
+  bool CheckItem(const std::string& item, size_t offset, const fyl::DefinitionRow* row);
+  void CheckTrailingText(const fyl::Line& line, size_t from, const char* kind,
+                         const std::string& what);
   void EndBindingLine();
 
-  std::vector<Diagnostic> diagnostics_;
-  std::vector<std::string> fileOrder_;
+  std::function<std::string(const std::string&)> shown_;
+  bool noBeside_;
+  std::vector<Found> found_;
+  long sequence_ = 0;
+  std::map<std::string, SourceFile> sources_;
   std::set<std::pair<std::string, int>> markerLines_;  // lines told about already
-  Place include_;                                      // the include line being acted on
-  std::string includePath_;                            // its path as written
-  std::vector<std::pair<std::string, Place>> included_;  // each file found, first line
-  Place bindingLine_;  // the binding line whose items are coming
-  std::string bindingName_;
-  int bindingItems_ = 0;
-  bool headerMissing_ = false;  // in the host's file
-  bool failed_ = false;         // the load failed for a reason already told
-};
+  bool readingSelf_ = false;  // an included file that is the host's own
+  std::string topFile_;       // as the reader opened it
+  Location include_;          // the include line being acted on
+  std::vector<std::pair<std::string, int>> included_;  // files read, and where
+  std::vector<BoundName> boundNames_;
+  std::vector<Location> headerMarkers_;            // "[Bindings]" and the like
+  std::set<std::string> bomHidesHeader_, crOnly_;  // files, as reports name them
+  std::set<std::string> bindingNames_;
 
-// Writes the diagnostics as "FILE:LINE: warning: message" lines, or as one
-// JSON array.
-void PrintDiagnostics(const std::vector<Diagnostic>& diagnostics, bool json);
+  struct BindingState {
+    bool open = false;
+    Location location;
+    std::string text;  // the line
+    std::string name;
+    size_t searchFrom = 0;  // where the next item is looked for in `text`
+    int items = 0;
+    bool listStartTold = false;
+  } binding_;
+  bool failed_ = false;  // the load failed for a reason already told
+};
 
 }  // namespace fyl_tool
 

@@ -1,14 +1,14 @@
 // fyl: the command-line tool for people who write definition files.
 //
-//   fyl lookup [--filter LIST] [--explain] FILE KEY...
-//   fyl dump [--filter LIST] [--format tsv|json] FILE
-//   fyl check [--filter LIST] [--format text|json] [--werror] FILE
+//   fyl lookup [--filter LIST] [--explain] [--format text|json] FILE KEY...
+//   fyl dump [--filter LIST] [--origin] [--format tsv|json|fyl] FILE
+//   fyl check [OPTIONS] FILE...
 //
-// The usage text in command_line.cc tells the rest.
+// `fyl --help` and `fyl COMMAND --help` tell the rest.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "commands.h"
@@ -20,30 +20,70 @@
 
 namespace {
 
-bool AsksForHelp(int argc, char** argv) {
-  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
-      return true;
-  }
-  return argc == 2 && std::strcmp(argv[1], "help") == 0;
-}
+// Every command of the tool: a new one adds its line here.
+using AddCommand = fyl_tool::Command (*)(CLI::App* tool);
+const AddCommand kCommands[] = {
+    fyl_tool::AddLookupCommand,
+    fyl_tool::AddDumpCommand,
+    fyl_tool::AddCheckCommand,
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)
   // The same bytes on every platform: lines end in a line feed alone.
+  _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
-  if (argc < 2) return fyl_tool::UsageError("a command is needed");
-  if (AsksForHelp(argc, argv)) {
-    std::fputs(fyl_tool::kUsage, stdout);
-    return 0;
+  CLI::App tool{
+      "Loads a definition file, with the files it includes, as the library does, and\n"
+      "answers lookups, shows the table, or checks the file for what its writer most\n"
+      "likely did not mean.",
+      "fyl"};
+  tool.set_version_flag("--version", "fyl " FYL_VERSION, "print the library's version");
+  tool.require_subcommand(1);
+  // "--werror=yes" and an option given twice are mistakes worth a word.
+  tool.option_defaults()->disable_flag_override()->multi_option_policy(
+      CLI::MultiOptionPolicy::Throw);
+  tool.footer(
+      "Exit status: 0 when all is well, 1 for a key not defined (lookup) or for\n"
+      "warnings (check), 2 for errors, a failed load or a wrong call.\n");
+  std::vector<fyl_tool::Command> commands;
+  for (AddCommand add : kCommands) commands.push_back(add(&tool));
+  if (argc < 2) return fyl_tool::UsageError(tool, "a command is needed");
+  std::string first = argv[1];
+  if (first.empty() || first[0] != '-') {
+    bool known = false;
+    for (const fyl_tool::Command& command : commands)
+      known = known || command.app->get_name() == first;
+    if (!known) return fyl_tool::UsageError(tool, "unknown command '" + first + "'");
   }
-  std::string command = argv[1];
-  if (command == "lookup") return fyl_tool::LookupCommand(argc - 2, argv + 2);
-  if (command == "dump") return fyl_tool::DumpCommand(argc - 2, argv + 2);
-  if (command == "check") return fyl_tool::CheckCommand(argc - 2, argv + 2);
-  return fyl_tool::UsageError("unknown command '" + command + "'");
+  try {
+    tool.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    // Help for the command the call names, or for the tool.
+    const CLI::App* asked = &tool;
+    for (const fyl_tool::Command& command : commands) {
+      if (command.app->parsed()) asked = command.app;
+    }
+    std::string help =
+        asked == &tool ? tool.help() : asked->help(fyl_tool::CommandName(tool));
+    std::fputs(help.c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    const CLI::App* failed = &tool;
+    for (const fyl_tool::Command& command : commands) {
+      if (command.app->parsed()) failed = command.app;
+    }
+    return fyl_tool::UsageError(*failed, error.what());
+  }
+  for (const fyl_tool::Command& command : commands) {
+    if (command.app->parsed()) return command.run();
+  }
+  return fyl_tool::UsageError(tool, "a command is needed");
 }

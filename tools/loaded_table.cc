@@ -1,7 +1,5 @@
 #include "loaded_table.h"
 
-#include <cstdio>
-
 #include "dbfast.h"
 
 namespace fyl_tool {
@@ -20,14 +18,6 @@ std::vector<fyl::DefinitionRow> LoadedTable::Rows() const {
 
 std::string FullName(const fyl::DefinitionRow& row) {
   return Column(row.name) + Column(row.variant);
-}
-
-void ReportFailedLoad(const char* path) {
-  std::fprintf(stderr,
-               "fyl: %s: the load failed (the file cannot be read, has no [BINDINGS] "
-               "line, an included file cannot be read, or the table store failed); "
-               "'fyl check' tells which\n",
-               path);
 }
 
 }  // namespace fyl_tool

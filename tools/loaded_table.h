@@ -41,9 +41,6 @@ std::string Column(const char (&column)[N]) {
 // The name of a row or key with its variant suffix: "Boiler.Temp#raw".
 std::string FullName(const fyl::DefinitionRow& row);
 
-// Says on stderr why a load failed, for the commands that need the table.
-void ReportFailedLoad(const char* path);
-
 }  // namespace fyl_tool
 
 #endif  // FYL_TOOLS_LOADED_TABLE_H_

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "commands.h"
 #include "dbfast.h"
 #include "fyl/fyl.h"
+#include "json_text.h"
+#include "load_failure.h"
 #include "loaded_table.h"
 #include "lookup/find_definition.h"
 #include "read_recorder.h"
+#include "text_escape.h"
 
 namespace fyl_tool {
 namespace {
@@ -30,35 +32,37 @@ class Library {
   void* handle_ = nullptr;
 };
 
-void PrintAnswer(const std::string& key, const char* valueType, const char* text1,
-                 const char* text2, const char* text3, int precision) {
-  std::printf("%s: %s \"%s\" \"%s\" \"%s\" precision %d\n", key.c_str(), valueType, text1,
-              text2, text3, precision);
-}
+struct LookupOptions {
+  std::string filter = "[ALL]";
+  bool filterGiven = false;
+  bool explain = false;
+  std::string format = "text";
+  std::string path;
+  std::vector<std::string> keys;
+};
 
-int Plain(const char* filter, const char* path, const std::vector<std::string>& keys) {
-  Library library;
-  if (library.get() == nullptr) {
-    std::fprintf(stderr, "fyl: out of memory\n");
-    return 2;
-  }
-  if (library.get()->LoadDefinitions(filter, path) != 1) {
-    ReportFailedLoad(path);
-    return 2;
-  }
-  int status = 0;
-  for (const std::string& key : keys) {
-    const char *valueType, *text1, *text2, *text3;
-    int precision;
-    if (library.get()->FindDefinition(key.c_str(), &valueType, &text1, &text2, &text3,
-                                      &precision) == 1) {
-      PrintAnswer(key, valueType, text1, text2, text3, precision);
-    } else {
-      std::printf("%s: not defined\n", key.c_str());
-      status = 1;
-    }
-  }
-  return status;
+// One key's answer, and with --explain the names tried on the way.
+struct Answer {
+  std::string key;
+  bool found = false;
+  std::string valueType, text1, text2, text3;
+  int precision = 0;
+  struct Try {
+    std::string name;
+    const char* outcome;  // "no row", "no value type", "found"
+    RowHistory history;
+  };
+  std::vector<Try> tries;
+};
+
+void Fill(Answer* answer, const char* valueType, const char* text1, const char* text2,
+          const char* text3, int precision) {
+  answer->found = true;
+  answer->valueType = valueType;
+  answer->text1 = text1;
+  answer->text2 = text2;
+  answer->text3 = text3;
+  answer->precision = precision;
 }
 
 // The names a lookup of `key` tries, in order, each with the variant: the key
@@ -77,89 +81,169 @@ std::vector<std::string> NamesTried(const std::string& key, std::string* variant
   return names;
 }
 
-std::string Origin(const RowHistory& history) {
-  std::string origin;
-  if (history.bound.known())
-    origin += ", made by a binding at " + ToString(history.bound);
-  if (history.defined.known()) origin += ", defined at " + ToString(history.defined);
-  return origin;
-}
-
-// Prints the tries of one key; returns whether the last of them found a row.
-bool PrintTries(const LoadedTable& table, const ReadRecorder& recorder,
-                const std::string& key, std::string* foundName) {
+// The tries of one key, as the stored rows answer them; whether the last
+// found a row.
+bool Tries(const LoadedTable& table, const ReadRecorder& recorder, Answer* answer) {
   std::string variant;
-  for (const std::string& name : NamesTried(key, &variant)) {
+  for (const std::string& name : NamesTried(answer->key, &variant)) {
     fyl::DefinitionRow row;
     std::memset(&row, 0, sizeof row);
     std::memcpy(row.name, name.data(), name.size());
     std::memcpy(row.variant, variant.data(), variant.size());
-    std::string shown = "  tried '" + name + variant + "': ";
-    if (dbf_select(table.index(), &row) != 0) {
-      std::printf("%sno row\n", shown.c_str());
-      continue;
+    Answer::Try tried{name + variant, "no row", RowHistory()};
+    if (dbf_select(table.index(), &row) == 0) {
+      tried.history = recorder.HistoryOf(name + variant);
+      tried.outcome = row.valueType[0] == '\0' ? "no value type" : "found";
     }
-    RowHistory history = recorder.HistoryOf(name + variant);
-    if (row.valueType[0] == '\0') {
-      std::printf("%sa row without a value type%s\n", shown.c_str(),
-                  Origin(history).c_str());
-      continue;
-    }
-    std::string where;
-    if (history.defined.known()) where = ", defined at " + ToString(history.defined);
-    std::printf("%sfound%s\n", shown.c_str(), where.c_str());
-    *foundName = name + variant;
-    return true;
+    answer->tries.push_back(tried);
+    if (std::strcmp(tried.outcome, "found") == 0) return true;
   }
   return false;
 }
 
-int Explain(const char* filter, const char* path, const std::vector<std::string>& keys) {
-  ReadRecorder recorder;
-  LoadedTable table;
-  if (table.Load(filter, path, &recorder) != 1) {
-    ReportFailedLoad(path);
-    return 2;
+std::string TriedText(const Answer::Try& tried) {
+  std::string text = "  tried '" + EscapeField(tried.name) + "': ";
+  const RowHistory& history = tried.history;
+  if (std::strcmp(tried.outcome, "no row") == 0) return text + "no row";
+  if (std::strcmp(tried.outcome, "found") == 0) {
+    text += "found";
+  } else {
+    text += "a row without a value type";
+    if (history.madeBy.place.known())
+      text += ", made by a binding at " + ToString(history.madeBy.place);
   }
-  int status = 0;
-  for (const std::string& key : keys) {
-    const char *valueType, *text1, *text2, *text3;
-    int precision;
-    bool found = fyl::FindDefinition(table.index(), key.c_str(), &valueType, &text1,
-                                     &text2, &text3, &precision) == 1;
-    if (found) {
-      PrintAnswer(key, valueType, text1, text2, text3, precision);
+  if (history.defined.known()) text += ", defined at " + ToString(history.defined);
+  return text;
+}
+
+void PrintText(const std::vector<Answer>& answers) {
+  std::string out;
+  for (const Answer& answer : answers) {
+    out += EscapeField(answer.key) + ": ";
+    if (answer.found) {
+      out += EscapeField(answer.valueType) + " \"" + EscapeField(answer.text1, '"') +
+             "\" \"" + EscapeField(answer.text2, '"') + "\" \"" +
+             EscapeField(answer.text3, '"') + "\" precision " +
+             std::to_string(answer.precision) + "\n";
     } else {
-      std::printf("%s: not defined\n", key.c_str());
-      status = 1;
+      out += "not defined\n";
     }
-    std::string foundName;
-    if (PrintTries(table, recorder, key, &foundName) != found) {
-      std::fprintf(stderr, "fyl: the tries shown for '%s' disagree with the lookup\n",
-                   key.c_str());
+    for (const Answer::Try& tried : answer.tries) out += TriedText(tried) + "\n";
+  }
+  std::fputs(out.c_str(), stdout);
+}
+
+Json PlaceJson(const Place& place) {
+  if (!place.known()) return nullptr;
+  return Json{{"file", JsonText(place.file)}, {"line", place.line}};
+}
+
+void PrintJson(const std::vector<Answer>& answers, bool explain) {
+  Json array = Json::array();
+  for (const Answer& answer : answers) {
+    Json item = {{"key", JsonText(answer.key)}, {"found", answer.found}};
+    if (answer.found) {
+      item["valueType"] = JsonText(answer.valueType);
+      item["text1"] = JsonText(answer.text1);
+      item["text2"] = JsonText(answer.text2);
+      item["text3"] = JsonText(answer.text3);
+      item["precision"] = answer.precision;
+    }
+    if (explain) {
+      Json tries = Json::array();
+      for (const Answer::Try& tried : answer.tries) {
+        tries.push_back({{"name", JsonText(tried.name)},
+                         {"outcome", tried.outcome},
+                         {"madeBy", PlaceJson(tried.history.madeBy.place)},
+                         {"definedAt", PlaceJson(tried.history.defined)}});
+      }
+      item["tries"] = tries;
+    }
+    array.push_back(item);
+  }
+  std::fputs(JsonLines(array).c_str(), stdout);
+}
+
+int Run(const LookupOptions& options) {
+  std::vector<Answer> answers;
+  const char* filter = options.filter.c_str();
+  const char* path = options.path.c_str();
+  const char *valueType, *text1, *text2, *text3;
+  int precision;
+  if (!options.explain) {
+    Library library;
+    if (library.get() == nullptr) {
+      std::fprintf(stderr, "fyl: out of memory\n");
       return 2;
     }
+    if (library.get()->LoadDefinitions(filter, path) != 1) {
+      ReportFailedLoad(options.filter, options.path);
+      return 2;
+    }
+    for (const std::string& key : options.keys) {
+      Answer answer;
+      answer.key = key;
+      if (library.get()->FindDefinition(key.c_str(), &valueType, &text1, &text2, &text3,
+                                        &precision) == 1) {
+        Fill(&answer, valueType, text1, text2, text3, precision);
+      }
+      answers.push_back(answer);
+    }
+  } else {
+    ReadRecorder recorder;
+    LoadedTable table;
+    if (table.Load(filter, path, &recorder) != 1) {
+      ReportFailedLoad(options.filter, options.path);
+      return 2;
+    }
+    for (const std::string& key : options.keys) {
+      Answer answer;
+      answer.key = key;
+      if (fyl::FindDefinition(table.index(), key.c_str(), &valueType, &text1, &text2,
+                              &text3, &precision) == 1) {
+        Fill(&answer, valueType, text1, text2, text3, precision);
+      }
+      if (Tries(table, recorder, &answer) != answer.found) {
+        std::fprintf(stderr, "fyl: the tries shown for '%s' disagree with the lookup\n",
+                     EscapeField(key).c_str());
+        return 2;
+      }
+      answers.push_back(answer);
+    }
   }
-  return status;
+  if (options.format == "json") {
+    PrintJson(answers, options.explain);
+  } else {
+    PrintText(answers);
+  }
+  for (const Answer& answer : answers) {
+    if (!answer.found) return 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
-int LookupCommand(int argc, char** argv) {
-  Arguments arguments;
-  std::string problem;
-  if (!ParseArguments(argc, argv, {{"filter", true, {}}, {"explain", false, {}}},
-                      &arguments, &problem)) {
-    return UsageError(problem);
-  }
-  if (arguments.operands.size() < 2) {
-    return UsageError("lookup needs a FILE and at least one KEY");
-  }
-  std::string filter = arguments.Get("filter", "[ALL]");
-  const std::string& path = arguments.operands[0];
-  std::vector<std::string> keys(arguments.operands.begin() + 1, arguments.operands.end());
-  if (arguments.Has("explain")) return Explain(filter.c_str(), path.c_str(), keys);
-  return Plain(filter.c_str(), path.c_str(), keys);
+Command AddLookupCommand(CLI::App* tool) {
+  auto options = std::make_shared<LookupOptions>();
+  CLI::App* app = tool->add_subcommand(
+      "lookup",
+      "prints the definition of each KEY: value type, the three texts and the "
+      "precision; exit status 1 when a KEY is not defined");
+  AddFilterOption(app, &options->filter, &options->filterGiven);
+  app->add_flag("--explain", options->explain,
+                "show every name tried and its outcome, and the file and line that "
+                "defined the answer");
+  app->add_option("--format", options->format, "text (default) or json")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json"}));
+  app->add_option("FILE", options->path, "the definition file")
+      ->type_name("")
+      ->required();
+  app->add_option("KEY", options->keys, "the names to look up")
+      ->type_name("")
+      ->required();
+  return Command{app, [options] { return Run(*options); }};
 }
 
 }  // namespace fyl_tool

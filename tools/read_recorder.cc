@@ -1,6 +1,7 @@
 #include "read_recorder.h"
 
 #include "loaded_table.h"
+#include "reader/binding_line.h"
 
 namespace fyl_tool {
 
@@ -26,15 +27,16 @@ void ReadRecorder::FileClosed(const char*, int, int) {
   if (!files_.empty()) files_.pop_back();
 }
 
-void ReadRecorder::BindingLineRead(const fyl::Line& line, const fyl::BindingLine*,
+void ReadRecorder::BindingLineRead(const fyl::Line& line, const fyl::BindingLine* binding,
                                    fyl::BindingLineProblem, bool) {
-  bindingLine_ = line.number;
+  binding_ = BindingUse{At(line), binding != nullptr ? binding->name : ""};
 }
 
 void ReadRecorder::BindingItem(const char*, size_t, fyl::BindingItemOutcome outcome,
                                const fyl::DefinitionRow* row) {
-  if (outcome != fyl::kItemMadeRow || row == nullptr) return;
-  rows_[FullName(*row)].bound = Place{CurrentFile(), bindingLine_};
+  if (row == nullptr) return;
+  if (outcome == fyl::kItemMadeRow) rows_[FullName(*row)].madeBy = binding_;
+  if (outcome == fyl::kItemCounted) rows_[FullName(*row)].countedBy.push_back(binding_);
 }
 
 void ReadRecorder::DefinitionApplied(const fyl::Line& line, const fyl::DefinitionScan&,

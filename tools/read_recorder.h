@@ -1,5 +1,6 @@
 // The record of a read that the commands build on: which file the reader is
-// in, and for every row where it was last defined and which binding made it.
+// in, and for every row where it was last defined and which bindings made
+// and counted it.
 
 #ifndef FYL_TOOLS_READ_RECORDER_H_
 #define FYL_TOOLS_READ_RECORDER_H_
@@ -21,9 +22,16 @@ struct Place {
 
 std::string ToString(const Place& place);  // "file:line"
 
+// A binding line that named a row, and the binding's name.
+struct BindingUse {
+  Place place;
+  std::string binding;
+};
+
 struct RowHistory {
-  Place defined;  // the definition line that wrote the row last
-  Place bound;    // the binding line whose item made the row
+  Place defined;                      // the definition line that wrote the row last
+  BindingUse madeBy;                  // the binding whose item made the row
+  std::vector<BindingUse> countedBy;  // each binding that added one to bindCount
 };
 
 // Derived observers that override an event call the recorder's first.
@@ -48,11 +56,10 @@ class ReadRecorder : public fyl::ReadObserver {
   const std::string& CurrentFile() const;
   bool InIncludedFile() const { return files_.size() > 1; }
   Place At(const fyl::Line& line) const { return Place{CurrentFile(), line.number}; }
-  int BindingLineNumber() const { return bindingLine_; }
 
  private:
   std::vector<std::string> files_;
-  int bindingLine_ = 0;
+  BindingUse binding_;  // the binding line whose items are coming
   std::map<std::string, RowHistory> rows_;
 };
 

@@ -5,16 +5,17 @@
 namespace fyl_tool {
 namespace {
 
-std::string Hex(unsigned char c, const char* format) {
+std::string Hex(unsigned char c) {
   char buffer[8];
-  std::snprintf(buffer, sizeof buffer, format, c);
+  std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
   return buffer;
 }
 
-// The length of the valid UTF-8 sequence at `i` (overlong forms, surrogates
-// and code points past U+10FFFF refused), or 0.
+}  // namespace
+
 size_t Utf8Length(const std::string& text, size_t i) {
   unsigned char c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) return 1;
   size_t n;
   unsigned char low = 0x80, high = 0xBF;
   if (c >= 0xC2 && c <= 0xDF) {
@@ -38,8 +39,6 @@ size_t Utf8Length(const std::string& text, size_t i) {
   return n;
 }
 
-}  // namespace
-
 std::string Quote(const std::string& text) {
   std::string shown;
   for (unsigned char c : text) {
@@ -50,7 +49,7 @@ std::string Quote(const std::string& text) {
     } else if (c == '\t') {
       shown += "\\t";
     } else if (c < 0x20 || c == 0x7F) {
-      shown += Hex(c, "\\x%02X");
+      shown += Hex(c);
     } else {
       shown += static_cast<char>(c);
     }
@@ -59,58 +58,10 @@ std::string Quote(const std::string& text) {
   return "'" + shown + "'";
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\b':
-          out += "\\b";
-          break;
-        case '\f':
-          out += "\\f";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        default:
-          if (c < 0x20 || c == 0x7F) {
-            out += Hex(c, "\\u%04x");
-          } else {
-            out += static_cast<char>(c);
-          }
-      }
-      ++i;
-      continue;
-    }
-    size_t n = Utf8Length(text, i);
-    if (n == 0) {
-      out += Hex(c, "\\u%04x");
-      ++i;
-    } else {
-      out.append(text, i, n);
-      i += n;
-    }
-  }
-  return out + "\"";
-}
-
-std::string TsvField(const std::string& text) {
+std::string EscapeField(const std::string& text, char quote) {
   std::string out;
-  for (char c : text) {
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
       case '\\':
         out += "\\\\";
@@ -125,7 +76,14 @@ std::string TsvField(const std::string& text) {
         out += "\\r";
         break;
       default:
-        out += c;
+        if (quote != 0 && ch == quote) {
+          out += '\\';
+          out += ch;
+        } else if (c < 0x20 || c == 0x7F) {
+          out += Hex(c);
+        } else {
+          out += ch;
+        }
     }
   }
   return out;

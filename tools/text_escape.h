@@ -1,5 +1,6 @@
-// How the tool writes texts from a definition file: quoted in messages,
-// escaped in JSON strings and in tab-separated fields.
+// How the tool writes texts from a definition file: quoted in messages and
+// escaped in tab-separated fields and lookup answers, so that a control byte
+// never reaches the terminal as it is.
 
 #ifndef FYL_TOOLS_TEXT_ESCAPE_H_
 #define FYL_TOOLS_TEXT_ESCAPE_H_
@@ -13,14 +14,15 @@ namespace fyl_tool {
 // first 77 and "...".
 std::string Quote(const std::string& text);
 
-// A JSON string, quotes included. Valid UTF-8 is kept; each byte that is not
-// in a valid UTF-8 sequence is written as the code point of the same value
-// (\u0080 to \u00ff), so that the output is always valid JSON.
-std::string JsonString(const std::string& text);
+// A field of the dump and a text of a lookup answer: backslash, tab, line
+// feed and carriage return written as \\, \t, \n and \r, every other control
+// character (and DEL) as \xNN. `quote`, when not 0, is escaped too (\").
+std::string EscapeField(const std::string& text, char quote = 0);
 
-// A tab-separated field: backslash, tab, line feed and carriage return
-// written as \\, \t, \n and \r.
-std::string TsvField(const std::string& text);
+// The length of the valid UTF-8 sequence at `i`: 1 for an ASCII character,
+// 2 to 4 for a valid sequence (overlong forms, surrogates and code points
+// past U+10FFFF refused), 0 for a byte that starts no valid sequence.
+size_t Utf8Length(const std::string& text, size_t i);
 
 }  // namespace fyl_tool
 

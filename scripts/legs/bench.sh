@@ -1,11 +1,14 @@
 #!/bin/bash
 # The benchmarks' smoke run: builds the default preset with the benchmarks,
 # runs the answers check (the library and both baselines must give the same
-# answer for every key of every mix), then every benchmark once on tiny files.
-# Timing is not judged here: scripts/bench.sh takes the figures.
+# answer for every key of every mix), the instruction counting under
+# callgrind on a small file, then every benchmark once on tiny files with
+# those counts in the summary. Timing is not judged here: scripts/bench.sh
+# takes the figures.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/packages.sh
+source scripts/lib/instructions.sh
 jobs=${FYL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 have_header() {
@@ -13,11 +16,15 @@ have_header() {
 }
 have_header benchmark/benchmark.h || fyl_leg_unavailable bench "Google Benchmark is not installed"
 have_header sqlite3.h || fyl_leg_unavailable bench "SQLite's header is not installed"
+have_header valgrind/callgrind.h || fyl_leg_unavailable bench "valgrind is not installed"
 
 cmake --preset default -DFYL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build --preset default -j "$jobs" --target fyl_bench dbfast_bench
 bench=build/default/bench
+counts=$(mktemp)
+trap 'rm -f "$counts" "$counts.log"' EXIT
 "$bench/fyl_bench" --fyl_sizes=2000,5000 --fyl_check_only
-"$bench/fyl_bench" --fyl_sizes=2000 --fyl_keys=500 --benchmark_min_time=0 \
-  --benchmark_color=false
+fyl_count_instructions "$bench/fyl_bench" "$counts" --fyl_sizes=2000 --fyl_keys=500
+"$bench/fyl_bench" --fyl_sizes=2000 --fyl_keys=500 --fyl_instructions="$counts" \
+  --benchmark_min_time=0 --benchmark_color=false
 "$bench/dbfast_bench" --benchmark_min_time=0 --benchmark_color=false

@@ -2,7 +2,8 @@
 # Every test executable of the Linux default build (build/default), and the
 # fyl tool on the shipped example, once under valgrind's memcheck: any memory
 # error, and any definitely or indirectly lost block, fails the leg. The
-# executables run side by side; each one's report is printed when it fails.
+# executables run side by side, each within 20 minutes; each one's report is
+# printed when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/packages.sh
@@ -34,7 +35,7 @@ run_one() {
   local name
   name=$(basename "${line%% *}")
   # shellcheck disable=SC2086 # the line holds the program and its arguments
-  if valgrind -q --error-exitcode=1 --leak-check=full \
+  if timeout --kill-after=30 1200 valgrind -q --error-exitcode=1 --leak-check=full \
       --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
       $line > "$logs/$name.log" 2>&1; then
     echo "valgrind: $name clean"

@@ -20,18 +20,23 @@ FYL_LEGS=(linux sanitizers valgrind fuzz bench windows)
 
 # fyl_debian_packages WHAT: the Debian packages the example or a leg needs.
 fyl_debian_packages() {
-  local build=(cmake g++ make)
+  # The fyl tool parses its command line with CLI11 and writes JSON with
+  # nlohmann-json, both header-only.
+  local build=(cmake g++ make libcli11-dev nlohmann-json3-dev)
   case ${CMAKE_GENERATOR-} in
     *Ninja*) build+=(ninja-build) ;;
   esac
   case $1 in
     example) echo "${build[@]}" ;;
     # pkg-config: the installed-package test also builds a host with its flags.
-    linux) echo "${build[@]}" libgtest-dev pkg-config ;;
-    sanitizers) echo "${build[@]}" libgtest-dev ;;
+    # libicu72: the SARIF validator (fyl_npm_packages), a .NET program, needs it.
+    linux) echo "${build[@]}" libgtest-dev pkg-config libicu72 ;;
+    sanitizers) echo "${build[@]}" libgtest-dev libicu72 ;;
     valgrind) echo "${build[@]}" libgtest-dev valgrind ;;
     fuzz) echo "${build[@]}" clang-14 libclang-rt-14-dev ;;
-    bench) echo "${build[@]}" libbenchmark-dev libsqlite3-dev ;;
+    # valgrind: callgrind counts the instructions (and its header,
+    # valgrind/callgrind.h, lets the benchmark mark what is counted).
+    bench) echo "${build[@]}" libbenchmark-dev libsqlite3-dev valgrind ;;
     # msvc-abi: clang-14, lld-link-14, llvm-ar/-ranlib/-rc/-readobj-14 and
     # Wine's C runtime; mingw: the cross g++ and GoogleTest's sources; both
     # run under Wine.
@@ -42,6 +47,38 @@ fyl_debian_packages() {
       return 1
       ;;
   esac
+}
+
+# fyl_npm_packages WHAT: the npm packages (NAME@VERSION) the example or a
+# leg needs; only test-time tools come from npm. The SARIF validator checks
+# what `fyl check --format sarif` writes (test check.sarif_valid), in every
+# leg that runs the native test suite.
+fyl_npm_packages() {
+  case $1 in
+    linux | sanitizers) echo "@microsoft/sarif-multitool@5.7.0" ;;
+    *) ;;
+  esac
+}
+
+# Where the npm packages go: a directory of the build tree, shared by the
+# presets, where the tests look for them (tests/CMakeLists.txt).
+FYL_NPM_PREFIX=build/npm
+
+# fyl_npm_command PACKAGE...: the command that installs them.
+fyl_npm_command() {
+  echo "npm install --prefix $FYL_NPM_PREFIX --cache $FYL_NPM_PREFIX/cache" \
+    "--no-audit --no-fund $*"
+}
+
+# fyl_missing_npm PACKAGE...: prints those not installed at their version
+# under FYL_NPM_PREFIX, one a line.
+fyl_missing_npm() {
+  local p name version manifest
+  for p in "$@"; do
+    name=${p%@*} version=${p##*@}
+    manifest=$FYL_NPM_PREFIX/node_modules/$name/package.json
+    grep -Eq "\"version\": *\"$version\"" "$manifest" 2>/dev/null || echo "$p"
+  done
 }
 
 # fyl_missing_debian PACKAGE...: prints those not installed, one a line.
@@ -75,13 +112,20 @@ fyl_check_skips() {
 # Otherwise prints what to run, on behalf of WHO (the script's name), and
 # exits.
 fyl_provide() {
-  local who=$1 what list more packages=() missing=()
+  local who=$1 what list more packages=() missing=() npm_packages=()
   shift
   for what in "$@"; do
     list=$(fyl_debian_packages "$what") || exit 2
     read -ra more <<< "$list"
     packages+=("${more[@]}")
+    read -ra more <<< "$(fyl_npm_packages "$what")"
+    npm_packages+=("${more[@]}")
   done
+  # npm packages need Node and npm, from Debian unless the machine has them
+  # already (from another source, whose package may be named otherwise).
+  if ((${#npm_packages[@]})) && ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+  fi
   if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "$who: not a Debian system, so what it needs cannot be checked; it needs" \
       "(by their Debian names): $(printf '%s\n' "${packages[@]}" | sort -u | paste -sd' ')" >&2
@@ -114,7 +158,34 @@ fyl_provide() {
     } >&2
     exit 1
   fi
+  fyl_provide_npm "$who" "${npm_packages[@]}"
   fyl_check_cmake "$who"
+}
+
+# fyl_provide_npm WHO PACKAGE...: installs the npm packages that are missing
+# when run as root; otherwise prints the command and exits.
+fyl_provide_npm() {
+  local who=$1 missing=()
+  shift
+  (($#)) || return 0
+  mapfile -t missing < <(fyl_missing_npm "$@" | sort -u)
+  ((${#missing[@]})) || return 0
+  if (($(id -u) == 0)); then
+    echo "$who: installing from npm into $FYL_NPM_PREFIX: ${missing[*]}"
+    mkdir -p "$FYL_NPM_PREFIX"
+    npm install --prefix "$FYL_NPM_PREFIX" --cache "$FYL_NPM_PREFIX/cache" \
+      --no-audit --no-fund "${missing[@]}"
+  else
+    {
+      echo
+      echo "$who: the tests need these npm packages under $FYL_NPM_PREFIX: ${missing[*]}"
+      echo "Install them as root (from the source tree), then run $who again:"
+      echo
+      echo "  $(fyl_npm_command "${missing[@]}")"
+      echo
+    } >&2
+    exit 1
+  fi
 }
 
 # fyl_check_cmake WHO: the presets need CMake 3.25 or newer (Debian 12 has

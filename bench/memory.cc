@@ -1,0 +1,87 @@
+#include "memory.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "run.h"
+#include "subjects.h"
+
+namespace fyl_bench {
+namespace {
+
+long ResidentBytes() {
+  FILE* file = fopen("/proc/self/statm", "r");
+  if (file == nullptr) return -1;
+  long pages = 0, resident = 0;
+  const int n = fscanf(file, "%ld %ld", &pages, &resident);
+  fclose(file);
+  return n == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// The process's peak resident bytes so far (VmHWM).
+long PeakBytes() {
+  FILE* file = fopen("/proc/self/status", "r");
+  if (file == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (fgets(line, sizeof line, file) != nullptr) {
+    if (sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  }
+  fclose(file);
+  return kib < 0 ? -1 : kib * 1024;
+}
+
+// Sets the peak back to the present resident size, so that the peak read
+// after the load is the load's.
+void ResetPeak() {
+  FILE* file = fopen("/proc/self/clear_refs", "w");
+  if (file == nullptr) return;
+  fputs("5", file);
+  fclose(file);
+}
+
+template <class S>
+int Child(const char* path) {
+  S subject;
+  ResetPeak();
+  const long before = ResidentBytes();
+  if (subject.Load(kLoadFilter, path) != 1) return 1;
+  const long after = ResidentBytes();
+  const long peak = PeakBytes();
+  if (before < 0 || after < 0 || peak < 0) return 1;
+  printf("%ld %ld\n", after - before, peak - before);
+  return 0;
+}
+
+std::string SelfPath() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return "";
+  buffer[n] = '\0';
+  return buffer;
+}
+
+}  // namespace
+
+int MemoryChild(const char* store, const char* path) {
+  if (strcmp(store, "ours") == 0) return Child<Ours>(path);
+  if (strcmp(store, "map") == 0) return Child<MapDefinitions>(path);
+  if (strcmp(store, "sqlite") == 0) return Child<SqliteDefinitions>(path);
+  return 2;
+}
+
+void MeasureMemory(const char* store, const std::string& path, double* retained,
+                   double* peak) {
+  const std::string command =
+      "'" + SelfPath() + "' --fyl_memory=" + store + " --fyl_file='" + path + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) Fail("cannot start " + command);
+  long left = -1, highest = -1;
+  const int n = fscanf(pipe, "%ld %ld", &left, &highest);
+  if (pclose(pipe) != 0 || n != 2) Fail("memory measurement failed: " + command);
+  *retained = static_cast<double>(left);
+  *peak = static_cast<double>(highest);
+}
+
+}  // namespace fyl_bench

@@ -1,0 +1,371 @@
+// `fyl check` as a person and a CI job run it: a fixture of
+// tests/fixtures/check/ for each kind it reports, each with its text and its
+// SARIF golden output; then the calls around them: JSON, --werror in each
+// format, several files, standard input, colour, suppression on the command
+// line and in the file, and the shipped example. FYL_UPDATE_GOLDEN=1 in the
+// environment rewrites the golden files from the tool's output instead.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tool_runner.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+#endif
+
+namespace {
+
+using fyl_test::GoldenCase;
+using fyl_test::RunTool;
+using fyl_test::ToolRun;
+
+class CheckGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(CheckGoldenTest, PrintsItsGoldenOutput) {
+  fyl_test::ExpectGoldenOutput(GetParam());
+}
+
+std::string TestName(const ::testing::TestParamInfo<GoldenCase>& info) {
+  return fyl_test::TestNameOf(info.param.name);
+}
+
+const char* const kDirectory = "tests/fixtures/check";
+
+// A fixture of a kind, NAME.fyl, with what it needs on the command line.
+struct KindCase {
+  std::string name;
+  int status;                             // 1 for warnings, 2 for errors
+  std::vector<std::string> options = {};  // before the file
+  std::string file = "";                  // NAME.fyl unless given
+};
+
+const KindCase kKinds[] = {
+    {"clean", 0},
+    // Definition lines.
+    {"token-cut", 1},
+    {"number-cut", 1},
+    {"not-a-number", 1},
+    {"number-range", 1},
+    {"extra-tokens", 1},
+    {"float-case", 1},
+    {"flag-case", 1},
+    {"name-only", 1},
+    {"redefinition", 1},
+    {"duplicate-definition", 1},
+    {"defines-nothing", 1},
+    {"indented-comment", 1},
+    {"inline-comment", 1},
+    {"marker", 1},
+    {"foreign-comment", 1},
+    {"comma-in-name", 1},
+    {"binding-in-header", 1},
+    // The file's bytes and lines.
+    {"no-bindings-header", 2},
+    {"nul-byte", 1},
+    {"cr-line-end", 2},
+    {"byte-order-mark", 1},
+    {"long-line", 1},
+    {"unreadable", 2, {}, "missing.fyl"},
+    // Include lines.
+    {"include-not-found", 1},
+    {"include-no-path", 1},
+    {"include-no-header", 1},
+    {"include-nested", 1},
+    {"include-self", 1},
+    {"include-repeated", 1},
+    {"include-directory", 1},  // not found, whether it opens (POSIX) or not (Windows)
+    {"include-device-name", 1},
+    {"include-trailing-text", 1},
+    {"include-override", 0, {"--enable", "include-override"}},  // a note, off by default
+#if defined(__linux__)  // /proc/self/mem opens, and fails at its first byte
+    {"include-unreadable", 2},
+#endif
+#if !defined(_WIN32)  // where "beside" means up to the last "/"
+    {"include-shadowed", 1, {}, "shadowed/include-shadowed.fyl"},
+#endif
+    // Binding lines.
+    {"header-trailing-text", 1},
+    {"binding-no-scan", 1},
+    {"binding-empty", 1},
+    {"binding-name-long", 1},
+    {"binding-name-space", 1},
+    {"binding-name-blank", 1},
+    {"item-list-start", 1},
+    {"item-quoted", 1},
+    {"item-long", 1},
+    {"item-variant", 1},
+    {"item-empty", 1},
+    {"item-missing-comma", 1},
+    {"item-space-dot", 1},
+    {"item-bracket", 1},
+    // Across the load, and the in-file switches.
+    {"unknown-name", 1},
+    {"unused-filter", 1, {"--filter", "PLANT SERVCE MAINTENANCE"}},
+    {"bad-switch", 1},
+};
+
+// Each kind's fixture twice: as text, NAME.expected, and as SARIF,
+// NAME.sarif.
+std::vector<GoldenCase> KindCases() {
+  std::vector<GoldenCase> cases;
+  for (const KindCase& kind : kKinds) {
+    std::vector<std::string> arguments = {"check"};
+    arguments.insert(arguments.end(), kind.options.begin(), kind.options.end());
+    std::string file = kind.file.empty() ? kind.name + ".fyl" : kind.file;
+    std::vector<std::string> text = arguments, sarif = arguments;
+    text.push_back(file);
+    sarif.insert(sarif.end(), {"--format", "sarif", file});
+    std::string golden = std::string(kDirectory) + "/" + kind.name;
+    cases.push_back({kind.name, kDirectory, text, golden + ".expected", kind.status});
+    cases.push_back(
+        {kind.name + "-sarif", kDirectory, sarif, golden + ".sarif", kind.status});
+  }
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Kind, CheckGoldenTest, ::testing::ValuesIn(KindCases()),
+                         TestName);
+
+std::string Golden(const std::string& name) {
+  return std::string(kDirectory) + "/calls/" + name;
+}
+
+const GoldenCase kCalls[] = {
+    {"json",
+     kDirectory,
+     {"check", "--format", "json", "redefinition.fyl"},
+     Golden("redefinition.json"),
+     1},
+    {"json_clean",
+     kDirectory,
+     {"check", "--format=json", "clean.fyl"},
+     Golden("clean.json"),
+     0},
+    {"json_include_chain",
+     kDirectory,
+     {"check", "--format", "json", "calls/chain.fyl"},
+     Golden("chain.json"),
+     1},
+    {"text_include_chain",
+     kDirectory,
+     {"check", "calls/chain.fyl"},
+     Golden("chain.expected"),
+     1},
+    // --werror: errors, and exit status 2, in every format.
+    {"werror_text",
+     kDirectory,
+     {"check", "--werror", "flag-case.fyl"},
+     Golden("werror.expected"),
+     2},
+    {"werror_json",
+     kDirectory,
+     {"check", "--werror", "--format", "json", "flag-case.fyl"},
+     Golden("werror.json"),
+     2},
+    {"werror_sarif",
+     kDirectory,
+     {"check", "--werror", "--format", "sarif", "flag-case.fyl"},
+     Golden("werror.sarif"),
+     2},
+    // Several files, each loaded on its own, in the order given, and one
+    // summary.
+    {"several",
+     kDirectory,
+     {"check", "flag-case.fyl", "clean.fyl", "name-only.fyl"},
+     Golden("several.expected"),
+     1},
+    {"several_sarif",
+     kDirectory,
+     {"check", "--format", "sarif", "flag-case.fyl", "name-only.fyl"},
+     Golden("several.sarif"),
+     1},
+    // Standard input, whose includes are found from the current directory.
+    {"stdin",
+     kDirectory,
+     {"check", "-"},
+     Golden("stdin.expected"),
+     1,
+     "tests/fixtures/check/include-trailing-text.fyl"},
+    {"color",
+     kDirectory,
+     {"check", "--color=always", "calls/chain.fyl"},
+     Golden("color.expected"),
+     1},
+    // Suppression: on the command line, and by the file's own switches.
+    {"allow",
+     kDirectory,
+     {"check", "--allow", "flag-case", "flag-case.fyl"},
+     Golden("empty"),
+     0},
+    {"deny",
+     kDirectory,
+     {"check", "--deny", "name-only", "flag-case.fyl", "name-only.fyl"},
+     Golden("deny.expected"),
+     2},
+    {"switches",
+     kDirectory,
+     {"check", "calls/switches.fyl"},
+     Golden("switches.expected"),
+     2},
+    {"switches_allowed",
+     kDirectory,
+     {"check", "--allow", "redefinition", "calls/switches.fyl"},
+     Golden("switches-allowed.expected"),
+     2},
+    {"list_kinds", kDirectory, {"check", "--list-kinds"}, Golden("kinds.txt"), 0},
+    // The shipped example passes the strictest call.
+    {"plant", "examples", {"check", "--werror", "plant.fyl"}, Golden("empty"), 0},
+    {"plant_sarif",
+     "examples",
+     {"check", "--werror", "--format", "sarif", "plant.fyl"},
+     Golden("plant.sarif"),
+     0},
+};
+INSTANTIATE_TEST_SUITE_P(Call, CheckGoldenTest, ::testing::ValuesIn(kCalls), TestName);
+
+// A kind the command line names must exist; the closest one is suggested.
+TEST(CheckUsageTest, UnknownKindsAreWrongCalls) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {{"check", "--allow", "item-qouted", "clean.fyl"},
+       "fyl: --allow: no kind is named 'item-qouted'; did you mean 'item-quoted'?"},
+      {{"check", "--deny", "frobnicate", "clean.fyl"},
+       "fyl: --deny: no kind is named 'frobnicate'"},
+      {{"check", "--format", "tsv", "clean.fyl"},
+       "fyl: --format: tsv not in {text,json,sarif}"},
+      {{"check", "--color", "sometimes", "clean.fyl"},
+       "fyl: --color: sometimes not in {auto,always,never}"},
+      {{"check"}, "fyl: FILE is required"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = RunTool(kDirectory, c.arguments);
+    EXPECT_EQ(run.status, 2) << c.problem;
+    EXPECT_EQ(run.out, "") << c.problem;
+    EXPECT_EQ(run.err, std::string(c.problem) +
+                           "\nTry 'fyl check --help' for more information.\n");
+  }
+}
+
+#if !defined(_WIN32)
+// Runs the tool in tests/fixtures/check with its standard output on a
+// terminal of its own, its environment the test's without NO_COLOR, plus
+// `setting` when given, and returns what it wrote there.
+std::string RunOnTerminal(const std::vector<std::string>& arguments,
+                          const char* setting) {
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    ADD_FAILURE() << "no terminal: " << std::strerror(errno);
+    return "";
+  }
+  std::string side = ptsname(terminal);
+  std::vector<std::string> words = {FYL_TOOL_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** p = environ; *p != nullptr; ++p) {
+    if (std::strncmp(*p, "NO_COLOR=", 9) != 0) envp.push_back(*p);
+  }
+  std::string added = setting != nullptr ? setting : "";
+  if (!added.empty()) envp.push_back(&added[0]);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, side.c_str(), O_RDWR | O_NOCTTY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, terminal);
+  std::string directory = std::string(FYL_SOURCE_DIR) + "/" + kDirectory;
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  pid_t pid;
+  int error =
+      posix_spawn(&pid, FYL_TOOL_PATH, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  std::string out;
+  if (error != 0) {
+    ADD_FAILURE() << "posix_spawn: " << std::strerror(error);
+  } else {
+    // Read until the tool's side closes (EIO), for a minute at most.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      pollfd ready = {terminal, POLLIN, 0};
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the tool ran longer than a minute";
+        kill(pid, SIGKILL);
+        break;
+      }
+      if (poll(&ready, 1, 100) <= 0) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+          pid = -1;
+          break;
+        }
+        continue;
+      }
+      char buffer[4096];
+      ssize_t n = read(terminal, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+    }
+    if (pid > 0) waitpid(pid, nullptr, 0);
+  }
+  close(terminal);
+  return out;
+}
+
+// --color=auto colours on a terminal, unless NO_COLOR is set; elsewhere it
+// never does (the goldens above, written to files, have no colour).
+TEST(CheckColorTest, AutoColoursOnATerminalUnlessNoColorIsSet) {
+  const std::vector<std::string> call = {"check", "flag-case.fyl"};
+  std::string coloured = RunOnTerminal(call, nullptr);
+  EXPECT_NE(coloured.find("\033[1;35mwarning:"), std::string::npos) << coloured;
+  std::string plain = RunOnTerminal(call, "NO_COLOR=1");
+  EXPECT_NE(plain.find("warning: flag 'false'"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find('\033'), std::string::npos) << plain;
+  std::string never = RunOnTerminal({"check", "--color=never", "flag-case.fyl"}, nullptr);
+  EXPECT_EQ(never.find('\033'), std::string::npos) << never;
+}
+#endif
+
+// docs/check.md lists every kind the tool knows, with its example and fix,
+// and only those.
+TEST(CheckDocsTest, EveryKindIsDocumented) {
+  ToolRun kinds = RunTool(kDirectory, {"check", "--list-kinds"});
+  ASSERT_EQ(kinds.status, 0) << kinds.err;
+  std::string docs = fyl_test::ReadAll(std::string(FYL_SOURCE_DIR) + "/docs/check.md");
+  std::set<std::string> listed;
+  std::istringstream lines(kinds.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::string kind = line.substr(0, line.find(' '));
+    listed.insert(kind);
+    EXPECT_NE(docs.find("\n| `" + kind + "` "), std::string::npos) << kind;
+  }
+  // Each row of the tables names a kind of the tool.
+  std::istringstream rows(docs);
+  for (std::string row; std::getline(rows, row);) {
+    if (row.compare(0, 3, "| `") != 0) continue;
+    std::string kind = row.substr(3, row.find('`', 3) - 3);
+    EXPECT_EQ(listed.count(kind), 1u) << "docs/check.md lists " << kind;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The core of `fyl check`: the diagnostics of one load, collected apart from
+// their printing, so that the command line, a CI job and an editor (for an
+// unsaved buffer) get the same ones.
+
+#ifndef FYL_TOOLS_CHECK_H_
+#define FYL_TOOLS_CHECK_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "check_kinds.h"
+
+namespace fyl_tool {
+
+enum class Severity { kNote, kWarning, kError };
+
+const char* SeverityName(Severity severity);  // "note", "warning", "error"
+
+// A place in a file. Lines count from 1, 0 for the file as a whole; columns
+// count bytes from 1, 0 when not known, and endColumn is one past the last
+// byte of the range.
+struct Location {
+  std::string file;  // as the reader opened it, or as the caller named it
+  int line = 0;
+  int column = 0;
+  int endColumn = 0;
+};
+
+struct Note {
+  Location location;  // file "" for a note without a place
+  std::string message;
+};
+
+struct Diagnostic {
+  std::string kind;  // a name of Kinds()
+  Severity severity;
+  Location location;
+  std::string message;
+  std::vector<Note> notes;             // causes, and the follow-ons taken in
+  std::vector<Location> includedFrom;  // the include line that read the file
+  std::string sourceLine;              // the bytes of the line, for an echo
+};
+
+struct CheckSettings {
+  std::string filter = "[ALL]";         // the filter list of the load
+  bool filterGiven = false;             // named by the caller, so its names are checked
+  std::map<std::string, Level> levels;  // kinds set by the caller
+  bool werror = false;                  // warnings reported as errors
+};
+
+// Loads `path` as a host does and returns what a person most likely did not
+// mean, in reading order (an included file's at its include line). With
+// `contents`, those are read in place of the file's bytes, and includes are
+// found as they would be from `path`. The path "-" is standard input: its
+// `contents` are required, and its includes are found from the current
+// directory only; it is shown as "<stdin>".
+std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
+                                            const std::string* contents,
+                                            const CheckSettings& settings);
+
+}  // namespace fyl_tool
+
+#endif  // FYL_TOOLS_CHECK_H_
