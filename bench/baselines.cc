@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace fylbench {
+namespace fyl_bench {
 namespace {
 
 const char kDefinitionPattern[] = "%63s %15s %15s %15s %d %d %63s %63s %63s";
@@ -448,4 +448,4 @@ bool SqliteStore::Update(const Row& row) {
   return ok;
 }
 
-}  // namespace fylbench
+}  // namespace fyl_bench

@@ -24,7 +24,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace fylbench {
+namespace fyl_bench {
 
 // The row of the format, 368 bytes.
 struct Row {
@@ -148,6 +148,6 @@ class SqliteDefinitions final {
   StraightforwardReader reader_;
 };
 
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 #endif  // FYL_BENCH_BASELINES_H_

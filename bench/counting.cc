@@ -6,7 +6,7 @@
 #include "instructions.h"
 #include "run.h"
 
-namespace fylbench {
+namespace fyl_bench {
 namespace {
 
 // What the lookup loop costs without a lookup: a call that answers nothing.
@@ -112,4 +112,4 @@ int RunCounting(const std::string& directory, const std::vector<size_t>& sizes,
   return 0;
 }
 
-}  // namespace fylbench
+}  // namespace fyl_bench

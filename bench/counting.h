@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-namespace fylbench {
+namespace fyl_bench {
 
 // Counts on the files of each size, written into `directory`. Returns the
 // process's exit status: 2 when not run under callgrind.
 int RunCounting(const std::string& directory, const std::vector<size_t>& sizes,
                 size_t keys);
 
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 #endif  // FYL_BENCH_COUNTING_H_

@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace fylbench {
+namespace fyl_bench {
 namespace {
 
 // Large enough that a read's system-call cost vanishes per line, small enough
@@ -114,4 +114,4 @@ void ReleaseFresh(void* mapping, size_t bytes) {
   if (mapping != nullptr) munmap(mapping, bytes);
 }
 
-}  // namespace fylbench
+}  // namespace fyl_bench

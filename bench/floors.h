@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace fylbench {
+namespace fyl_bench {
 
 // Reads a file in blocks into one buffer that it keeps from call to call and
 // finds every line with memchr, twice, as the passes of a load must: the
@@ -41,6 +41,6 @@ bool HugePagesAvailable();
 void* FaultFresh(size_t bytes, bool huge);
 void ReleaseFresh(void* mapping, size_t bytes);
 
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 #endif  // FYL_BENCH_FLOORS_H_

@@ -38,7 +38,7 @@
 #include "subjects.h"
 #include "summary.h"
 
-namespace fylbench {
+namespace fyl_bench {
 namespace {
 
 struct Options {
@@ -369,8 +369,8 @@ int Main(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 int main(int argc, char** argv) {
-  return fylbench::Main(argc, argv);
+  return fyl_bench::Main(argc, argv);
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-namespace fylbench {
+namespace fyl_bench {
 
 const char kLoadFilter[] = "PLANT ALARMS HMI";
 
@@ -390,4 +390,4 @@ bool Generate(const std::string& directory, size_t definitions, size_t keys,
   return true;
 }
 
-}  // namespace fylbench
+}  // namespace fyl_bench

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace fylbench {
+namespace fyl_bench {
 
 struct GeneratedSet {
   std::string mainPath;
@@ -47,6 +47,6 @@ extern const char kLoadFilter[];
 bool Generate(const std::string& directory, size_t definitions, size_t keys,
               uint64_t seed, GeneratedSet* out);
 
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 #endif  // FYL_BENCH_GENERATOR_H_

@@ -9,7 +9,7 @@
 #define FYL_BENCH_HAVE_CALLGRIND 1
 #endif
 
-namespace fylbench {
+namespace fyl_bench {
 
 bool UnderCallgrind() {
 #ifdef FYL_BENCH_HAVE_CALLGRIND
@@ -64,4 +64,4 @@ bool ReadCounts(const std::string& path, std::map<std::string, double>* perOpera
   return found > 0;
 }
 
-}  // namespace fylbench
+}  // namespace fyl_bench

@@ -18,7 +18,7 @@
 #include <map>
 #include <string>
 
-namespace fylbench {
+namespace fyl_bench {
 
 // Whether this program runs under callgrind, and was built able to talk to it.
 bool UnderCallgrind();
@@ -41,6 +41,6 @@ class Counted {
 // output. False when the file cannot be read or holds no counted stretch.
 bool ReadCounts(const std::string& path, std::map<std::string, double>* perOperation);
 
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 #endif  // FYL_BENCH_INSTRUCTIONS_H_

@@ -7,7 +7,7 @@
 #include "run.h"
 #include "subjects.h"
 
-namespace fylbench {
+namespace fyl_bench {
 namespace {
 
 long ResidentBytes() {
@@ -84,4 +84,4 @@ void MeasureMemory(const char* store, const std::string& path, double* retained,
   *peak = static_cast<double>(highest);
 }
 
-}  // namespace fylbench
+}  // namespace fyl_bench

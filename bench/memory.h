@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace fylbench {
+namespace fyl_bench {
 
 // In the child: loads `path` into a new object of `store` (ours, map,
 // sqlite) and prints two numbers: the resident bytes the load left, and the
@@ -19,6 +19,6 @@ int MemoryChild(const char* store, const char* path);
 void MeasureMemory(const char* store, const std::string& path, double* retained,
                    double* peak);
 
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 #endif  // FYL_BENCH_MEMORY_H_

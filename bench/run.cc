@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace fylbench {
+namespace fyl_bench {
 
 const char* const kMixes[3] = {"exact", "fallback", "miss"};
 const char* const kStores[3] = {"ours", "map", "sqlite"};
@@ -88,4 +88,4 @@ void CheckAnswers(SizeRun* run) {
   }
 }
 
-}  // namespace fylbench
+}  // namespace fyl_bench

@@ -15,7 +15,7 @@
 #include "generator.h"
 #include "subjects.h"
 
-namespace fylbench {
+namespace fyl_bench {
 
 extern const char* const kMixes[3];   // exact, fallback, miss
 extern const char* const kStores[3];  // ours, map, sqlite
@@ -54,6 +54,6 @@ std::unique_ptr<SizeRun> PrepareRun(const std::string& directory, size_t size,
 // library and baseline 1 agree on every defined key.
 void CheckAnswers(SizeRun* run);
 
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 #endif  // FYL_BENCH_RUN_H_

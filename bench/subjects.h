@@ -8,7 +8,7 @@
 
 #include "fyl/fyl.h"
 
-namespace fylbench {
+namespace fyl_bench {
 
 // The library through its public interface.
 class Ours final {
@@ -67,6 +67,6 @@ Answer Ask(S* subject, const char* key) {
   return answer;
 }
 
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 #endif  // FYL_BENCH_SUBJECTS_H_

@@ -5,7 +5,7 @@
 
 #include <set>
 
-namespace fylbench {
+namespace fyl_bench {
 namespace {
 
 using Counts = std::map<std::string, double>;
@@ -322,4 +322,4 @@ std::string Summary(const Times& ns, const std::vector<std::unique_ptr<SizeRun>>
   return out;
 }
 
-}  // namespace fylbench
+}  // namespace fyl_bench

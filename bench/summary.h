@@ -12,7 +12,7 @@
 
 #include "run.h"
 
-namespace fylbench {
+namespace fyl_bench {
 
 // The median nanoseconds per iteration of the benchmark named, or a negative
 // number when it did not run.
@@ -30,6 +30,6 @@ std::string Summary(const Times& times, const std::vector<std::unique_ptr<SizeRu
                     const std::map<std::string, double>& instructions,
                     Verdicts* verdicts);
 
-}  // namespace fylbench
+}  // namespace fyl_bench
 
 #endif  // FYL_BENCH_SUMMARY_H_

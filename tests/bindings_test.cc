@@ -263,8 +263,8 @@ TEST(Filter, TwiceTheInputCostsTwiceTheWork) {
   }
 }
 
-// bindCount is the 7th field of the dump: name|variant|valueType|valueClass|
-// length|precision|bindCount|falseFlag|text1|text2|text3.
+// Rows as RowText gives them: a row that only a binding made shows its
+// bindCount alone, as count=, and only when it is not 0.
 struct BindingCase {
   const char* what;
   const char* filter;
@@ -272,63 +272,7 @@ struct BindingCase {
   Rows rows;
 };
 
-TEST(Bindings, RowsAndCounts) {
-  const BindingCase cases[] = {
-      {"a passing binding", "B", "B = X\n", {"X||||8|2|0|0|||"}},
-      {"a failing binding", "B", "C = X\n", {"X||||8|2|-1|0|||"}},
-      {"passing twice counts", "B", "B = X\nB = X\n", {"X||||8|2|1|0|||"}},
-      {"failing then passing", "B", "C = X\nB = X\n", {"X||||8|2|0|0|||"}},
-      {"passing then failing", "B", "B = X\nC = X\n", {"X||||8|2|0|0|||"}},
-      {"one line naming X twice", "B", "B = X, X\n", {"X||||8|2|1|0|||"}},
-      {"variants are rows",
-       "B",
-       "B = X, X#v\n",
-       {"X||||8|2|0|0|||", "X|#v|||8|2|0|0|||"}},
-      {"ALL passes the empty list",
-       "",
-       "ALL = X\nB = Y\n",
-       {"X||||8|2|0|0|||", "Y||||8|2|-1|0|||"}},
-      {"null filter reads nothing", nullptr, "ALL = X\n", {}},
-      {"the name keeps leading blanks", "B", "  B =X\n", {"X||||8|2|-1|0|||"}},
-      {"trailing whitespace is trimmed", "B", "B \t = X \t\n", {"X||||8|2|0|0|||"}},
-      {"quoted items are passed over",
-       "B",
-       "B = X, \"Q\", Y\n",
-       {"X||||8|2|0|0|||", "Y||||8|2|0|0|||"}},
-      {"a blank inside the quote binds",
-       "B",
-       "B = X, \" Q\", Y\n",
-       {"X||||8|2|0|0|||", "Q||||8|2|0|0|||", "Y||||8|2|0|0|||"}},
-      {"a quoted text is passed over whole",
-       "B",
-       "B = X, \"Q, R\", Y\n",
-       {"X||||8|2|0|0|||", "Y||||8|2|0|0|||"}},
-      {"a list that starts with a quote", "B", "B = \"X\", Y\n", {}},
-      {"a list that starts with a comma", "B", "B = , Y\n", {}},
-      {"a bare variant is passed over",
-       "B",
-       "B = X, #v, Y\n",
-       {"X||||8|2|0|0|||", "Y||||8|2|0|0|||"}},
-      {"brackets are stripped before the variant",
-       "B",
-       "B = A[1]#v, P[x].Q\n",
-       {"A|#v|||8|2|0|0|||", "P.Q||||8|2|0|0|||"}},
-      {"a # inside brackets splits there",
-       "B",
-       "B = A[x#y].B\n",
-       {"A|#y].B|||8|2|0|0|||"}},
-      {"nothing after the =", "B", "B =\nB =   \n= X\nno equals\n", {}},
-      {"comments and short lines", "B", "// B = X\n# B = Y\n\nZ\n", {}},
-      {"markers mean nothing here",
-       "B",
-       "[BINDINGS]=X\n[INCLUDE y]=Y\n",
-       {"X||||8|2|-1|0|||", "Y||||8|2|-1|0|||"}},
-      {"the last line keeps its last character", "B", "B = XY", {"XY||||8|2|0|0|||"}},
-      {"CRLF lines",
-       "B",
-       "B = X\r\nB = X, Y\r\n",
-       {"X||||8|2|1|0|||", "Y||||8|2|0|0|||"}},
-  };
+void ExpectRows(const std::vector<BindingCase>& cases) {
   for (const BindingCase& c : cases) {
     SCOPED_TRACE(c.what);
     TestTable table;
@@ -337,32 +281,54 @@ TEST(Bindings, RowsAndCounts) {
   }
 }
 
+TEST(Bindings, RowsAndCounts) {
+  const std::vector<BindingCase> cases = {
+      {"a passing binding", "B", "B = X\n", {"X"}},
+      {"a failing binding", "B", "C = X\n", {"X count=-1"}},
+      {"passing twice counts", "B", "B = X\nB = X\n", {"X count=1"}},
+      {"failing then passing", "B", "C = X\nB = X\n", {"X"}},
+      {"passing then failing", "B", "B = X\nC = X\n", {"X"}},
+      {"one line naming X twice", "B", "B = X, X\n", {"X count=1"}},
+      {"variants are rows", "B", "B = X, X#v\n", {"X", "X variant=#v"}},
+      {"ALL passes the empty list", "", "ALL = X\nB = Y\n", {"X", "Y count=-1"}},
+      {"null filter reads nothing", nullptr, "ALL = X\n", {}},
+      {"the name keeps leading blanks", "B", "  B =X\n", {"X count=-1"}},
+      {"trailing whitespace is trimmed", "B", "B \t = X \t\n", {"X"}},
+      {"quoted items are passed over", "B", "B = X, \"Q\", Y\n", {"X", "Y"}},
+      {"a blank inside the quote binds", "B", "B = X, \" Q\", Y\n", {"X", "Q", "Y"}},
+      {"a quoted text is passed over whole", "B", "B = X, \"Q, R\", Y\n", {"X", "Y"}},
+      {"a list that starts with a quote", "B", "B = \"X\", Y\n", {}},
+      {"a list that starts with a comma", "B", "B = , Y\n", {}},
+      {"a bare variant is passed over", "B", "B = X, #v, Y\n", {"X", "Y"}},
+      {"brackets are stripped before the variant",
+       "B",
+       "B = A[1]#v, P[x].Q\n",
+       {"A variant=#v", "P.Q"}},
+      {"a # inside brackets splits there", "B", "B = A[x#y].B\n", {"A variant=#y].B"}},
+      {"nothing after the =", "B", "B =\nB =   \n= X\nno equals\n", {}},
+      {"comments and short lines", "B", "// B = X\n# B = Y\n\nZ\n", {}},
+      {"markers mean nothing here",
+       "B",
+       "[BINDINGS]=X\n[INCLUDE y]=Y\n",
+       {"X count=-1", "Y count=-1"}},
+      {"the last line keeps its last character", "B", "B = XY", {"XY"}},
+      {"CRLF lines", "B", "B = X\r\nB = X, Y\r\n", {"X count=1", "Y"}},
+  };
+  ExpectRows(cases);
+}
+
 TEST(Bindings, OverLongNamesAndItems) {
   const std::string n63(63, 'N'), n64(64, 'N');
-  const BindingCase cases[] = {
-      {"an item of 63 characters binds",
-       "B",
-       "B = " + n63 + "\n",
-       {n63 + "||||8|2|0|0|||"}},
-      {"an item of 64 characters is passed over",
-       "B",
-       "B = " + n64 + ", Y\n",
-       {"Y||||8|2|0|0|||"}},
+  const std::vector<BindingCase> cases = {
+      {"an item of 63 characters binds", "B", "B = " + n63 + "\n", {n63 + ""}},
+      {"an item of 64 characters is passed over", "B", "B = " + n64 + ", Y\n", {"Y"}},
       {"a binding name of 64 characters fails",
        n64.c_str(),
        n64 + "=X\n",
-       {"X||||8|2|-1|0|||"}},
-      {"a binding name of 63 characters passes",
-       n63.c_str(),
-       n63 + "=X\n",
-       {"X||||8|2|0|0|||"}},
+       {"X count=-1"}},
+      {"a binding name of 63 characters passes", n63.c_str(), n63 + "=X\n", {"X"}},
   };
-  for (const BindingCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    TestTable table;
-    EXPECT_EQ(table.LoadText(c.filter, "[BINDINGS]\n" + c.bindings), 1);
-    EXPECT_EQ(table.Dump(), c.rows);
-  }
+  ExpectRows(cases);
 }
 
 TEST(Bindings, MeetDefinitions) {
@@ -377,8 +343,9 @@ TEST(Bindings, MeetDefinitions) {
   // The bindings pass runs before the definitions pass: the rows it made are
   // updated by the definitions and keep their counts; rows the definitions
   // pass makes start at -1.
-  EXPECT_EQ(table.Dump(), (Rows{"A.N||||8|2|0|0|||", "N||FLOAT|C|8|3|0|0|u|v|w",
-                                "X|#v|INT||8|-1|0|0|||"}));
+  EXPECT_EQ(table.Dump(),
+            (Rows{"A.N", "N type=FLOAT class=C prec=3 text1=u text2=v text3=w",
+                  "X variant=#v type=INT prec=-1"}));
   EXPECT_EQ(table.Find("A.N"), "FLOAT|u|v|w|3");
 }
 
@@ -386,8 +353,7 @@ TEST(Bindings, TheListAllPassesOnlyAllAndItself) {
   // LoadDefinitions(path) loads with this list.
   TestTable table;
   ASSERT_EQ(table.LoadText("[ALL]", "[BINDINGS]\nALL = A\n[ALL] = B\nPLANT = C\n"), 1);
-  EXPECT_EQ(table.Dump(),
-            (Rows{"A||||8|2|0|0|||", "B||||8|2|0|0|||", "C||||8|2|-1|0|||"}));
+  EXPECT_EQ(table.Dump(), (Rows{"A", "B", "C count=-1"}));
 }
 
 }  // namespace

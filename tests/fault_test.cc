@@ -55,8 +55,8 @@ TEST_F(FaultTest, ATableThatCannotBeCreatedIsCreatedByTheNextLoad) {
   Arm(DBF_OP_CREATETABLE, 1);
   EXPECT_EQ(table.Load("[ALL]", path), 0);
   EXPECT_EQ(StoreLog(), "createtable!");
-  EXPECT_EQ(table.table, nullptr);
-  EXPECT_EQ(table.index, nullptr);
+  EXPECT_EQ(table.table(), nullptr);
+  EXPECT_EQ(table.index(), nullptr);
   EXPECT_EQ(table.Find("A"), "-");
 
   Disarm();
@@ -71,23 +71,23 @@ TEST_F(FaultTest, AnIndexThatCannotBeCreatedIsRetriedByEachLoad) {
   Arm(DBF_OP_CREATEINDEX, 1);
   EXPECT_EQ(table.Load("[ALL]", path), 0);
   EXPECT_EQ(StoreLog(), "createtable createindex!");
-  ASSERT_NE(table.table, nullptr) << "the table is kept";
-  EXPECT_EQ(table.index, nullptr);
+  ASSERT_NE(table.table(), nullptr) << "the table is kept";
+  EXPECT_EQ(table.index(), nullptr);
   EXPECT_EQ(table.Find("A"), "-") << "no index, nothing found";
-  void* const kept = table.table;
+  void* const kept = table.table();
 
   // Failing again: still no row is written through the table alone.
   Arm(DBF_OP_CREATEINDEX, 1);
   EXPECT_EQ(table.Load("[ALL]", path), 0);
   EXPECT_EQ(StoreLog(), "cleartable createindex!");
-  EXPECT_EQ(table.table, kept);
-  EXPECT_EQ(table.index, nullptr);
+  EXPECT_EQ(table.table(), kept);
+  EXPECT_EQ(table.index(), nullptr);
   EXPECT_EQ(table.Dump(), Rows{});
 
   Disarm();
   EXPECT_EQ(table.Load("[ALL]", path), 1);
   EXPECT_EQ(StoreLog(), "cleartable createindex insert insert");
-  EXPECT_EQ(table.table, kept);
+  EXPECT_EQ(table.table(), kept);
   EXPECT_EQ(table.Find("A"), "FLOAT||||2");
 }
 
@@ -112,49 +112,49 @@ TEST_F(FaultTest, AFailedWriteStopsTheLoad) {
        DBF_OP_INSERT,
        2,
        "createtable createindex insert insert!",
-       {"A||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT count=-1"}},
       {"an insert in the bindings pass, before any definition",
        "A FLOAT\n[BINDINGS]\nALL = X, Y, Z\n",
        "",
        DBF_OP_INSERT,
        2,
        "createtable createindex insert insert!",
-       {"X||||8|2|0|0|||"}},
+       {"X"}},
       {"an update in the definitions pass",
        "A FLOAT\nA INT\nB FLOAT\n[BINDINGS]\n",
        "",
        DBF_OP_UPDATE,
        1,
        "createtable createindex insert update!",
-       {"A||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT count=-1"}},
       {"an update in the bindings pass",
        "[BINDINGS]\nALL = X\nALL = X, Y\n",
        "",
        DBF_OP_UPDATE,
        1,
        "createtable createindex insert update!",
-       {"X||||8|2|0|0|||"}},
+       {"X"}},
       {"an insert inside an included file",
        "[INCLUDE inc.fyl]\n[INCLUDE inc.fyl]\nM FLOAT\n[BINDINGS]\nALL = MB\n",
        "I1 FLOAT\nI2 FLOAT\n[BINDINGS]\nALL = IB\n",
        DBF_OP_INSERT,
        2,
        "createtable createindex insert insert!",
-       {"IB||||8|2|0|0|||"}},
+       {"IB"}},
       {"an update inside an included file",
        "[INCLUDE inc.fyl]\nM FLOAT\n[BINDINGS]\n",
        "I FLOAT\nI INT\n[BINDINGS]\n",
        DBF_OP_UPDATE,
        1,
        "createtable createindex insert update!",
-       {"I||FLOAT||8|2|-1|0|||"}},
+       {"I type=FLOAT count=-1"}},
       {"the included file's second read",
        "[INCLUDE inc.fyl]\n[INCLUDE inc.fyl]\nM FLOAT\n[BINDINGS]\n",
        "I FLOAT\n[BINDINGS]\n",
        DBF_OP_UPDATE,
        1,
        "createtable createindex insert update!",
-       {"I||FLOAT||8|2|-1|0|||"}},
+       {"I type=FLOAT count=-1"}},
   };
   for (const WriteFaultCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,6 +179,16 @@ TEST_F(FaultTest, AFailedWriteStopsTheLoad) {
   }
 }
 
+// A store whose select matches the variant loosely, as another dbfast.dll
+// beside ours may: X#v finds the row X, which takes the variant and counts 1;
+// X then finds X#v and counts nothing. Our store would give X 1 and X#v 0.
+TEST_F(FaultTest, AStoreThatMatchesVariantsLooselyGetsTheFormatsRulesForIt) {
+  dbf_setloosekey(fyl::kKeyColumns[1]);  // the variant column
+  TestTable table;
+  EXPECT_EQ(table.LoadText("[ALL]", "[BINDINGS]\nALL = X\nALL = X#v\nALL = X\n"), 1);
+  EXPECT_EQ(table.Dump(), Rows{"X variant=#v count=1"});
+}
+
 void* FailingAllocator(size_t, size_t) {
   return nullptr;
 }
@@ -195,8 +205,8 @@ TEST_F(FaultTest, AFilterCopyThatCannotBeMadeLeavesTheTableAlone) {
   EXPECT_EQ(loaded.Load("[ALL]", second), 0);
   EXPECT_EQ(fresh.Load("X Y", second), 0);
   EXPECT_EQ(StoreLog(), "") << "no store call at all";
-  EXPECT_EQ(loaded.Dump(), Rows{"A||FLOAT||8|2|-1|0|||"});
-  EXPECT_EQ(fresh.table, nullptr);
+  EXPECT_EQ(loaded.Dump(), Rows{"A type=FLOAT count=-1"});
+  EXPECT_EQ(fresh.table(), nullptr);
 
   // A null or empty list needs no copy.
   EXPECT_EQ(loaded.Load(nullptr, second), 1);

@@ -34,11 +34,12 @@
 #include "dbfast.h"
 #include "reader/filter.h"
 #include "reader/line_reader.h"
-#include "reader/passes.h"
+#include "reader/read_observer.h"
 #include "test_support.h"
 
 namespace {
 
+using namespace std::string_literals;
 using Rows = std::vector<std::string>;
 using fyl_test::TempDir;
 using fyl_test::TestTable;
@@ -53,8 +54,7 @@ std::string Repeat(const std::string& text, size_t times) {
 const std::string n61(61, 'N'), n62(62, 'N'), n63(63, 'N'), n64(64, 'N'), n65(65, 'N');
 const size_t kMegabyte = 1 << 20;
 
-// Dump form: name|variant|valueType|valueClass|length|precision|bindCount|
-// falseFlag|text1|text2|text3.
+// Rows as RowText (test_support.h) gives them.
 struct HostileCase {
   const char* what;
   std::string main;
@@ -84,10 +84,6 @@ void RunCases(const std::vector<HostileCase>& cases) {
     }
     EXPECT_EQ(rows, c.rows);
   }
-}
-
-std::string WithZeros(const char* text, size_t size) {
-  return std::string(text, size);
 }
 
 // The reader's size limit lowered, and its allocator replaced, for one scope.
@@ -181,32 +177,32 @@ int LoadWhileWriting(const std::string& path, const std::string& text, bool endl
 TEST(Hostile, ZeroBytes) {
   RunCases({
       {"in a bindings line the items end there",
-       WithZeros("[BINDINGS]\nALL = X, Y\0, Z\nALL = W\n", 33),
+       "[BINDINGS]\nALL = X, Y\0, Z\nALL = W"s,
        {},
        "[ALL]",
        1,
-       {"X||||8|2|0|0|||", "Y||||8|2|0|0|||", "W||||8|2|0|0|||"}},
+       {"X", "Y", "W"}},
       {"inside the bindings marker there is no header",
-       WithZeros("A FLOAT\n[BIND\0INGS]\n", 20),
+       "A FLOAT\n[BIND\0INGS]\n"s,
        {},
        "[ALL]",
        0,
        {}},
       {"right after the bindings marker the header stands",
-       WithZeros("A FLOAT\n[BINDINGS]\0junk\n", 24),
+       "A FLOAT\n[BINDINGS]\0junk\n"s,
        {},
        "[ALL]",
        1,
-       {"A||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT count=-1"}},
       {"in an include line the path ends there",
-       WithZeros("[INCLUDE inc\0.fyl]\n[BINDINGS]\n", 30),
+       "[INCLUDE inc\0.fyl]\n[BINDINGS]\n"s,
        {{"inc", "I FLOAT\n[BINDINGS]\n"}, {"inc.fyl", "J FLOAT\n[BINDINGS]\n"}},
        "[ALL]",
        1,
-       {"I||FLOAT||8|2|-1|0|||"}},
+       {"I type=FLOAT count=-1"}},
       {"a file of zero bytes only", std::string(4096, '\0'), {}, "[ALL]", 0, {}},
       {"a zero byte first on every line hides every line",
-       WithZeros("\0A FLOAT\n\0[BINDINGS]\n", 21),
+       "\0A FLOAT\n\0[BINDINGS]\n"s,
        {},
        "[ALL]",
        0,
@@ -233,7 +229,7 @@ TEST(Hostile, ByteOrderMarksAreText) {
        {{"inc.fyl", "I FLOAT\n[BINDINGS]\n"}},
        "[ALL]",
        1,
-       {"\xef\xbb\xbf[INCLUDE||inc.fyl]||8|-1|-1|0|||"}},
+       {"\xef\xbb\xbf[INCLUDE type=inc.fyl] prec=-1 count=-1"}},
       {"a UTF-16 file reads as lines of one character", utf16, {}, "[ALL]", 0, {}},
   });
 }
@@ -251,13 +247,13 @@ TEST(Hostile, CarriageReturns) {
        {},
        "[ALL]",
        1,
-       {"X||||8|2|0|0|||", "A||FLOAT||8|2|-1|0|||"}},
+       {"X", "A type=FLOAT count=-1"}},
       {"a carriage return inside a name splits it",
        "A\rB FLOAT\n[BINDINGS]\n",
        {},
        "[ALL]",
        1,
-       {"A||B|FLOAT|8|-1|-1|0|||"}},
+       {"A type=B class=FLOAT prec=-1 count=-1"}},
   });
 }
 
@@ -269,31 +265,31 @@ TEST(Hostile, MegabyteLines) {
        {},
        "[ALL]",
        1,
-       {"A||FLOAT|" + x15 + "|8|2|-1|0|||", "B||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT class=" + x15 + " count=-1", "B type=FLOAT count=-1"}},
       {"a line of one word before the header",
        std::string(kMegabyte, 'x') + "\n[BINDINGS]\n",
        {},
        "[ALL]",
        1,
-       {x63 + "||" + x15 + "|" + x15 + "|8|-1|-1|0|||"}},
+       {x63 + " type=" + x15 + " class=" + x15 + " prec=-1 count=-1"}},
       {"a bindings line binds the items of its first 2047 characters",
        "[BINDINGS]\nALL = " + Repeat("Y, ", kMegabyte / 3) + "\nALL = Z\n",
        {},
        "[ALL]",
        1,
-       {"Y||||8|2|680|0|||", "Z||||8|2|0|0|||"}},
+       {"Y count=680", "Z"}},
       {"an include line names no file",
        "[INCLUDE " + std::string(kMegabyte, 'p') + "]\nA FLOAT\n[BINDINGS]\n",
        {},
        "[ALL]",
        1,
-       {"A||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT count=-1"}},
       {"the last line, without a newline",
        "A FLOAT\n[BINDINGS]\nALL = X, " + std::string(kMegabyte, 'z'),
        {},
        "[ALL]",
        1,
-       {"X||||8|2|0|0|||", "A||FLOAT||8|2|-1|0|||"}},
+       {"X", "A type=FLOAT count=-1"}},
   });
 }
 
@@ -304,13 +300,13 @@ TEST(Hostile, IncludesThatAreNotFiles) {
        {{"sub/", ""}},
        "[ALL]",
        1,
-       {"A||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT count=-1"}},
       {"the current directory",
        "[INCLUDE .]\nA FLOAT\n[BINDINGS]\n",
        {},
        "[ALL]",
        1,
-       {"A||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT count=-1"}},
   });
 }
 
@@ -415,9 +411,9 @@ TEST(Hostile, IncludedFilesThatCannotBeReadToTheirEndFailTheLoad) {
       if (!c.fifo) result = load();
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(table.Dump(), Rows{"First||FLOAT||8|2|-1|0|||"});
+    EXPECT_EQ(table.Dump(), Rows{"First type=FLOAT count=-1"});
     EXPECT_EQ(table.Load("[ALL]", dir.Write("good.fyl", "G FLOAT\n[BINDINGS]\n")), 1);
-    EXPECT_EQ(table.Dump(), Rows{"G||FLOAT||8|2|-1|0|||"});
+    EXPECT_EQ(table.Dump(), Rows{"G type=FLOAT count=-1"});
   }
 }
 
@@ -435,7 +431,7 @@ TEST(Hostile, HostFilesPastTheSizeLimitLeaveTheTableAsItWas) {
 #endif
   for (const std::string& path : paths) {
     EXPECT_EQ(table.Load("[ALL]", path), 0) << path;
-    EXPECT_EQ(table.Dump(), Rows{"A||FLOAT||8|2|-1|0|||"}) << path;
+    EXPECT_EQ(table.Dump(), Rows{"A type=FLOAT count=-1"}) << path;
   }
 }
 
@@ -502,13 +498,13 @@ TEST(Hostile, TenThousandIncludeLines) {
        {{"inc.fyl", "I FLOAT C D 8 1 i\n[BINDINGS]\nALL = X\n"}},
        "[ALL]",
        1,
-       {"X||||8|2|9999|0|||", "I||FLOAT|C|8|1|-1|0|i||"}},
+       {"X count=9999", "I type=FLOAT class=C prec=1 count=-1 text1=i"}},
       {"of a missing file",
        Repeat("[INCLUDE missing.fyl]\n", 10000) + "A FLOAT\n[BINDINGS]\n",
        {},
        "[ALL]",
        1,
-       {"A||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT count=-1"}},
   });
 }
 
@@ -519,26 +515,26 @@ TEST(Hostile, NamesAndItemsAtTheWidth) {
        {},
        "[ALL]",
        1,
-       {n63 + "||NN|BOOL|8|-1|-1|0|||"}},
+       {n63 + " type=NN class=BOOL prec=-1 count=-1"}},
       {"a variant past the width is cut with the name",
        std::string(62, 'N') + "#v FLOAT\n[BINDINGS]\n",
        {},
        "[ALL]",
        1,
-       {std::string(62, 'N') + "|#|v|FLOAT|8|-1|-1|0|||"}},
+       {std::string(62, 'N') + " variant=# type=v class=FLOAT prec=-1 count=-1"}},
       {"items over 63 characters are passed over, variant and brackets counted",
        "[BINDINGS]\nALL = " + n62 + "#v, " + n61 + "#v, A[" + std::string(61, 'x') +
            "]B, " + n65 + ", Y\n",
        {},
        "[ALL]",
        1,
-       {n61 + "|#v|||8|2|0|0|||", "Y||||8|2|0|0|||"}},
+       {n61 + " variant=#v", "Y"}},
       {"a binding name of 65 characters fails though the list names it",
        "[BINDINGS]\n" + n65 + "=X\n" + n63 + "  =Y\n" + n63 + "=Z\n",
        {},
        n65 + " " + n63,
        1,
-       {"X||||8|2|-1|0|||", "Y||||8|2|-1|0|||", "Z||||8|2|0|0|||"}},
+       {"X count=-1", "Y count=-1", "Z"}},
   });
 }
 
@@ -550,19 +546,19 @@ TEST(Hostile, LongFilterLists) {
        {},
        t200 + " B",
        1,
-       {"X||||8|2|0|0|||", "Y||||8|2|-1|0|||"}},
+       {"X", "Y count=-1"}},
       {"a token of 64 characters matches no binding name",
        "[BINDINGS]\n" + n63 + " = X\n",
        {},
        n64,
        1,
-       {"X||||8|2|-1|0|||"}},
+       {"X count=-1"}},
       {"a list of a megabyte",
        "[BINDINGS]\nB = X\nF = Y\n",
        {},
        Repeat("G \x01", kMegabyte / 3) + "B",
        1,
-       {"X||||8|2|0|0|||", "Y||||8|2|-1|0|||"}},
+       {"X", "Y count=-1"}},
   });
 }
 
@@ -645,34 +641,35 @@ TEST(Hostile, AnIncludedFifoIsOpenedOnce) {
           [&] { return table.Load("[ALL]", main); }, &stalled);
       EXPECT_FALSE(stalled) << "the pipe's writer was used up before the read";
       EXPECT_EQ(result, 1);
-      EXPECT_EQ(table.Dump(), (Rows{"A||INT||8|-1|0|0|||", "P||FLOAT|C|8|4|-1|0|||"}));
+      EXPECT_EQ(table.Dump(),
+                (Rows{"A type=INT prec=-1", "P type=FLOAT class=C prec=4 count=-1"}));
     }
   }
 }
 #endif
 
 // Counting bindings saturates rather than overflows: reaching the limit by
-// loading takes billions of bindings, so the count is set near it first.
+// loading takes billions of bindings, so the count is set near it while the
+// load runs, before the binding line that counts three more.
 TEST(Hostile, BindingCountsSaturate) {
+  struct NearTheLimit : fyl::ReadObserver {
+    const TestTable* table = nullptr;
+    void BindingLineRead(const fyl::Line& line, const fyl::BindingLine*,
+                         fyl::BindingLineProblem, bool) override {
+      if (line.number != 3) return;
+      fyl::DefinitionRow row;
+      std::memset(&row, 0, sizeof row);
+      std::strcpy(row.name, "X");
+      ASSERT_EQ(dbf_select(table->index(), &row), 0);
+      row.bindCount = INT32_MAX - 1;
+      ASSERT_EQ(dbf_update(table->index(), &row), 0);
+    }
+  };
   TestTable table;
-  ASSERT_EQ(table.LoadText("[ALL]", "[BINDINGS]\nALL = X\n"), 1);
-  fyl::DefinitionRow row;
-  std::memset(&row, 0, sizeof row);
-  std::strcpy(row.name, "X");
-  ASSERT_EQ(dbf_select(table.index, &row), 0);
-  row.bindCount = INT32_MAX - 1;
-  ASSERT_EQ(dbf_update(table.index, &row), 0);
-
-  std::string text = "ALL = X, X, X\n";
-  fyl::FileText file = {text.data(), text.size(), false};
-  fyl::LineReader lines(file);
-  fyl::FilterList* filter = fyl::CopyFilterList("[ALL]");
-  ASSERT_NE(filter, nullptr);
-  fyl::LoadContext context = {&table.table, &table.index, "[ALL]", filter,
-                              nullptr,      nullptr,      false};
-  fyl::BindingsPass(&context, &lines);
-  fyl::FreeFilterList(filter);
-  EXPECT_FALSE(context.storeFailed);
+  NearTheLimit observer;
+  observer.table = &table;
+  ASSERT_EQ(table.LoadText("[ALL]", "[BINDINGS]\nALL = X\nALL = X, X, X\n", &observer),
+            1);
   EXPECT_EQ(table.Rows().at(0).bindCount, INT32_MAX);
 }
 
@@ -684,7 +681,7 @@ TEST(HostileLong, DISABLED_AHundredMegabytesOfTinyLines) {
   text += "[BINDINGS]\nALL = x\n";
   TestTable table;
   EXPECT_EQ(table.LoadText("[ALL]", text), 1);
-  EXPECT_EQ(table.Dump(), (Rows{"x||||8|-1|0|0|||", "y||||8|-1|-1|0|||"}));
+  EXPECT_EQ(table.Dump(), (Rows{"x prec=-1", "y prec=-1 count=-1"}));
 }
 
 // Line numbers stop at INT_MAX instead of overflowing: a file of 2^31 + 2

@@ -42,12 +42,13 @@ TEST_F(IncludeTest, IncludedFilesAreReadAtTheirLineAndTheIncludingFileWins) {
                      "[BINDINGS]\n"
                      "ALL = A, Main.Bound\n"),
             1);
-  EXPECT_EQ(table_.Dump(), (Rows{
-                               "Bound.In.Inc||||8|2|0|0|||",
-                               "A||INT|D|10|-1|1|0|u|v|w",
-                               "B||BOOL|C|8|-1|-1|0|||",
-                               "Main.Bound||||8|2|0|0|||",
-                           }));
+  EXPECT_EQ(table_.Dump(),
+            (Rows{
+                "Bound.In.Inc",
+                "A type=INT class=D length=10 prec=-1 count=1 text1=u text2=v text3=w",
+                "B type=BOOL class=C prec=-1 count=-1",
+                "Main.Bound",
+            }));
 }
 
 TEST_F(IncludeTest, FoundAsWrittenFirstThenBesideTheIncludingFile) {
@@ -115,18 +116,18 @@ TEST_F(IncludeTest, IncludedFilesAddNothingWithoutABindingsHeaderAndIncludeNothi
 TEST_F(IncludeTest, TheLoadsResultIsTheIncludingFilesAlone) {
   dir_.Write("inc.fyl", "A FLOAT\n[BINDINGS]\n");
   EXPECT_EQ(Load("[ALL]", "[INCLUDE inc.fyl]\nB FLOAT\n"), 0);
-  EXPECT_EQ(table_.Dump(), Rows{"A||FLOAT||8|2|-1|0|||"}) << "the included rows stay";
+  EXPECT_EQ(table_.Dump(), Rows{"A type=FLOAT count=-1"}) << "the included rows stay";
   EXPECT_EQ(Load("[ALL]", "[INCLUDE missing.fyl]\nB FLOAT\n[BINDINGS]\n"), 1);
 }
 
 TEST_F(IncludeTest, TheSameFileTwiceIsReadTwice) {
   dir_.Write("inc.fyl", "A FLOAT C D 8 3\n[BINDINGS]\nB = A\nC = X\n");
   ASSERT_EQ(Load("B", "[INCLUDE inc.fyl]\n[INCLUDE inc.fyl]\n[BINDINGS]\n"), 1);
-  EXPECT_EQ(table_.Dump(), (Rows{"A||FLOAT|C|8|3|1|0|||", "X||||8|2|-1|0|||"}))
+  EXPECT_EQ(table_.Dump(), (Rows{"A type=FLOAT class=C prec=3 count=1", "X count=-1"}))
       << "the filter reaches the included file, and its counts add up";
   // A file that includes itself is read as an include and then as itself.
   ASSERT_EQ(Load("B", "[INCLUDE main.fyl]\nA FLOAT\n[BINDINGS]\nB = A\n"), 1);
-  EXPECT_EQ(table_.Dump(), (Rows{"A||FLOAT||8|2|1|0|||"})) << "its binding counted twice";
+  EXPECT_EQ(table_.Dump(), (Rows{"A type=FLOAT count=1"})) << "its binding counted twice";
 }
 
 // Counts the work of a load: the files read and the lines handed to the
@@ -156,14 +157,12 @@ TEST_F(IncludeTest, EachIncludeLineCostsTheSizeOfItsFile) {
     const std::string path = dir_.Write("main.fyl", text + body);
     const long linesOfFile = includes + 5;
     WorkCounter work;
-    fyl::LoadContext context = {&table_.table, &table_.index, "[ALL]", nullptr,
-                                path.c_str(),  &work,         false};
-    ASSERT_EQ(fyl::ReadDefinitionFile(&context, path.c_str(), 0), 1);
+    ASSERT_EQ(table_.Load("[ALL]", path, &work), 1);
     EXPECT_EQ(work.files, includes + 1);
     // Header and bindings pass: every line once; definitions pass: its three.
     EXPECT_EQ(work.lines, (includes + 1) * (linesOfFile + 3));
     EXPECT_EQ(table_.Find("X"), "-");
-    EXPECT_EQ(table_.Dump().front(), "X||||8|2|" + std::to_string(includes) + "|0|||")
+    EXPECT_EQ(table_.Dump().front(), "X count=" + std::to_string(includes))
         << "made by the first read, counted by every later one";
   }
 }
@@ -171,7 +170,7 @@ TEST_F(IncludeTest, EachIncludeLineCostsTheSizeOfItsFile) {
 TEST_F(IncludeTest, ANullFilterReachesIncludedFilesToo) {
   dir_.Write("inc.fyl", "[BINDINGS]\nALL = X\n");
   ASSERT_EQ(Load(nullptr, "[INCLUDE inc.fyl]\nA FLOAT\n[BINDINGS]\nALL = Y\n"), 1);
-  EXPECT_EQ(table_.Dump(), Rows{"A||FLOAT||8|2|-1|0|||"});
+  EXPECT_EQ(table_.Dump(), Rows{"A type=FLOAT count=-1"});
 }
 
 TEST_F(IncludeTest, APathBesideTheFileThatIsTooLongIsPassedOver) {

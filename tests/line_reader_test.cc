@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // Each line as its text, followed by "$" when it ended in a newline.
 std::vector<std::string> LinesOf(const std::string& bytes) {
   fyl_test::TempDir dir;
@@ -44,8 +46,8 @@ TEST(LineReader, SplitsLines) {
        "b\n",
        {"a\x1a"
         "b$"}},
-      {std::string("a\0b\nc\n", 6), {"a", "c$"}},
-      {std::string("\0\n", 2), {""}},
+      {"a\0b\nc\n"s, {"a", "c$"}},
+      {"\0\n"s, {""}},
   };
   for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines);
 }
@@ -105,13 +107,10 @@ TEST(LineKinds, CommentShortAndMarkerLines) {
     line.number = 1;
     SCOPED_TRACE(c.text);
     EXPECT_EQ(fyl::IsCommentLine(line), c.comment);
-    EXPECT_EQ(fyl::IsCommentLine((text + (line.newline ? "\n" : "")).c_str()) == 1,
-              c.comment);
     EXPECT_EQ(fyl::IsShortLine(line), c.shortLine);
     EXPECT_EQ(fyl::IsBindingsHeader(line), c.bindings);
     EXPECT_EQ(fyl::IsIncludeLine(line), c.include);
   }
-  EXPECT_EQ(fyl::IsCommentLine(static_cast<const char*>(nullptr)), 1);
 }
 
 }  // namespace

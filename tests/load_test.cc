@@ -11,12 +11,13 @@
 
 namespace {
 
+using namespace std::string_literals;
 using Rows = std::vector<std::string>;
 using fyl_test::TempDir;
 using fyl_test::TestTable;
 
-// Dump form: name|variant|valueType|valueClass|length|precision|bindCount|
-// falseFlag|text1|text2|text3.
+// Rows as RowText (test_support.h) gives them: the fields that differ from a
+// row that only a binding made.
 struct DefinitionCase {
   const char* what;
   std::string file;  // the header section; "[BINDINGS]\n" is appended
@@ -26,68 +27,71 @@ struct DefinitionCase {
 TEST(Load, DefinitionLines) {
   const std::string n63(63, 'N'), t63(63, 'T');
   const DefinitionCase cases[] = {
-      {"two tokens take the defaults", "A FLOAT\n", {"A||FLOAT||8|2|-1|0|||"}},
-      {"not FLOAT in this case", "A float\n", {"A||float||8|-1|-1|0|||"}},
-      {"one token", "A\n", {"A||||8|-1|-1|0|||"}},
+      {"two tokens take the defaults", "A FLOAT\n", {"A type=FLOAT count=-1"}},
+      {"not FLOAT in this case", "A float\n", {"A type=float prec=-1 count=-1"}},
+      {"one token", "A\n", {"A prec=-1 count=-1"}},
       {"all nine tokens and more",
        "A FLOAT C FALSE 10 3 u v w x y\n",
-       {"A||FLOAT|C|10|3|-1|1|u|v|w"}},
+       {"A type=FLOAT class=C length=10 prec=3 count=-1 falseFlag=1 text1=u text2=v "
+        "text3=w"}},
       {"a later line updates the tokens it holds",
        "A FLOAT C FALSE 10 3 u v w\nA FLOAT D\n",
-       {"A||FLOAT|D|10|3|-1|0|u|v|w"}},
+       {"A type=FLOAT class=D length=10 prec=3 count=-1 text1=u text2=v text3=w"}},
       {"a later line of another type drops the precision",
        "A FLOAT C D 10 3\nA INT\n",
-       {"A||INT|C|10|-1|-1|0|||"}},
+       {"A type=INT class=C length=10 prec=-1 count=-1"}},
       {"FALSE is exact",
        "A FLOAT C false\nB FLOAT C FALSEX\n",
-       {"A||FLOAT|C|8|2|-1|0|||", "B||FLOAT|C|8|2|-1|0|||"}},
+       {"A type=FLOAT class=C count=-1", "B type=FLOAT class=C count=-1"}},
       {"variants are separate rows",
        "A FLOAT\nA#x INT\nA#x BOOL\n",
-       {"A||FLOAT||8|2|-1|0|||", "A|#x|BOOL||8|-1|-1|0|||"}},
+       {"A type=FLOAT count=-1", "A variant=#x type=BOOL prec=-1 count=-1"}},
       {"the last # splits",
        "A#x#y FLOAT\nB# FLOAT\n",
-       {"A#x|#y|FLOAT||8|2|-1|0|||", "B|#|FLOAT||8|2|-1|0|||"}},
+       {"A#x variant=#y type=FLOAT count=-1", "B variant=# type=FLOAT count=-1"}},
       {"an empty name defines nothing", " #x FLOAT\n", {}},
       {"whitespace only defines nothing",
        "A FLOAT\n \t \nB FLOAT\n",
-       {"A||FLOAT||8|2|-1|0|||", "B||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT count=-1", "B type=FLOAT count=-1"}},
       {"a long value type spills into the next token",
        "A ABCDEFGHIJKLMNOPQRST C\n",
-       {"A||ABCDEFGHIJKLMNO|PQRST|8|-1|-1|0|||"}},
+       {"A type=ABCDEFGHIJKLMNO class=PQRST prec=-1 count=-1"}},
       {"a number stops at its first non-digit",
        "A FLOAT C D 12abc 5 u\n",
-       {"A||FLOAT|C|12|2|-1|0|||"}},
+       {"A type=FLOAT class=C length=12 count=-1"}},
       {"a long name spills into the value type",
        std::string(70, 'N') + "\n",
-       {n63 + "||NNNNNNN||8|-1|-1|0|||"}},
+       {n63 + " type=NNNNNNN prec=-1 count=-1"}},
       {"widths are filled",
        n63 + " FLOAT C D 1 2 " + t63 + " " + t63 + " " + t63 + "\n",
-       {n63 + "||FLOAT|C|1|2|-1|0|" + t63 + "|" + t63 + "|" + t63}},
+       {n63 + " type=FLOAT class=C length=1 count=-1 text1=" + t63 + " text2=" + t63 +
+        " text3=" + t63}},
       {"numbers saturate",
        "A FLOAT C D 99999999999 -99999999999\n",
-       {"A||FLOAT|C|2147483647|-2147483648|-1|0|||"}},
+       {"A type=FLOAT class=C length=2147483647 prec=-2147483648 count=-1"}},
       {"markers that are not markers are names",
        " [BINDINGS] FLOAT\n[bindings] FLOAT\n[INCLUDE]x FLOAT\n",
-       {"[BINDINGS]||FLOAT||8|2|-1|0|||", "[bindings]||FLOAT||8|2|-1|0|||",
-        "[INCLUDE]x||FLOAT||8|2|-1|0|||"}},
+       {"[BINDINGS] type=FLOAT count=-1", "[bindings] type=FLOAT count=-1",
+        "[INCLUDE]x type=FLOAT count=-1"}},
       {"comments and short lines",
        "// A FLOAT\n# B FLOAT\n\nC FLOAT\n",
-       {"C||FLOAT||8|2|-1|0|||"}},
+       {"C type=FLOAT count=-1"}},
       {"include lines define nothing",
        "[INCLUDE missing.fyl] FLOAT\nA FLOAT\n",
-       {"A||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT count=-1"}},
       {"CRLF lines read as LF lines",
        "A FLOAT C D 1 2 u v w\r\nB INT\r\n",
-       {"A||FLOAT|C|1|2|-1|0|u|v|w", "B||INT||8|-1|-1|0|||"}},
+       {"A type=FLOAT class=C length=1 count=-1 text1=u text2=v text3=w",
+        "B type=INT prec=-1 count=-1"}},
       {"a zero byte ends the line",
-       std::string("A FLOAT\0 C\nBB\0 FLOAT\nC\0 FLOAT\n", 30),
-       {"A||FLOAT||8|2|-1|0|||", "BB||||8|-1|-1|0|||"}},
+       "A FLOAT\0 C\nBB\0 FLOAT\nC\0 FLOAT\n"s,
+       {"A type=FLOAT count=-1", "BB prec=-1 count=-1"}},
       {"a long comment's rest is no line",
        "//" + std::string(3000, 'x') + " A FLOAT\n",
        {}},
       {"a byte-order mark belongs to the first name",
        "\xef\xbb\xbf// A FLOAT\n",
-       {"\xef\xbb\xbf//||A|FLOAT|8|-1|-1|0|||"}},
+       {"\xef\xbb\xbf// type=A class=FLOAT prec=-1 count=-1"}},
   };
   for (const DefinitionCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,7 +115,7 @@ TEST(Load, SectionsOfTheFile) {
       {"text after the header is ignored",
        "A FLOAT\n[BINDINGS] x y\n",
        1,
-       {"A||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT count=-1"}},
       {"lines after the header define nothing",
        "[BINDINGS]\nA FLOAT\n[BINDINGS]\n",
        1,
@@ -119,12 +123,12 @@ TEST(Load, SectionsOfTheFile) {
       {"the last line lacks its newline",
        "A FLOAT\n[BINDINGS]",
        1,
-       {"A||FLOAT||8|2|-1|0|||"}},
+       {"A type=FLOAT count=-1"}},
       {"a last line of one character is short", "A FLOAT\nx", 0, {}},
       {"a line of one character is a definition",
        "x\n[BINDINGS]\n",
        1,
-       {"x||||8|-1|-1|0|||"}},
+       {"x prec=-1 count=-1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,28 +145,26 @@ TEST(Load, AFileThatCannotBeReadLeavesTheTableAsItWas) {
   for (const std::string& path : unreadable) {
     TestTable fresh;
     EXPECT_EQ(fresh.Load("[ALL]", path), 0);
-    EXPECT_EQ(fresh.table, nullptr) << "no store call for a new object";
+    EXPECT_EQ(fresh.table(), nullptr) << "no store call for a new object";
 
     TestTable loaded;
     ASSERT_EQ(loaded.Load("[ALL]", good), 1);
     EXPECT_EQ(loaded.Load("[ALL]", path), 0);
     EXPECT_EQ(loaded.Find("A"), "FLOAT||||2") << path;
   }
-  TestTable table;
-  fyl::LoadContext context = {&table.table, &table.index, "[ALL]", nullptr,
-                              nullptr,      nullptr,      false};
-  EXPECT_EQ(fyl::ReadDefinitionFile(&context, nullptr, 0), 0);
-  EXPECT_EQ(table.table, nullptr);
+  fyl::DefinitionTable table;
+  EXPECT_FALSE(table.Load("[ALL]", nullptr));
+  EXPECT_EQ(table.table(), nullptr);
 }
 
 TEST(Load, ALaterLoadStartsFromAnEmptyTableWithTheSameIndex) {
   TempDir dir;
   TestTable table;
   ASSERT_EQ(table.Load("[ALL]", dir.Write("a.fyl", "A FLOAT\n[BINDINGS]\n")), 1);
-  void* index = table.index;
+  void* index = table.index();
   ASSERT_EQ(table.Load("[ALL]", dir.Write("b.fyl", "B INT\n[BINDINGS]\n")), 1);
-  EXPECT_EQ(table.index, index);
-  EXPECT_EQ(table.Dump(), Rows{"B||INT||8|-1|-1|0|||"});
+  EXPECT_EQ(table.index(), index);
+  EXPECT_EQ(table.Dump(), Rows{"B type=INT prec=-1 count=-1"});
   // A file without a bindings header still empties the table.
   EXPECT_EQ(table.Load("[ALL]", dir.Write("c.fyl", "C INT\n")), 0);
   EXPECT_EQ(table.Dump(), Rows{});

@@ -69,11 +69,11 @@ TEST(Lookup, MissesAndNullKeysWriteNothing) {
   const char *type = sentinel, *t1 = sentinel, *t2 = sentinel, *t3 = sentinel;
   int precision = 99;
   // No index yet: the store finds nothing.
-  EXPECT_EQ(fyl::FindDefinition(table.index, "N", &type, &t1, &t2, &t3, &precision), 0);
+  EXPECT_EQ(fyl::FindDefinition(table.index(), "N", &type, &t1, &t2, &t3, &precision), 0);
   ASSERT_EQ(table.LoadText("[ALL]", kFile), 1);
-  EXPECT_EQ(fyl::FindDefinition(table.index, "No.Such", &type, &t1, &t2, &t3, &precision),
-            0);
-  EXPECT_EQ(fyl::FindDefinition(table.index, nullptr, &type, &t1, &t2, &t3, &precision),
+  EXPECT_EQ(
+      fyl::FindDefinition(table.index(), "No.Such", &type, &t1, &t2, &t3, &precision), 0);
+  EXPECT_EQ(fyl::FindDefinition(table.index(), nullptr, &type, &t1, &t2, &t3, &precision),
             0);
   EXPECT_EQ(type, sentinel);
   EXPECT_EQ(t1, sentinel);
@@ -87,19 +87,19 @@ TEST(Lookup, EveryLookupAnswersInTheSharedRow) {
   ASSERT_EQ(two.LoadText("[ALL]", "N INT C D 1 1 other\n[BINDINGS]\n"), 1);
   const char *type, *t1, *t2, *t3;
   int precision;
-  ASSERT_EQ(fyl::FindDefinition(one.index, "N", &type, &t1, &t2, &t3, &precision), 1);
+  ASSERT_EQ(fyl::FindDefinition(one.index(), "N", &type, &t1, &t2, &t3, &precision), 1);
   EXPECT_EQ(t1, fyl::sharedQueryRow.text1);
   EXPECT_EQ(type, fyl::sharedQueryRow.valueType);
   const char* firstText = t1;
 
   const char *type2, *u1, *u2, *u3;
-  ASSERT_EQ(fyl::FindDefinition(two.index, "N", &type2, &u1, &u2, &u3, &precision), 1);
+  ASSERT_EQ(fyl::FindDefinition(two.index(), "N", &type2, &u1, &u2, &u3, &precision), 1);
   EXPECT_EQ(u1, firstText);
   EXPECT_STREQ(firstText, "other");
   EXPECT_EQ(precision, -1);
 
-  EXPECT_EQ(fyl::FindDefinition(one.index, "Missing", &type2, &u1, &u2, &u3, &precision),
-            0);
+  EXPECT_EQ(
+      fyl::FindDefinition(one.index(), "Missing", &type2, &u1, &u2, &u3, &precision), 0);
   EXPECT_STREQ(firstText, "") << "a miss leaves no earlier answer behind";
 }
 

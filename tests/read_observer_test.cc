@@ -81,7 +81,7 @@ class EventLog : public fyl::ReadObserver {
                                             "made",        "counted",  "not counted",
                                             "store failed"};
     Add("item " + Text(text, length) + " " + kOutcomes[outcome] +
-        (row == nullptr ? "" : " " + fyl_test::DumpRow(*row)));
+        (row == nullptr ? "" : " " + fyl_test::RowText(*row)));
   }
   void DefinitionApplied(const fyl::Line& line, const fyl::DefinitionScan& scan,
                          fyl::DefinitionWrite write, const fyl::DefinitionRow* before,
@@ -89,21 +89,14 @@ class EventLog : public fyl::ReadObserver {
     static const char* const kWrites[] = {"nothing", "insert", "update", "failed"};
     std::string event = "define " + std::to_string(line.number) + " " + kWrites[write] +
                         " tokens " + std::to_string(scan.count);
-    if (before != nullptr) event += " from " + fyl_test::DumpRow(*before);
-    if (after != nullptr) event += " to " + fyl_test::DumpRow(*after);
+    if (before != nullptr) event += " from " + fyl_test::RowText(*before);
+    if (after != nullptr) event += " to " + fyl_test::RowText(*after);
     Add(event);
   }
 
  private:
   void Add(const std::string& event) { events.push_back(event); }
 };
-
-int LoadObserved(TestTable* table, const char* filter, const std::string& path,
-                 fyl::ReadObserver* observer) {
-  fyl::LoadContext context = {&table->table, &table->index, filter, nullptr,
-                              path.c_str(),  observer,      false};
-  return fyl::ReadDefinitionFile(&context, path.c_str(), 0);
-}
 
 TEST(ReadObserverTest, EventsComeInReadingOrder) {
   TempDir dir;
@@ -123,7 +116,7 @@ TEST(ReadObserverTest, EventsComeInReadingOrder) {
                                "x");
   TestTable table;
   EventLog log;
-  ASSERT_EQ(LoadObserved(&table, "P", main, &log), 1);
+  ASSERT_EQ(table.Load("P", main, &log), 1);
   const std::vector<std::string> expected = {
       "open main.fyl",
       "header 1 comment",
@@ -134,7 +127,8 @@ TEST(ReadObserverTest, EventsComeInReadingOrder) {
       "include 1 in included file - - -",
       "header 2 definition",
       "header 3 header",
-      "define 2 insert tokens 9 to A||FLOAT|C|10|3|-1|1|u|v|w",
+      "define 2 insert tokens 9 to A type=FLOAT class=C length=10 prec=3 count=-1 "
+      "falseFlag=1 text1=u text2=v text3=w",
       "close inc.fyl 1",
       "header 3 include",
       "include 3 not found gone.fyl gone.fyl -",
@@ -143,15 +137,17 @@ TEST(ReadObserverTest, EventsComeInReadingOrder) {
       "header 6 header",
       "bindings 7 binding",
       "binding 7 P passes",
-      "item A counted A||FLOAT|C|10|3|0|1|u|v|w",
+      "item A counted A type=FLOAT class=C length=10 prec=3 falseFlag=1 text1=u "
+      "text2=v text3=w",
       "item Q quoted",
       "item #v only variant",
-      "item B.C[1] made B.C||||8|2|0|0|||",
+      "item B.C[1] made B.C",
       "bindings 8 binding",
       "binding 8 problem 1",
       "bindings 9 short",
-      "define 4 update tokens 2 from A||FLOAT|C|10|3|0|1|u|v|w to "
-      "A||INT|C|10|-1|0|0|u|v|w",
+      "define 4 update tokens 2 from A type=FLOAT class=C length=10 prec=3 "
+      "falseFlag=1 text1=u text2=v text3=w to A type=INT class=C length=10 prec=-1 "
+      "text1=u text2=v text3=w",
       "define 5 nothing tokens 1",
       "close main.fyl 1",
   };
@@ -163,7 +159,7 @@ TEST(ReadObserverTest, FilesThatFailAndFilesWithoutHeader) {
   std::string main = dir.Write("main.fyl", "\xEF\xBB\xBF[BINDINGS]\n");
   TestTable table;
   EventLog log;
-  EXPECT_EQ(LoadObserved(&table, "[ALL]", main, &log), 0);
+  EXPECT_EQ(table.Load("[ALL]", main, &log), 0);
   EXPECT_EQ(log.events, (std::vector<std::string>{
                             "open main.fyl",
                             "mark 1",
@@ -172,7 +168,7 @@ TEST(ReadObserverTest, FilesThatFailAndFilesWithoutHeader) {
                             "close main.fyl 0",
                         }));
   log.events.clear();
-  EXPECT_EQ(LoadObserved(&table, "[ALL]", dir.PathOf("none.fyl"), &log), 0);
+  EXPECT_EQ(table.Load("[ALL]", dir.PathOf("none.fyl"), &log), 0);
   EXPECT_EQ(log.events, (std::vector<std::string>{"fail none.fyl"}));
 }
 
@@ -192,7 +188,7 @@ TEST(ReadObserverTest, ListeningChangesNothing) {
         EventLog log;
         std::string path = fs::relative(entry.path(), root).string();
         int a = plain.Load(filter, path);
-        int b = LoadObserved(&observed, filter, path, &log);
+        int b = observed.Load(filter, path, &log);
         EXPECT_EQ(a, b) << path;
         EXPECT_EQ(plain.Dump(), observed.Dump()) << path;
         EXPECT_FALSE(log.events.empty()) << path;
@@ -208,12 +204,12 @@ TEST(ReadObserverTest, ListeningChangesNothing) {
 // and what stood after the ninth token.
 std::string Report(const std::string& line) {
   char name[64];
-  char token4[16];
+  char flagToken[16];
   fyl::DefinitionRow row;
   std::memset(&row, 0, sizeof row);
   fyl::DefinitionScan scan;
   int count =
-      fyl::ScanDefinitionLine(line.data(), line.size(), name, &row, token4, &scan);
+      fyl::ScanDefinitionLine(line.data(), line.size(), name, &row, flagToken, &scan);
   std::string out;
   EXPECT_EQ(count, scan.count) << line;
   for (int i = 0; i < scan.count; ++i) {
@@ -265,18 +261,18 @@ TEST(ScanReportTest, ReadsTheSameAsThePlainScan) {
       "A B C D 8 2 x y z w",
   };
   for (const char* line : lines) {
-    char nameA[64] = {}, nameB[64] = {}, token4A[16] = {}, token4B[16] = {};
+    char nameA[64] = {}, nameB[64] = {}, flagTokenA[16] = {}, flagTokenB[16] = {};
     fyl::DefinitionRow a, b;
     std::memset(&a, 0, sizeof a);
     std::memset(&b, 0, sizeof b);
     fyl::DefinitionScan scan;
     size_t length = std::strlen(line);
-    int plain = fyl::ScanDefinitionLine(line, length, nameA, &a, token4A);
-    int reported = fyl::ScanDefinitionLine(line, length, nameB, &b, token4B, &scan);
+    int plain = fyl::ScanDefinitionLine(line, length, nameA, &a, flagTokenA);
+    int reported = fyl::ScanDefinitionLine(line, length, nameB, &b, flagTokenB, &scan);
     EXPECT_EQ(plain, reported) << line;
     EXPECT_EQ(std::string(nameA), std::string(nameB)) << line;
-    EXPECT_EQ(std::string(token4A), std::string(token4B)) << line;
-    EXPECT_EQ(fyl_test::DumpRow(a), fyl_test::DumpRow(b)) << line;
+    EXPECT_EQ(std::string(flagTokenA), std::string(flagTokenB)) << line;
+    EXPECT_EQ(fyl_test::RowText(a), fyl_test::RowText(b)) << line;
   }
 }
 

@@ -21,28 +21,23 @@ ScopedCurrentDir::~ScopedCurrentDir() {
   fs::current_path(previous_);
 }
 
-TestTable::~TestTable() {
-  if (index != nullptr) dbf_dropindex(index);
-  if (table != nullptr) dbf_droptable(table);
+int TestTable::Load(const char* filter, const std::string& path,
+                    fyl::ReadObserver* observer) {
+  return loaded_.Load(filter, path.c_str(), observer) ? 1 : 0;
 }
 
-int TestTable::Load(const char* filter, const std::string& path) {
-  fyl::LoadContext context = {&table,       &index,  filter, nullptr,
-                              path.c_str(), nullptr, false};
-  return fyl::ReadDefinitionFile(&context, path.c_str(), 0);
-}
-
-int TestTable::LoadText(const char* filter, const std::string& text) {
-  return Load(filter, scratch_.Write("main.fyl", text));
+int TestTable::LoadText(const char* filter, const std::string& text,
+                        fyl::ReadObserver* observer) {
+  return Load(filter, scratch_.Write("main.fyl", text), observer);
 }
 
 std::vector<fyl::DefinitionRow> TestTable::Rows() const {
   std::vector<fyl::DefinitionRow> rows;
-  if (table == nullptr) return rows;
-  int64_t count = dbf_rowcount(table);
+  if (table() == nullptr) return rows;
+  int64_t count = dbf_rowcount(table());
   for (int64_t i = 0; i < count; ++i) {
     fyl::DefinitionRow row;
-    if (dbf_rowat(table, i, &row) != 0) throw std::runtime_error("dbf_rowat failed");
+    if (dbf_rowat(table(), i, &row) != 0) throw std::runtime_error("dbf_rowat failed");
     rows.push_back(row);
   }
   return rows;
@@ -50,31 +45,46 @@ std::vector<fyl::DefinitionRow> TestTable::Rows() const {
 
 std::vector<std::string> TestTable::Dump() const {
   std::vector<std::string> lines;
-  for (const fyl::DefinitionRow& row : Rows()) lines.push_back(DumpRow(row));
+  for (const fyl::DefinitionRow& row : Rows()) lines.push_back(RowText(row));
   return lines;
 }
 
 std::string TestTable::Find(const char* key) const {
   const char *valueType, *text1, *text2, *text3;
   int precision;
-  if (fyl::FindDefinition(index, key, &valueType, &text1, &text2, &text3, &precision) !=
-      1) {
-    return "-";
-  }
+  if (!loaded_.Find(key, &valueType, &text1, &text2, &text3, &precision)) return "-";
   return std::string(valueType) + "|" + text1 + "|" + text2 + "|" + text3 + "|" +
          std::to_string(precision);
 }
 
-std::string DumpRow(const fyl::DefinitionRow& row) {
+std::string RowText(const fyl::DefinitionRow& row) {
   auto text = [](const char* column, size_t size) {
     return std::string(column, strnlen(column, size));
   };
-  return text(row.name, sizeof row.name) + "|" + text(row.variant, sizeof row.variant) +
-         "|" + text(row.valueType, sizeof row.valueType) + "|" +
-         text(row.valueClass, sizeof row.valueClass) + "|" + std::to_string(row.length) +
-         "|" + std::to_string(row.precision) + "|" + std::to_string(row.bindCount) + "|" +
-         std::to_string(row.falseFlag) + "|" + text(row.text1, sizeof row.text1) + "|" +
-         text(row.text2, sizeof row.text2) + "|" + text(row.text3, sizeof row.text3);
+  std::string out = text(row.name, sizeof row.name);
+  auto add = [&out](const char* field, const std::string& value) {
+    out += " ";
+    out += field;
+    out += "=";
+    out += value;
+  };
+  auto addText = [&](const char* field, const char* column, size_t size) {
+    if (column[0] != '\0') add(field, text(column, size));
+  };
+  auto addNumber = [&](const char* field, int32_t value, int32_t boundOnly) {
+    if (value != boundOnly) add(field, std::to_string(value));
+  };
+  addText("variant", row.variant, sizeof row.variant);
+  addText("type", row.valueType, sizeof row.valueType);
+  addText("class", row.valueClass, sizeof row.valueClass);
+  addNumber("length", row.length, fyl::kResetLength);
+  addNumber("prec", row.precision, fyl::kResetPrecision);
+  addNumber("count", row.bindCount, 0);
+  addNumber("falseFlag", row.falseFlag, 0);
+  addText("text1", row.text1, sizeof row.text1);
+  addText("text2", row.text2, sizeof row.text2);
+  addText("text3", row.text3, sizeof row.text3);
+  return out;
 }
 
 }  // namespace fyl_test

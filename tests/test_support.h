@@ -1,5 +1,5 @@
 // Shared helpers for the tests: scratch directories (temp_dir.h), a table loaded the way
-// the library object loads it, and a canonical one-line dump of a row.
+// the library object loads it, and the text of a row that the tests expect.
 
 #ifndef FYL_TESTS_TEST_SUPPORT_H_
 #define FYL_TESTS_TEST_SUPPORT_H_
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lookup/find_definition.h"
-#include "reader/definition_file_reader.h"
+#include "boundary/definition_table.h"
+#include "reader/read_observer.h"
 #include "table/definition_row.h"
 #include "temp_dir.h"
 
@@ -24,33 +24,38 @@ class ScopedCurrentDir {
   std::string previous_;
 };
 
-// The handles of one library object, driven through the reader and the
-// lookup directly so that tests can walk the stored rows.
+// The definition table of one library object, loaded and looked up in as
+// the object does it, with the stored rows at hand.
 class TestTable {
  public:
-  TestTable() = default;
-  ~TestTable();
-  TestTable(const TestTable&) = delete;
-  TestTable& operator=(const TestTable&) = delete;
-
-  int Load(const char* filter, const std::string& path);
-  int LoadText(const char* filter, const std::string& text);  // via a scratch file
-  std::vector<fyl::DefinitionRow> Rows() const;               // in insertion order
-  std::vector<std::string> Dump() const;                      // DumpRow of each row
+  // The load's result, 1 or 0, as the library object returns it; `observer`
+  // (may be null) listens.
+  int Load(const char* filter, const std::string& path,
+           fyl::ReadObserver* observer = nullptr);
+  // The same for `text`, written to a scratch file first.
+  int LoadText(const char* filter, const std::string& text,
+               fyl::ReadObserver* observer = nullptr);
+  std::vector<fyl::DefinitionRow> Rows() const;  // in insertion order
+  std::vector<std::string> Dump() const;         // RowText of each row
 
   // The lookup's answer as "TYPE|text1|text2|text3|precision", or "-".
   std::string Find(const char* key) const;
 
-  void* table = nullptr;
-  void* index = nullptr;
+  void* table() const { return loaded_.table(); }
+  void* index() const { return loaded_.index(); }
 
  private:
+  fyl::DefinitionTable loaded_;
   TempDir scratch_;
 };
 
-// "name|variant|valueType|valueClass|length|precision|bindCount|falseFlag|
-// text1|text2|text3".
-std::string DumpRow(const fyl::DefinitionRow& row);
+// A row as the tests expect it: its name, then only the columns that differ
+// from those of a row that only a binding made (no variant, empty texts,
+// length 8, precision 2, bindCount 0, falseFlag 0), in column order:
+//   "A type=FLOAT class=C prec=3 count=-1 text1=degC"
+// with the fields variant, type, class, length, prec, count, falseFlag,
+// text1, text2, text3.
+std::string RowText(const fyl::DefinitionRow& row);
 
 }  // namespace fyl_test
 

@@ -18,6 +18,7 @@
 #include <memory>
 #endif
 
+#include "reader/definition_file_reader.h"
 #include "reader/read_observer.h"
 #include "test_support.h"
 
@@ -238,10 +239,7 @@ TEST(WindowsPaths, IncludesNamedLikeDevicesAreNotOpened) {
       };
       auto load = std::make_shared<Load>();
       std::future<void> done = std::async(std::launch::async, [load, main] {
-        fyl::LoadContext context = {
-            &load->table.table, &load->table.index, "[ALL]", nullptr,
-            main.c_str(),       &load->log,         false};
-        load->result = fyl::ReadDefinitionFile(&context, main.c_str(), 0);
+        load->result = load->table.Load("[ALL]", main, &load->log);
         load->found = load->table.Find("D");
       });
       if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
@@ -269,13 +267,14 @@ TEST(WindowsPaths, CrlfFilesReadAsLfFiles) {
     std::string lastRow;  // the last row the LF file gives
   } cases[] = {
       {"definitions", "A FLOAT C FALSE 10 3 u v w\nB INT\n// c\n\nC\n[BINDINGS]\n", "",
-       "C||||8|-1|-1|0|||"},
+       "C prec=-1 count=-1"},
       {"bindings", "A FLOAT\n[BINDINGS]\nALL = A, B#x, \"Q.R\"\nX = Y\n", "",
-       "Y||||8|2|-1|0|||"},
+       "Y count=-1"},
       {"an include", "[INCLUDE inc.fyl]\nA FLOAT\n[BINDINGS]\nALL = I\n",
-       "I FLOAT C D 8 5 i\nA INT\n[BINDINGS]\nALL = A\n", "I||FLOAT|C|8|5|0|0|i||"},
+       "I FLOAT C D 8 5 i\nA INT\n[BINDINGS]\nALL = A\n",
+       "I type=FLOAT class=C prec=5 text1=i"},
       {"no final line end", "A FLOAT C D 8 1 u\n[BINDINGS]\nALL = A", "",
-       "A||FLOAT|C|8|1|0|0|u||"},
+       "A type=FLOAT class=C prec=1 text1=u"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/definition_table.h"
 #include "reader/read_observer.h"
 #include "table/definition_row.h"
 
@@ -14,23 +15,19 @@ namespace fyl_tool {
 
 class LoadedTable {
  public:
-  LoadedTable() = default;
-  ~LoadedTable();
-  LoadedTable(const LoadedTable&) = delete;
-  LoadedTable& operator=(const LoadedTable&) = delete;
-
   // LoadDefinitions(filter, path) of the library, with `observer` (may be
   // null) listening. Returns the load's result, 1 or 0.
-  int Load(const char* filter, const char* path, fyl::ReadObserver* observer);
+  int Load(const char* filter, const char* path, fyl::ReadObserver* observer) {
+    return table_.Load(filter, path, observer) ? 1 : 0;
+  }
 
   // Every stored row, in insertion order.
   std::vector<fyl::DefinitionRow> Rows() const;
 
-  void* index() const { return index_; }
+  void* index() const { return table_.index(); }
 
  private:
-  void* table_ = nullptr;
-  void* index_ = nullptr;
+  fyl::DefinitionTable table_;
 };
 
 // A row's text column as a string (a column may fill its width).

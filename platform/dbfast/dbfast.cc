@@ -58,7 +58,8 @@ bool insert_row(Table* t, const uint8_t* row, bool faulted) {
 }
 
 bool select_row(HashIndex* ix, void* row) {
-  const uint32_t ref = dbfast::index_select(ix, as_row(row));
+  uint32_t ref = dbfast::index_select(ix, as_row(row));
+  if (ref == kNoRef) ref = dbfast::loose_select(ix, as_row(row));
   if (ref == kNoRef) {
     ix->selected.buffer = nullptr;
     return false;

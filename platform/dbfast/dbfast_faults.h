@@ -30,7 +30,14 @@ enum {
 // op again replaces its earlier fault.
 DBFAST_EXPORT void dbf_setfault(int op, int64_t n);
 
-// Disarms every operation.
+// Makes every later dbf_select match keys loosely, as another store of this
+// interface might: a select that finds no row with its key finds the oldest
+// row whose key equals it in every key column but `column` (a position in
+// the table's column list), and the update after it pairs with it as with
+// any successful select. A negative `column` restores exact matching.
+DBFAST_EXPORT void dbf_setloosekey(int32_t column);
+
+// Disarms every operation and restores exact matching.
 DBFAST_EXPORT void dbf_clearfaults(void);
 
 // The call log: the store's creating, writing and releasing calls in the

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include "hash_index.h"
+
 namespace dbfast {
 namespace {
 
@@ -25,6 +27,10 @@ int64_t g_log_calls;
 int64_t g_log_faults;
 bool g_log_full;
 
+// The key column loose selects pass over, plus one; 0 while keys match
+// exactly.
+int32_t g_loose_column_plus_one;
+
 void log_append(const char* text, int64_t length) {
   memcpy(g_log + g_log_length, text, static_cast<size_t>(length));
   g_log_length += length;
@@ -45,6 +51,27 @@ void call_log(const char* name) {
   log_append(name, length);
 }
 
+uint32_t loose_select(const HashIndex* index, const uint8_t* row) {
+  if (g_loose_column_plus_one == 0) return kNoRef;
+  Table* t = index->table;
+  if (g_loose_column_plus_one > t->column_count) return kNoRef;
+  const uint32_t loose_offset = t->columns[g_loose_column_plus_one - 1].offset;
+  for (uint32_t number = 0; number < t->row_count; ++number) {
+    table_unpack(t, packed_row(t, number), t->scratch);
+    bool equal = true;
+    for (int32_t k = 0; k < index->key_count && equal; ++k) {
+      const Column& key = index->keys[k];
+      if (key.offset == loose_offset) continue;
+      const char* wanted = reinterpret_cast<const char*>(row + key.offset);
+      const char* stored = reinterpret_cast<const char*>(t->scratch + key.offset);
+      equal = key.kind == DBF_KIND_INT ? memcmp(wanted, stored, 4) == 0
+                                       : strncmp(wanted, stored, key.size) == 0;
+    }
+    if (equal) return t->directory[number];
+  }
+  return kNoRef;
+}
+
 bool fault_take(int op) {
   call_log(kOpNames[op]);
   if (g_countdown[op] == 0) return false;
@@ -63,8 +90,13 @@ DBFAST_EXPORT void dbf_setfault(int op, int64_t n) {
   dbfast::g_countdown[op] = n > 0 ? n : 0;
 }
 
+DBFAST_EXPORT void dbf_setloosekey(int32_t column) {
+  dbfast::g_loose_column_plus_one = column >= 0 && column < INT32_MAX ? column + 1 : 0;
+}
+
 DBFAST_EXPORT void dbf_clearfaults(void) {
   for (int op = 0; op < dbfast::kOpCount; ++op) dbfast::g_countdown[op] = 0;
+  dbfast::g_loose_column_plus_one = 0;
 }
 
 DBFAST_EXPORT void dbf_calllog_reset(void) {

@@ -1,9 +1,9 @@
 // The library's two exports.
 
-#include "boundary/fyl_lib.h"
+#include "boundary/library_object.h"
 
 int FylFactoryCreate(void** object) {
-  FylLib* lib = new FylLib;
+  fyl::LibraryObject* lib = new fyl::LibraryObject;
   *object = static_cast<OrvKit::OrvFylLib*>(lib);
   return 0;
 }

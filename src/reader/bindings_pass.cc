@@ -5,7 +5,7 @@
 #include "reader/filter.h"
 #include "reader/line_kinds.h"
 #include "reader/passes.h"
-#include "reader/read_observer.h"
+#include "reader/read_listener.h"
 #include "reader/token_scanner.h"
 
 namespace fyl {
@@ -16,24 +16,16 @@ struct BindingRows {
   DefinitionRow search;   // the key of an item, then the stored row
 };
 
-void ObserveItem(LoadContext* context, const char* text, size_t length,
-                 BindingItemOutcome outcome, bool stored, const DefinitionRow* row) {
-  if (!stored) {
-    outcome = kItemStoreFailed;
-    row = nullptr;
-  }
-  context->observer->BindingItem(text, length, outcome, row);
-}
-
-// Binds one item as written. Returns false when the store failed.
-bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* text,
-              size_t length) {
-  const size_t written = length;  // the item as written, for the observer
-  if (length > kNameSize - 1) {   // never make a row from a cut name
-    if (context->observer) {
-      context->observer->BindingItem(text, written, kItemTooLong, nullptr);
-    }
-    return true;
+// Binds one item as written, `length` characters at `text`, under a binding
+// that passes the filter or not.
+template <class Listener>
+void BindItem(LoadContext<Listener>* context, BindingRows* rows, bool passesFilter,
+              const char* text, size_t length) {
+  Listener* listener = context->listener;
+  const size_t writtenLength = length;  // the item as written, for the listener
+  if (length > kNameSize - 1) {         // never make a row from a cut name
+    listener->BindingItem(text, writtenLength, kItemTooLong, nullptr);
+    return;
   }
   char item[kNameSize];
   memcpy(item, text, length);
@@ -51,10 +43,8 @@ bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* 
   }
   memcpy(rows->binding.variant, variant, sizeof variant);
   if (length == 0) {
-    if (context->observer) {
-      context->observer->BindingItem(text, written, kItemOnlyVariant, nullptr);
-    }
-    return true;
+    listener->BindingItem(text, writtenLength, kItemOnlyVariant, nullptr);
+    return;
   }
 
   char name[kNameSize];
@@ -68,20 +58,23 @@ bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* 
   DefinitionRow* search = &rows->search;
   memcpy(search->name, name, sizeof name);
   memcpy(search->variant, variant, sizeof variant);
-  if (dbf_select(*context->index, search) != 0) {
+  if (dbf_select(context->index, search) != 0) {
     memcpy(rows->binding.name, name, sizeof name);
-    bool stored = dbf_insert(*context->table, &rows->binding) == 0;
-    if (context->observer) {
-      ObserveItem(context, text, written, kItemMadeRow, stored, &rows->binding);
-    }
-    return stored;
+    bool stored = context->Stored(dbf_insert(context->table, &rows->binding));
+    listener->BindingItem(text, writtenLength, stored ? kItemMadeRow : kItemStoreFailed,
+                          stored ? &rows->binding : nullptr);
+    return;
   }
-  if (!passes) {
-    if (context->observer) {
-      context->observer->BindingItem(text, written, kItemNotCounted, search);
-    }
-    return true;
+  if (!passesFilter) {
+    listener->BindingItem(text, writtenLength, kItemNotCounted, search);
+    return;
   }
+  // Our store matches both key columns exactly, so the row found carries the
+  // item's variant and only the first branch runs. The other two are the
+  // format's rules for a store that matches keys loosely, as another
+  // dbfast.dll that a Windows host puts beside ours may: a row stored without
+  // a variant takes the item's and starts counting at 1, and a row with
+  // another variant is not counted.
   if (strcmp(search->variant, variant) == 0) {
     // Saturates: billions of bindings of one name must not wrap the count
     // round to the -1 of a binding that failed the filter.
@@ -90,52 +83,44 @@ bool BindItem(LoadContext* context, BindingRows* rows, bool passes, const char* 
     memcpy(search->variant, variant, sizeof variant);
     search->bindCount = 1;
   } else {
-    if (context->observer) {
-      context->observer->BindingItem(text, written, kItemNotCounted, search);
-    }
-    return true;
+    listener->BindingItem(text, writtenLength, kItemNotCounted, search);
+    return;
   }
-  bool stored = dbf_update(*context->index, search) == 0;
-  if (context->observer)
-    ObserveItem(context, text, written, kItemCounted, stored, search);
-  return stored;
+  bool stored = context->Stored(dbf_update(context->index, search));
+  listener->BindingItem(text, writtenLength, stored ? kItemCounted : kItemStoreFailed,
+                        stored ? search : nullptr);
 }
 
 }  // namespace
 
-void BindingsPass(LoadContext* context, LineReader* lines) {
+template <class Listener>
+void BindingsPass(LoadContext<Listener>* context, LineReader* lines) {
+  Listener* listener = context->listener;
   BindingRows rows;
   memset(&rows, 0, sizeof rows);
   Line line;
-  while (!context->storeFailed && lines->Next(&line)) {
-    if (IsCommentLine(line) || IsShortLine(line)) {
-      if (context->observer) {
-        ObserveLine(context, *lines, kBindingsPass, line,
-                    IsCommentLine(line) ? kCommentLine : kShortLine);
-      }
+  while (!LoadFailed(*context) && lines->Next(&line)) {
+    if (IsCommentLine(line)) {
+      listener->LineRead(*lines, kBindingsPass, line, kCommentLine);
       continue;
     }
-    if (context->observer) {
-      ObserveLine(context, *lines, kBindingsPass, line, kBindingLine);
+    if (IsShortLine(line)) {
+      listener->LineRead(*lines, kBindingsPass, line, kShortLine);
+      continue;
     }
+    listener->LineRead(*lines, kBindingsPass, line, kBindingLine);
     if (context->filter == nullptr) continue;
     BindingLine binding;
     if (!ScanBindingLine(line, &binding)) {
-      if (context->observer) {
-        context->observer->BindingLineRead(line, nullptr, DescribeBindingLine(line),
-                                           false);
-      }
+      listener->BindingLineRead(line, nullptr, false);
       continue;
     }
 
-    memset(rows.binding.variant, 0, sizeof rows.binding.variant);
-    ResetRow(&rows.binding);
-    bool passes =
-        !binding.nameTooLong && MatchesFilter(binding.name, context->filterCopy) == 1;
-    if (!passes) rows.binding.bindCount = -1;
-    if (context->observer) {
-      context->observer->BindingLineRead(line, &binding, kBindingLineScans, passes);
-    }
+    ResetRow(&rows.binding);  // BindItem gives it each item's name and variant
+    bool passesFilter =
+        !binding.nameTooLong && MatchesFilter(binding.name, context->filterCopy);
+    if (!passesFilter) rows.binding.bindCount = -1;
+    listener->BindingLineRead(line, &binding, passesFilter);
 
     ItemScanner items(binding.items, binding.itemsEnd);
     const char* text;
@@ -143,17 +128,16 @@ void BindingsPass(LoadContext* context, LineReader* lines) {
     bool quoted;
     while (items.Next(&text, &length, &quoted)) {
       if (quoted) {
-        if (context->observer) {
-          context->observer->BindingItem(text, length, kItemQuoted, nullptr);
-        }
+        listener->BindingItem(text, length, kItemQuoted, nullptr);
         continue;
       }
-      if (!BindItem(context, &rows, passes, text, length)) {
-        context->storeFailed = true;
-        break;
-      }
+      BindItem(context, &rows, passesFilter, text, length);
+      if (LoadFailed(*context)) break;
     }
   }
 }
+
+template void BindingsPass(LoadContext<NullListener>*, LineReader*);
+template void BindingsPass(LoadContext<ObserverListener>*, LineReader*);
 
 }  // namespace fyl

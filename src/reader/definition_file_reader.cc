@@ -4,139 +4,123 @@
 #include "reader/filter.h"
 #include "reader/line_kinds.h"
 #include "reader/passes.h"
-#include "reader/read_observer.h"
+#include "reader/read_listener.h"
 #include "table/definition_row.h"
 
 namespace fyl {
 namespace {
 
-// The observer's report of a header-section line that is neither a comment,
-// the bindings header nor an include line the read acts on.
-void ObserveHeaderLine(LoadContext* context, const LineReader& lines, const Line& line,
-                       int nested) {
-  if (nested && IsIncludeLine(line)) {
-    ObserveLine(context, lines, kHeaderPass, line, kIncludeLine);
-    context->observer->IncludeLine(line, kIncludeInIncludedFile, nullptr, nullptr,
-                                   nullptr);
-  } else {
-    ObserveLine(context, lines, kHeaderPass, line, kDefinitionLine);
-  }
-}
-
 // Creates the table and index the object lacks, or empties the table.
-bool SetUpTable(LoadContext* context) {
-  if (*context->table == nullptr) {
-    *context->table = dbf_createtable(kTableOptions, kDefinitionColumns);
-    if (*context->table == nullptr) return false;
+bool SetUpTable(void** table, void** index) {
+  if (*table == nullptr) {
+    *table = dbf_createtable(kTableOptions, kDefinitionColumns);
+    if (*table == nullptr) return false;
   } else {
-    dbf_cleartable(*context->table);
+    dbf_cleartable(*table);
   }
-  if (*context->index == nullptr) {
-    *context->index = dbf_createindex(*context->table, kIndexOptions, kKeyColumns);
-    if (*context->index == nullptr) return false;
+  if (*index == nullptr) {
+    *index = dbf_createindex(*table, kIndexOptions, kKeyColumns);
+    if (*index == nullptr) return false;
   }
   return true;
 }
 
 // Up to the bindings header; false when the file has none, or when the load
 // failed in a file that an include line read. Only lines that start with "["
-// do anything here (comment lines never do), so without an observer the pass
-// goes from one such line to the next.
-bool HeaderPass(LoadContext* context, LineReader* lines, int nested) {
+// do anything here (comment lines never do), so unless the listener hears
+// every line the pass goes from one such line to the next.
+template <class Listener>
+bool HeaderPass(LoadContext<Listener>* context, LineReader* lines, bool nested) {
+  Listener* listener = context->listener;
   Line line;
   for (;;) {
-    if (context->observer == nullptr) lines->SkipToLineStartingWith('[');
+    if (!Listener::kHearsEveryLine) lines->SkipToLineStartingWith('[');
     if (!lines->Next(&line)) break;
     if (IsCommentLine(line)) {
-      if (context->observer) {
-        ObserveLine(context, *lines, kHeaderPass, line, kCommentLine);
-      }
+      listener->LineRead(*lines, kHeaderPass, line, kCommentLine);
       continue;
     }
     if (IsBindingsHeader(line)) {
-      if (context->observer) {
-        ObserveLine(context, *lines, kHeaderPass, line, kBindingsHeaderLine);
-      }
+      listener->LineRead(*lines, kHeaderPass, line, kBindingsHeaderLine);
       return true;
     }
-    if (nested || !IsIncludeLine(line)) {
-      if (context->observer) ObserveHeaderLine(context, *lines, line, nested);
+    if (!IsIncludeLine(line)) {
+      listener->LineRead(*lines, kHeaderPass, line, kDefinitionLine);
       continue;
     }
-    if (context->observer) ObserveLine(context, *lines, kHeaderPass, line, kIncludeLine);
+    listener->LineRead(*lines, kHeaderPass, line, kIncludeLine);
+    if (nested) {
+      listener->IncludeLine(line, kIncludeInIncludedFile, nullptr, nullptr, nullptr);
+      continue;
+    }
     HandleIncludeLine(context, line);
     if (LoadFailed(*context)) return false;
   }
-  if (context->observer) context->observer->NoBindingsHeader(lines->LinesRead());
+  listener->NoBindingsHeader(*lines);
   return false;
 }
 
-int ReadPasses(LoadContext* context, const FileText& file, int nested) {
-  if (context->observer) {
-    ByteOrderMark mark = FindByteOrderMark(file);
-    if (mark != kNoByteOrderMark) context->observer->ByteOrderMarkFound(mark);
-  }
+// The passes over one file; true unless the file has no bindings header or
+// the load failed.
+template <class Listener>
+bool ReadPasses(LoadContext<Listener>* context, const FileText& file, bool nested) {
+  context->listener->FileStarts(file);
   LineReader lines(file);
-  if (!HeaderPass(context, &lines, nested)) return 0;
+  if (!HeaderPass(context, &lines, nested)) return false;
   BindingsPass(context, &lines);
   lines.Rewind();
   DefinitionsPass(context, &lines);
-  return LoadFailed(*context) ? 0 : 1;
+  return !LoadFailed(*context);
 }
 
-int ReadTopLevel(LoadContext* context, const char* path) {
-  if (path == nullptr) return 0;
+template <class Listener>
+bool ReadTopLevel(void** table, void** index, const char* filter,
+                  const FilterList* filterCopy, const char* path, Listener* listener) {
   FileText file;
   if (ReadWholeFile(path, &file) != kFileRead) {
-    if (context->observer) context->observer->FileFailed(path, 0);
-    return 0;
+    listener->FileFailed(path, false);
+    return false;
   }
-  if (context->observer) context->observer->FileOpened(path, 0);
-  int result = 0;
-  if (SetUpTable(context)) {
-    context->topPath = path;
-    context->storeFailed = false;
-    context->readFailed = false;
-    result = ReadPasses(context, file, 0);
+  listener->FileOpened(path, false);
+  bool read = false;
+  if (SetUpTable(table, index)) {
+    LoadContext<Listener> context(*table, *index, filter, filterCopy, path, listener);
+    read = ReadPasses(&context, file, false);
   }
   FreeFileText(&file);
-  if (context->observer) context->observer->FileClosed(path, 0, result);
-  return result;
+  listener->FileClosed(path, false, read);
+  return read;
 }
 
 }  // namespace
 
-int ReadIncludedFile(LoadContext* context, const char* path, const FileText& file) {
-  if (context->observer) context->observer->FileOpened(path, 1);
-  int result = ReadPasses(context, file, 1);
-  if (context->observer) context->observer->FileClosed(path, 1, result);
-  return result;
+template <class Listener>
+void ReadIncludedFile(LoadContext<Listener>* context, const char* path,
+                      const FileText& file) {
+  context->listener->FileOpened(path, true);
+  bool read = ReadPasses(context, file, true);
+  context->listener->FileClosed(path, true, read);
 }
 
-int ReadDefinitionFile(LoadContext* context, const char* path, int nested) {
-  if (nested) {
-    FileText file;
-    FileReadResult read = ReadWholeFile(path, &file);
-    if (read == kFileNotFound) return 1;
-    if (read == kFileReadFailed) {
-      if (context->observer) context->observer->FileFailed(path, 1);
-      context->readFailed = true;
-      return 0;
-    }
-    int result = ReadIncludedFile(context, path, file);
-    FreeFileText(&file);
-    return result;
+template <class Listener>
+bool ReadDefinitionFile(void** table, void** index, const char* filter, const char* path,
+                        Listener* listener) {
+  FilterList* filterCopy = nullptr;
+  if (filter != nullptr && filter[0] != '\0') {
+    filterCopy = CopyFilterList(filter);
+    if (filterCopy == nullptr) return false;
   }
-  FilterList* copy = nullptr;
-  if (context->filter != nullptr && context->filter[0] != '\0') {
-    copy = CopyFilterList(context->filter);
-    if (copy == nullptr) return 0;
-  }
-  context->filterCopy = copy;
-  int result = ReadTopLevel(context, path);
-  context->filterCopy = nullptr;
-  FreeFilterList(copy);
-  return result;
+  bool read =
+      path != nullptr && ReadTopLevel(table, index, filter, filterCopy, path, listener);
+  FreeFilterList(filterCopy);
+  return read;
 }
+
+template void ReadIncludedFile(LoadContext<NullListener>*, const char*, const FileText&);
+template void ReadIncludedFile(LoadContext<ObserverListener>*, const char*,
+                               const FileText&);
+template bool ReadDefinitionFile(void**, void**, const char*, const char*, NullListener*);
+template bool ReadDefinitionFile(void**, void**, const char*, const char*,
+                                 ObserverListener*);
 
 }  // namespace fyl

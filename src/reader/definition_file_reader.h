@@ -1,19 +1,22 @@
 // Reading a definition file into the table: the frame around the passes.
 //
-// A top-level read (nested 0), the read of the file the host names:
-//   1. reads the whole file; if it cannot, returns 0 and touches nothing;
+// A top-level read, the read of the file the host names:
+//   1. copies the filter list and reads the whole file; if either cannot be
+//      had, it fails and touches nothing;
 //   2. creates the table and its index when the object has none (a failed
 //      index creation is retried by the next load), or empties the table;
 //   3. header pass: up to the bindings header, reading each included file
-//      completely at its include line; without a bindings header, returns 0;
+//      completely at its include line; without a bindings header, it fails;
 //   4. bindings pass, to the end of the file;
 //   5. definitions pass, from the start of the file to the bindings header;
-// and returns 1, or 0 when the load failed on the way: the table store
-// refused a row, or an included file was found and could not be read to its
-// end. A failed load stops there and keeps the rows written so far.
+// and succeeds, unless the load failed on the way: the table store refused a
+// row, or an included file was found and could not be read to its end. A
+// failed load stops there and keeps the rows written so far.
 // A nested read, of an included file, does no set-up and ignores include
-// lines, so inclusion is one level deep. An included file that is not found
-// (see ReadWholeFile) is passed over.
+// lines, so inclusion is one level deep. It has no result of its own: a file
+// without a bindings header adds nothing, and a failure inside it fails the
+// load. An included file that is not found (see ReadWholeFile) is passed
+// over.
 
 #ifndef FYL_READER_DEFINITION_FILE_READER_H_
 #define FYL_READER_DEFINITION_FILE_READER_H_
@@ -23,13 +26,22 @@
 
 namespace fyl {
 
-// The filter copy is made by the top-level read and shared by its nested
-// reads; `context->filterCopy` need not be set by the caller.
-int ReadDefinitionFile(LoadContext* context, const char* path, int nested);
+// The top-level read of `path` with the filter list `filter` into the table
+// `*table` with its index `*index`, creating both when `*table` is null (and
+// the index when `*index` is). True when the read ends after the definitions
+// pass without a failure; false in every other case, and then also without
+// touching the table when `path` is null, the filter copy cannot be had, or
+// the file cannot be read. `listener` hears the read (read_listener.h):
+// a NullListener or an ObserverListener.
+template <class Listener>
+bool ReadDefinitionFile(void** table, void** index, const char* filter, const char* path,
+                        Listener* listener);
 
-// The passes of a nested read over `file`, the text of the included file
-// read from `path`.
-int ReadIncludedFile(LoadContext* context, const char* path, const FileText& file);
+// The nested read of an included file: its passes over `file`, the text read
+// from `path`, within the load of `context`.
+template <class Listener>
+void ReadIncludedFile(LoadContext<Listener>* context, const char* path,
+                      const FileText& file);
 
 // The path of an include line ("[INCLUDE path]") into `out`, which holds
 // kLineBufferSize bytes. False when the path is empty.

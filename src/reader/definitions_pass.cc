@@ -3,41 +3,28 @@
 #include "dbfast.h"
 #include "reader/line_kinds.h"
 #include "reader/passes.h"
-#include "reader/read_observer.h"
+#include "reader/read_listener.h"
 #include "reader/token_scanner.h"
 
 namespace fyl {
 namespace {
 
-// Tells the observer what the line did, with a scan of the line that reports
-// its tokens (the same scan again: the pass's own scan reports nothing).
-void ObserveDefinition(LoadContext* context, const Line& line, DefinitionWrite write,
-                       const DefinitionRow* before, const DefinitionRow* after) {
-  char name[kNameSize];
-  char flagToken[kWordSize];
-  DefinitionRow scratch;
-  ResetRow(&scratch);
-  DefinitionScan scan;
-  ScanDefinitionLine(line.text, line.length, name, &scratch, flagToken, &scan);
-  context->observer->DefinitionApplied(line, scan, write, before, after);
-}
-
-}  // namespace
-
-void ApplyDefinitionLine(LoadContext* context, const Line& line, DefinitionRow* working) {
+// One definition line, applied in the pass's working row.
+template <class Listener>
+void ApplyDefinitionLine(LoadContext<Listener>* context, const Line& line,
+                         DefinitionRow* working) {
   // Token 1 goes straight into the row's key: the name up to its last "#",
   // the variant from there. What stands behind a terminator does not count
   // for the store, but it is never left undefined: the pass's working row is
   // cleared once, and every line leaves only text behind.
+  Listener* listener = context->listener;
   DefinitionRow& row = *working;
   char flagToken[kWordSize] = {0};
 
   Cursor cursor = {line.text, line.text + line.length};
   const char* start = SkipSpaces(cursor.pos, cursor.end);
   if (!ScanWord(&cursor, row.name, kNameSize - 1)) {  // only whitespace
-    if (context->observer) {
-      ObserveDefinition(context, line, kDefinesNothing, nullptr, nullptr);
-    }
+    listener->DefinitionApplied(line, kDefinesNothing, nullptr);
     return;
   }
   const size_t length = (size_t)(cursor.pos - start);
@@ -50,46 +37,48 @@ void ApplyDefinitionLine(LoadContext* context, const Line& line, DefinitionRow* 
     row.variant[0] = '\0';
   }
   if (row.name[0] == '\0') {
-    if (context->observer) {
-      ObserveDefinition(context, line, kDefinesNothing, nullptr, nullptr);
-    }
+    listener->DefinitionApplied(line, kDefinesNothing, nullptr);
     return;
   }
 
   // A select that finds the row writes every column, the key as it stands.
-  bool found = dbf_select(*context->index, &row) == 0;
-  if (!found) ResetRow(&row);
-  DefinitionRow before;
-  if (context->observer && found) before = row;
+  bool found = dbf_select(context->index, &row) == 0;
+  if (found) {
+    listener->RowFound(row);
+  } else {
+    ResetRow(&row);
+  }
   ScanDefinitionTokens(&cursor, &row, flagToken);
   // Both texts are 16 bytes, defined to the end: "FALSE" and "FLOAT" with
   // their terminators compare as whole words.
   row.falseFlag = memcmp(flagToken, "FALSE", 6) == 0 ? 1 : 0;
   if (memcmp(row.valueType, "FLOAT", 6) != 0) row.precision = -1;
-  int failed;
+  bool stored;
   if (found) {
-    failed = dbf_update(*context->index, &row);
+    stored = context->Stored(dbf_update(context->index, &row));
   } else {
     row.bindCount = -1;
-    failed = dbf_insert(*context->table, &row);
+    stored = context->Stored(dbf_insert(context->table, &row));
   }
-  if (failed != 0) context->storeFailed = true;
-  if (context->observer) {
-    DefinitionWrite write = found ? kRowUpdated : kRowInserted;
-    if (failed != 0) write = kWriteFailed;
-    ObserveDefinition(context, line, write, found ? &before : nullptr, &row);
-  }
+  DefinitionWrite write = found ? kRowUpdated : kRowInserted;
+  listener->DefinitionApplied(line, stored ? write : kWriteFailed, &row);
 }
 
-void DefinitionsPass(LoadContext* context, LineReader* lines) {
+}  // namespace
+
+template <class Listener>
+void DefinitionsPass(LoadContext<Listener>* context, LineReader* lines) {
   DefinitionRow working;
   memset(&working, 0, sizeof working);
   Line line;
-  while (!context->storeFailed && lines->Next(&line)) {
+  while (!LoadFailed(*context) && lines->Next(&line)) {
     if (IsCommentLine(line) || IsShortLine(line) || IsIncludeLine(line)) continue;
     if (IsBindingsHeader(line)) return;
     ApplyDefinitionLine(context, line, &working);
   }
 }
+
+template void DefinitionsPass(LoadContext<NullListener>*, LineReader*);
+template void DefinitionsPass(LoadContext<ObserverListener>*, LineReader*);
 
 }  // namespace fyl

@@ -181,18 +181,18 @@ void BuildTable(FilterList* list, size_t count) {
 
 }  // namespace
 
-int MatchesFilter(const char* bindingName, const FilterList* filterList) {
+bool MatchesFilter(const char* bindingName, const FilterList* filterList) {
   const unsigned char* name = (const unsigned char*)bindingName;
   size_t length = strlen(bindingName);
-  if (length == 3 && memcmp(name, "ALL", 3) == 0) return 1;
-  if (filterList == nullptr) return 0;
+  if (length == 3 && memcmp(name, "ALL", 3) == 0) return true;
+  if (filterList == nullptr) return false;
   filterList->steps += length + 1;
   const unsigned char* text = TextAt(filterList, 0);
-  if (text[0] == '\0') return 0;
+  if (text[0] == '\0') return false;
   size_t i = 0;
   while (name[i] != '\0' && name[i] == text[i]) ++i;
   filterList->steps += i + 1;
-  if (name[i] == text[i]) return 1;  // the whole list
+  if (name[i] == text[i]) return true;  // the whole list
 
   size_t b = BucketOf(filterList, name, length);
   size_t low = filterList->buckets[b];
@@ -202,14 +202,14 @@ int MatchesFilter(const char* bindingName, const FilterList* filterList) {
     size_t middle = low + (high - low) / 2;
     filterList->steps += 1;
     int order = CompareNameToToken(filterList, name, length, filterList->tokens[middle]);
-    if (order == 0) return 1;
+    if (order == 0) return true;
     if (order < 0) {
       high = middle;
     } else {
       low = middle + 1;
     }
   }
-  return 0;
+  return false;
 }
 
 FilterList* CopyFilterList(const char* filter) {

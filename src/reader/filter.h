@@ -12,13 +12,13 @@ namespace fyl {
 // not to the list. Opaque; made by CopyFilterList.
 struct FilterList;
 
-// 1 when the binding named `bindingName` passes `filterList`, else 0. A
+// Whether the binding named `bindingName` passes `filterList`. A
 // binding passes when its name is "ALL" (whatever the list), equals the whole
 // list, or equals one of the list's tokens. Tokens are the runs of characters
 // other than blank and 0x01; runs of those only separate. Comparisons are
 // exact and case-sensitive. A null `filterList` is the empty list, which
 // passes "ALL" alone. Allocates nothing.
-int MatchesFilter(const char* bindingName, const FilterList* filterList);
+bool MatchesFilter(const char* bindingName, const FilterList* filterList);
 
 // The copy of `filter` (not null) that a load works with: the text and its
 // token table in one allocation. Null when no memory could be had. Release

@@ -3,7 +3,7 @@
 
 #include "reader/definition_file_reader.h"
 #include "reader/passes.h"
-#include "reader/read_observer.h"
+#include "reader/read_listener.h"
 #include "reader/token_scanner.h"
 
 namespace fyl {
@@ -98,10 +98,11 @@ namespace {
 
 // Reads the file that an include line found, `file` as ReadWholeFile left
 // it; a found file that cannot be read to its end fails the load.
-void ReadFoundFile(LoadContext* context, const char* path, FileReadResult read,
+template <class Listener>
+void ReadFoundFile(LoadContext<Listener>* context, const char* path, FileReadResult read,
                    FileText* file) {
   if (read == kFileReadFailed) {
-    if (context->observer) context->observer->FileFailed(path, 1);
+    context->listener->FileFailed(path, true);
     context->readFailed = true;
     return;
   }
@@ -114,12 +115,12 @@ void ReadFoundFile(LoadContext* context, const char* path, FileReadResult read,
 // Each path is opened once, and what opened is what is read: opening to test
 // and then again to read would let the file change in between, and would use
 // up the only writer of a pipe.
-void HandleIncludeLine(LoadContext* context, const Line& line) {
+template <class Listener>
+void HandleIncludeLine(LoadContext<Listener>* context, const Line& line) {
+  Listener* listener = context->listener;
   char includePath[kLineBufferSize];
   if (!TakeIncludePath(line, includePath)) {
-    if (context->observer) {
-      context->observer->IncludeLine(line, kIncludeNoPath, "", nullptr, nullptr);
-    }
+    listener->IncludeLine(line, kIncludeNoPath, "", nullptr, nullptr);
     return;
   }
 #if defined(_WIN32)
@@ -127,20 +128,15 @@ void HandleIncludeLine(LoadContext* context, const Line& line) {
   // console; the path beside the including file ends in the same name.
   size_t deviceLength;
   if (FindWindowsDeviceName(includePath, &deviceLength) != nullptr) {
-    if (context->observer) {
-      context->observer->IncludeLine(line, kIncludeDeviceName, includePath, nullptr,
-                                     nullptr);
-    }
+    listener->IncludeLine(line, kIncludeDeviceName, includePath, nullptr, nullptr);
     return;
   }
 #endif
   FileText file;
   FileReadResult read = ReadWholeFile(includePath, &file);
   if (read != kFileNotFound) {
-    if (context->observer) {
-      context->observer->IncludeLine(line, kIncludeFoundAsWritten, includePath, nullptr,
-                                     includePath);
-    }
+    listener->IncludeLine(line, kIncludeFoundAsWritten, includePath, nullptr,
+                          includePath);
     ReadFoundFile(context, includePath, read, &file);
     return;
   }
@@ -150,10 +146,7 @@ void HandleIncludeLine(LoadContext* context, const Line& line) {
   size_t pathLength = strlen(includePath);
   if (separator != nullptr) directoryLength = (size_t)(separator - includingPath) + 1;
   if (separator == nullptr || directoryLength + pathLength > kMaxLineLength) {
-    if (context->observer) {
-      context->observer->IncludeLine(line, kIncludeNotFound, includePath, nullptr,
-                                     nullptr);
-    }
+    listener->IncludeLine(line, kIncludeNotFound, includePath, nullptr, nullptr);
     return;
   }
   char combinedPath[kLineBufferSize];
@@ -161,12 +154,12 @@ void HandleIncludeLine(LoadContext* context, const Line& line) {
   memcpy(combinedPath + directoryLength, includePath, pathLength + 1);
   read = ReadWholeFile(combinedPath, &file);
   bool found = read != kFileNotFound;
-  if (context->observer) {
-    context->observer->IncludeLine(line, found ? kIncludeFoundBeside : kIncludeNotFound,
-                                   includePath, combinedPath,
-                                   found ? combinedPath : nullptr);
-  }
+  listener->IncludeLine(line, found ? kIncludeFoundBeside : kIncludeNotFound, includePath,
+                        combinedPath, found ? combinedPath : nullptr);
   if (found) ReadFoundFile(context, combinedPath, read, &file);
 }
+
+template void HandleIncludeLine(LoadContext<NullListener>*, const Line&);
+template void HandleIncludeLine(LoadContext<ObserverListener>*, const Line&);
 
 }  // namespace fyl

@@ -10,9 +10,7 @@
 
 namespace fyl {
 
-// 1 when `line` is null or empty, begins with "//", or begins with "#".
-int IsCommentLine(const char* line);
-
+// Empty (no characters, no newline), or beginning with "//" or "#".
 inline bool IsCommentLine(const Line& line) {
   return line.FullLength() == 0 || line.text[0] == '#' ||
          (line.length >= 2 && line.text[0] == '/' && line.text[1] == '/');

@@ -1,5 +1,5 @@
-// What one load carries through its reads: the object's table and index,
-// the filter list, and whether the load has failed on the way.
+// What one load carries through its reads: the table and index it fills, the
+// filter list, who listens, and whether the load has failed on the way.
 
 #ifndef FYL_READER_LOAD_CONTEXT_H_
 #define FYL_READER_LOAD_CONTEXT_H_
@@ -7,23 +7,42 @@
 namespace fyl {
 
 struct FilterList;
-class ReadObserver;
 
+// Made by the top-level read once the table is set up, and shared by the
+// reads of its included files. `Listener` is one of read_listener.h.
+template <class Listener>
 struct LoadContext {
-  void** table;  // the object's handles; a top-level read may create them
-  void** index;
-  const char* filter;            // as the host gave it; null ignores bindings
-  const FilterList* filterCopy;  // the load's copy, null when the list is empty
-  const char* topPath;           // the path of the top-level read
-  ReadObserver* observer;        // null unless a tool listens
-  bool storeFailed;              // set by the first failed insert or update
-  // Set when an included file was found but could not be read to its end.
-  // Last, with its default, so that a context can be written without it.
-  bool readFailed = false;
+  LoadContext(void* table, void* index, const char* filter, const FilterList* filterCopy,
+              const char* topPath, Listener* listener)
+      : table(table),
+        index(index),
+        filter(filter),
+        filterCopy(filterCopy),
+        topPath(topPath),
+        listener(listener),
+        storeFailed(false),
+        readFailed(false) {}
+
+  void* const table;
+  void* const index;
+  const char* const filter;            // as the host gave it; null ignores bindings
+  const FilterList* const filterCopy;  // the load's copy, null when the list is empty
+  const char* const topPath;           // the path of the top-level read
+  Listener* const listener;
+  bool storeFailed;  // set by the first failed insert or update
+  bool readFailed;   // an included file was found but could not be read to its end
+
+  // Whether the table store took a row: `storeResult` is what dbf_insert or
+  // dbf_update returned, 0 when done. A refusal fails the load.
+  bool Stored(int storeResult) {
+    if (storeResult != 0) storeFailed = true;
+    return storeResult == 0;
+  }
 };
 
 // A failed load stops where it failed, keeping the rows written so far.
-inline bool LoadFailed(const LoadContext& context) {
+template <class Listener>
+inline bool LoadFailed(const LoadContext<Listener>& context) {
   return context.storeFailed || context.readFailed;
 }
 

@@ -1,5 +1,7 @@
 // The passes of a read over one file. Each takes the lines from where the
-// reader stands and writes rows through the load's table and index.
+// reader stands and writes rows through the load's table and index. All are
+// templates over the load's listener (read_listener.h), instantiated for
+// NullListener and ObserverListener in their .cc files.
 
 #ifndef FYL_READER_PASSES_H_
 #define FYL_READER_PASSES_H_
@@ -13,19 +15,18 @@ namespace fyl {
 // From the line after the bindings header to the end of the file: gives every
 // bound name a row and counts, in bindCount, the bindings that pass the
 // filter. With a null filter it reads the section and changes nothing.
-void BindingsPass(LoadContext* context, LineReader* lines);
+template <class Listener>
+void BindingsPass(LoadContext<Listener>* context, LineReader* lines);
 
 // From the start of the file to the bindings header: fills or creates the
 // rows of the definition lines.
-void DefinitionsPass(LoadContext* context, LineReader* lines);
-
-// One definition line, as the definitions pass applies it, built in the
-// pass's working row.
-void ApplyDefinitionLine(LoadContext* context, const Line& line, DefinitionRow* working);
+template <class Listener>
+void DefinitionsPass(LoadContext<Listener>* context, LineReader* lines);
 
 // One include line of a top-level read: finds the named file as written or
 // beside the including file, and reads it completely.
-void HandleIncludeLine(LoadContext* context, const Line& line);
+template <class Listener>
+void HandleIncludeLine(LoadContext<Listener>* context, const Line& line);
 
 }  // namespace fyl
 

@@ -4,9 +4,10 @@
 // A tool that wants to show how a file was read (the kind of each line, the
 // tokens of a definition line and where one was cut, the row a line wrote,
 // how an include was found) derives from ReadObserver, overrides the events
-// it wants and sets LoadContext::observer for the load. The library's own
-// loads leave the observer null, and the reader makes every call below only
-// when it is set: a host pays nothing for them and sees no difference.
+// it wants and hands it to DefinitionTable::Load. The library's own loads
+// have no observer, and the reader is built for them without any of the
+// calls below (read_listener.h): a host pays nothing for them and sees no
+// difference.
 //
 // Events come in reading order, which is the order of the format's passes:
 // for each file (the host's, and each included file inside the header pass
@@ -33,7 +34,6 @@
 #include <stddef.h>
 
 #include "reader/line_reader.h"
-#include "reader/load_context.h"
 #include "table/definition_row.h"
 
 namespace fyl {
@@ -102,7 +102,8 @@ class ReadObserver {
   // not read to its end (nested 0), or an included file was found and could
   // not be read to its end (nested 1). Either way the load fails.
   virtual void FileFailed(const char* /*path*/, int /*nested*/) {}
-  // The read of the file ended with `result`, as ReadDefinitionFile gives it.
+  // The read of the file ended with `result`: 1 when it was read to its end,
+  // 0 when it failed (what the host's LoadDefinitions returns, for its file).
   virtual void FileClosed(const char* /*path*/, int /*nested*/, int /*result*/) {}
 
   // The file starts with a byte-order mark, which the format does not
@@ -139,23 +140,16 @@ class ReadObserver {
   }
 
   // A definition line as the definitions pass applied it. `scan` tells what
-  // the scan pattern read from it (see token_scanner.h). `before` is the row
-  // the line updated as it was (null unless kRowUpdated), `after` the row as
-  // written (null for kDefinesNothing; for kWriteFailed the row refused).
+  // the scan pattern read from it (see token_scanner.h). `before` is the
+  // stored row the line found, as it was (null unless the line updates a row:
+  // kRowUpdated, or kWriteFailed when the update was refused), `after` the
+  // row as written (null for kDefinesNothing; for kWriteFailed the row
+  // refused).
   virtual void DefinitionApplied(const Line& /*line*/, const DefinitionScan& /*scan*/,
                                  DefinitionWrite /*write*/,
                                  const DefinitionRow* /*before*/,
                                  const DefinitionRow* /*after*/) {}
 };
-
-// The pass's report of one line: LineRead, then LineCut when the line reader
-// cut it. Called only when an observer is set.
-inline void ObserveLine(LoadContext* context, const LineReader& lines, ReadPass pass,
-                        const Line& line, LineKind kind) {
-  context->observer->LineRead(pass, line, kind);
-  size_t writtenLength = lines.CutLength(line);
-  if (writtenLength != 0) context->observer->LineCut(line, writtenLength);
-}
 
 }  // namespace fyl
 

@@ -1,19 +1,23 @@
 // The library object behind the host's interface.
 
-#ifndef FYL_BOUNDARY_FYL_LIB_H_
-#define FYL_BOUNDARY_FYL_LIB_H_
+#ifndef FYL_BOUNDARY_LIBRARY_OBJECT_H_
+#define FYL_BOUNDARY_LIBRARY_OBJECT_H_
 
 #include <stddef.h>
 
+#include "boundary/definition_table.h"
 #include "fyl/fyl.h"
 
-// Owns the definition table and its index, both held by the table store,
-// from the load that creates them until destruction. Holds nothing else: a
-// load's rows live on its stack, and lookups answer in the process-wide row.
-class FylLib : public OrvKit::OrvFylLib {
+namespace fyl {
+
+// What FylFactoryCreate makes. Holds its definition table and nothing else:
+// a load's rows live on its stack, and lookups answer in the process-wide
+// row. Every operation forwards to the table, turning its yes or no into the
+// interface's 1 or 0.
+class LibraryObject : public OrvKit::OrvFylLib {
  public:
-  FylLib() : table(nullptr), index(nullptr) {}
-  ~FylLib() override;
+  LibraryObject() {}
+  ~LibraryObject() override {}
 
   int LoadDefinitions(const char* filter, const char* path) override;
   int LoadDefinitions(const char* path) override;
@@ -28,13 +32,12 @@ class FylLib : public OrvKit::OrvFylLib {
   static void operator delete(void* object) noexcept;
 
  private:
-  FylLib(const FylLib&) = delete;
-  FylLib& operator=(const FylLib&) = delete;
+  LibraryObject(const LibraryObject&) = delete;
+  LibraryObject& operator=(const LibraryObject&) = delete;
 
-  int ReadDefinitionFile(const char* filter, const char* path, int nested);
-
-  void* table;
-  void* index;
+  DefinitionTable table_;
 };
 
-#endif  // FYL_BOUNDARY_FYL_LIB_H_
+}  // namespace fyl
+
+#endif  // FYL_BOUNDARY_LIBRARY_OBJECT_H_

@@ -1,0 +1,50 @@
+// One definition table: the table and its index, as the table store holds
+// them, with the load that fills them and the lookup that answers from them.
+// The library object holds one; the tool and the tests use one directly, to
+// listen to a load or to walk the stored rows.
+
+#ifndef FYL_BOUNDARY_DEFINITION_TABLE_H_
+#define FYL_BOUNDARY_DEFINITION_TABLE_H_
+
+namespace fyl {
+
+class ReadObserver;
+
+// Owns both handles from the load that creates them until destruction, which
+// releases the index and then the table. Never copied.
+class DefinitionTable {
+ public:
+  DefinitionTable() : table_(nullptr), index_(nullptr) {}
+  ~DefinitionTable();
+
+  // Reads the definition file at `path`, and the files it includes, into the
+  // table: the first load creates the table and its index, every later one
+  // empties the table first. `filter` is the filter list (null ignores every
+  // bindings section). True when the file was read to its end; every other
+  // ending, and what it leaves in the table, is listed at LoadDefinitions in
+  // fyl/fyl.h.
+  bool Load(const char* filter, const char* path);
+  // The same with `observer` listening to the read; null listens to nothing.
+  bool Load(const char* filter, const char* path, ReadObserver* observer);
+
+  // The definition of `key` (see lookup/find_definition.h): true when found,
+  // with the texts pointing into the process-wide query row.
+  bool Find(const char* key, const char** valueType, const char** text1,
+            const char** text2, const char** text3, int* precision) const;
+
+  // The store's handles, null until a load creates them: for the tools and
+  // tests that walk the stored rows or select through the index themselves.
+  void* table() const { return table_; }
+  void* index() const { return index_; }
+
+ private:
+  DefinitionTable(const DefinitionTable&) = delete;
+  DefinitionTable& operator=(const DefinitionTable&) = delete;
+
+  void* table_;
+  void* index_;
+};
+
+}  // namespace fyl
+
+#endif  // FYL_BOUNDARY_DEFINITION_TABLE_H_

@@ -1,0 +1,74 @@
+#include "reader/read_listener.h"
+
+#include "reader/binding_line.h"
+#include "reader/token_scanner.h"
+
+namespace fyl {
+
+void ObserverListener::FileOpened(const char* path, bool nested) {
+  observer_->FileOpened(path, nested ? 1 : 0);
+}
+
+void ObserverListener::FileFailed(const char* path, bool nested) {
+  observer_->FileFailed(path, nested ? 1 : 0);
+}
+
+void ObserverListener::FileClosed(const char* path, bool nested, bool read) {
+  observer_->FileClosed(path, nested ? 1 : 0, read ? 1 : 0);
+}
+
+void ObserverListener::FileStarts(const FileText& file) {
+  ByteOrderMark mark = FindByteOrderMark(file);
+  if (mark != kNoByteOrderMark) observer_->ByteOrderMarkFound(mark);
+}
+
+void ObserverListener::LineRead(const LineReader& lines, ReadPass pass, const Line& line,
+                                LineKind kind) {
+  observer_->LineRead(pass, line, kind);
+  size_t writtenLength = lines.CutLength(line);
+  if (writtenLength != 0) observer_->LineCut(line, writtenLength);
+}
+
+void ObserverListener::NoBindingsHeader(const LineReader& lines) {
+  observer_->NoBindingsHeader(lines.LinesRead());
+}
+
+void ObserverListener::IncludeLine(const Line& line, IncludeOutcome outcome,
+                                   const char* writtenPath, const char* triedPath,
+                                   const char* foundPath) {
+  observer_->IncludeLine(line, outcome, writtenPath, triedPath, foundPath);
+}
+
+void ObserverListener::BindingLineRead(const Line& line, const BindingLine* binding,
+                                       bool passesFilter) {
+  BindingLineProblem problem =
+      binding != nullptr ? kBindingLineScans : DescribeBindingLine(line);
+  observer_->BindingLineRead(line, binding, problem, passesFilter);
+}
+
+void ObserverListener::BindingItem(const char* text, size_t length,
+                                   BindingItemOutcome outcome, const DefinitionRow* row) {
+  observer_->BindingItem(text, length, outcome, row);
+}
+
+void ObserverListener::RowFound(const DefinitionRow& row) {
+  rowFound_ = row;
+  haveRowFound_ = true;
+}
+
+void ObserverListener::DefinitionApplied(const Line& line, DefinitionWrite write,
+                                         const DefinitionRow* after) {
+  // The same scan again, this time with a report: the pass's own scan
+  // reports nothing.
+  char name[kNameSize];
+  char flagToken[kWordSize];
+  DefinitionRow scratch;
+  ResetRow(&scratch);
+  DefinitionScan scan;
+  ScanDefinitionLine(line.text, line.length, name, &scratch, flagToken, &scan);
+  const DefinitionRow* before = haveRowFound_ ? &rowFound_ : nullptr;
+  haveRowFound_ = false;
+  observer_->DefinitionApplied(line, scan, write, before, after);
+}
+
+}  // namespace fyl
