@@ -12,9 +12,9 @@
 namespace fyl_fmt {
 namespace {
 
-// A field that no other field can run into.
+// A field that no other field can run into: its length, ":", its bytes.
 void Put(std::string* out, const std::string& field) {
-  *out += std::to_string(field.size()) + ":" + field;
+  *out += std::to_string(field.size()) + ":" + field + " ";
 }
 
 }  // namespace
