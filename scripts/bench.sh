@@ -7,7 +7,10 @@
 #   scripts/bench.sh [fyl_bench flags...]   e.g. --fyl_sizes=10000,100000
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
 jobs=${FYL_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+fyl_provide scripts/bench.sh bench
 
 cmake --preset default -DFYL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build --preset default -j "$jobs" --target fyl_bench

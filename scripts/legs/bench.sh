@@ -5,19 +5,14 @@
 # Timing is not judged here: scripts/bench.sh takes the figures.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/lib/packages.sh
 jobs=${FYL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 have_header() {
   echo "#include <$1>" | "${CXX:-c++}" -E -x c++ - >/dev/null 2>&1
 }
-if ! have_header benchmark/benchmark.h; then
-  echo "bench leg skipped: Google Benchmark is not installed (apt-get install libbenchmark-dev)"
-  exit 0
-fi
-if ! have_header sqlite3.h; then
-  echo "bench leg skipped: SQLite is not installed (apt-get install libsqlite3-dev)"
-  exit 0
-fi
+have_header benchmark/benchmark.h || fyl_leg_unavailable bench "Google Benchmark is not installed"
+have_header sqlite3.h || fyl_leg_unavailable bench "SQLite's header is not installed"
 
 cmake --preset default -DFYL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build --preset default -j "$jobs" --target fyl_bench dbfast_bench

@@ -9,6 +9,7 @@
 #   FYL_FUZZ_SECONDS   time per fuzzer (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/lib/packages.sh
 root=$PWD
 jobs=${FYL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 seconds=${FYL_FUZZ_SECONDS:-60}
@@ -22,20 +23,16 @@ for candidate in "" -19 -18 -17 -16 -15 -14; do
     break
   fi
 done
-if [[ $suffix == none ]]; then
-  echo "fuzz: clang++ not found; leg skipped"
-  exit 0
-fi
+[[ $suffix != none ]] || fyl_leg_unavailable fuzz "clang++ not found"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
   > "$work/probe.cc"
 if ! "clang++$suffix" -fsanitize=fuzzer,address,undefined "$work/probe.cc" -o "$work/probe" \
     > "$work/probe.log" 2>&1; then
-  echo "fuzz: clang++$suffix cannot link libFuzzer with the sanitizers" \
-    "(libclang-rt missing?); leg skipped"
   sed 's/^/  /' "$work/probe.log" | head -5
-  exit 0
+  fyl_leg_unavailable fuzz "clang++$suffix cannot link libFuzzer with the sanitizers" \
+    "(libclang-rt missing?)"
 fi
 
 cmake --preset fuzz -DCMAKE_C_COMPILER="clang$suffix" -DCMAKE_CXX_COMPILER="clang++$suffix"
@@ -53,24 +50,34 @@ for entry in "${fuzzers[@]}"; do
   seeds=$root/fuzz/corpus/${name%_fuzz}
   corpus=$work/corpus-$name
   artifacts=$work/artifacts-$name
-  mkdir -p "$corpus" "$artifacts" "$work/tmp-$name"
+  tmp=$work/tmp-$name run=$work/run-$name
+  mkdir -p "$corpus" "$artifacts" "$tmp" "$run"
   log=$work/$name.log
   status=0
   # The fuzzer writes new inputs into the scratch corpus, never into the
-  # seeds. Paths are absolute: load_fuzz changes its working directory.
-  TMPDIR=$work/tmp-$name "$root/build/fuzz/fuzz/$name" \
+  # seeds. It runs in a directory of its own, where libFuzzer puts what it
+  # writes by default (the logs of -jobs, fuzz-N.log), and keeps its scratch
+  # files under $TMPDIR. Paths are absolute: load_fuzz changes its working
+  # directory.
+  (cd "$run" && TMPDIR=$tmp exec "$root/build/fuzz/fuzz/$name" \
     -seed=1 -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 \
     -dict="$root/fuzz/${name%_fuzz}.dict" -artifact_prefix="$artifacts/" \
-    "$corpus" "$seeds" > "$log" 2>&1 || status=$?
+    "$corpus" "$seeds") > "$log" 2>&1 || status=$?
   summary=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
-  if ((status == 0)) && [[ -z $(find "$artifacts" -mindepth 1 -print -quit) ]]; then
+  left=$(find "$tmp" -mindepth 1 -print -quit)
+  if ((status == 0)) && [[ -z $(find "$artifacts" -mindepth 1 -print -quit) ]] &&
+    [[ -z $left ]]; then
     echo "fuzz: $name clean for ${seconds} s: $summary"
     continue
   fi
   failed=1
   printf '\n==== %s failed (exit %d); the end of its log:\n' "$name" "$status"
   tail -n 80 "$log"
+  if ((status == 0)) && [[ -n $left ]]; then
+    echo "$name ended but left its scratch files behind:"
+    find "$tmp" -mindepth 1 | sed 's/^/  /'
+  fi
   mkdir -p "$root/build/fuzz/artifacts"
   for artifact in "$artifacts"/*; do
     [[ -e $artifact ]] || continue

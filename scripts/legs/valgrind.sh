@@ -5,12 +5,10 @@
 # executables run side by side; each one's report is printed when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/lib/packages.sh
 jobs=${FYL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-if ! command -v valgrind >/dev/null 2>&1; then
-  echo "valgrind: not installed; leg skipped"
-  exit 0
-fi
+command -v valgrind >/dev/null 2>&1 || fyl_leg_unavailable valgrind "valgrind is not installed"
 
 cmake --preset default
 cmake --build --preset default -j "$jobs"

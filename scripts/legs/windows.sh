@@ -1,18 +1,21 @@
 #!/bin/bash
-# The two Windows builds, each built and run under Wine when this machine has
-# its tools (.ci/run installs them):
+# The two Windows builds, each built and run under Wine (scripts/test.sh
+# installs their tools):
 #
 #   msvc-abi  fyl.dll and dbfast.dll as shipped, in the Microsoft C++ ABI:
 #             clang-14 and lld-link-14 against Wine's C runtime (libwine-dev);
 #             their export and import tables, and the ABI host test.
 #   mingw     the libraries, the fyl tool and the whole test suite, built with
-#             MinGW-w64 g++ (POSIX threads flavour).
+#             MinGW-w64 g++ (POSIX threads flavour). Its tests run twice
+#             (ctest --repeat until-fail:2): a test that depends on what an
+#             earlier run left behind fails the second time.
 #
-# A leg whose tools are missing says which and is skipped; without Wine a leg
-# is built but not run. Both legs share one fresh Wine prefix in a temporary
+# Missing tools fail the leg, naming what is missing, unless FYL_SKIP_LEGS
+# names it. Both builds share one fresh Wine prefix in a temporary
 # directory, set up once before the first test and removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/lib/packages.sh
 jobs=${FYL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 wine_include=/usr/include/wine/wine
@@ -37,10 +40,9 @@ since() {
   printf '%d.%02d' $((d / 1000000)) $((d / 10000 % 100))
 }
 
-have_wine=yes
 if ! command -v wine64 >/dev/null && [[ ! -x /usr/lib/wine/wine64 ]] &&
   ! command -v wine >/dev/null; then
-  have_wine=
+  fyl_leg_unavailable windows "no wine64 or wine to run the tests with"
 fi
 
 prefix_ready=
@@ -56,28 +58,27 @@ prepare_wine() {
   prefix_ready=yes
 }
 
-# leg NAME TOOLS...: configures, builds and tests preset NAME.
+# leg NAME TOOLS... [-- CTEST_ARGS...]: configures, builds and tests preset
+# NAME.
 leg() {
-  local name=$1 lacking start
+  local name=$1 tools=() lacking start
   shift
-  lacking=$(missing "$@")
-  if [[ -n $lacking ]]; then
-    echo "SKIPPED windows $name leg: missing$lacking"
-    return
-  fi
+  while (($#)) && [[ $1 != -- ]]; do
+    tools+=("$1")
+    shift
+  done
+  (($#)) && shift
+  lacking=$(missing "${tools[@]}")
+  [[ -z $lacking ]] || fyl_leg_unavailable windows "the $name build lacks$lacking"
   printf '\n---- windows %s\n' "$name"
   start=$(now)
   cmake --preset "$name"
   cmake --build --preset "$name" -j "$jobs"
   local built
   built=$(since "$start")
-  if [[ -z $have_wine ]]; then
-    echo "windows $name leg: built in $built s; tests NOT RUN: no wine64 or wine"
-    return
-  fi
   prepare_wine
   start=$(now)
-  ctest --preset "$name" -j "$jobs"
+  ctest --preset "$name" -j "$jobs" "$@"
   echo "windows $name leg: configure and build $built s, tests $(since "$start") s"
 }
 
@@ -85,4 +86,4 @@ leg msvc-abi clang-14 clang++-14 lld-link-14 llvm-ar-14 llvm-ranlib-14 llvm-rc-1
   llvm-readobj-14 "$wine_include/msvcrt/stdio.h" "$wine_include/windows/windows.h" \
   "$wine_libs/libucrtbase.a" "$wine_libs/libkernel32.a"
 leg mingw x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix \
-  /usr/src/googletest/CMakeLists.txt
+  /usr/src/googletest/CMakeLists.txt -- --repeat until-fail:2
