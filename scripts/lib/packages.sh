@@ -58,12 +58,12 @@ fyl_npm_packages() {
 # fyl_missing_npm NAME@VERSION...: prints those not installed for the whole
 # machine in that version, one a line; all of them when npm is missing.
 fyl_missing_npm() {
-  local spec root=
+  local package root=
   command -v npm >/dev/null 2>&1 && root=$(npm root -g 2>/dev/null)
-  for spec in "$@"; do
+  for package in "$@"; do
     [[ -n $root ]] &&
-      grep -q "\"version\": *\"${spec##*@}\"" "$root/${spec%@*}/package.json" 2>/dev/null ||
-      echo "$spec"
+      grep -q "\"version\": *\"${package##*@}\"" "$root/${package%@*}/package.json" 2>/dev/null ||
+      echo "$package"
   done
 }
 
