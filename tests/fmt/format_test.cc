@@ -89,6 +89,18 @@ TEST(Format, SetsEachBlockOfDefinitionLinesInColumns) {
        "A X Y Z eight  1\nLonger B C D 1 2 x y z  w   v\n",
        "A      X Y Z eight  1\nLonger B C D 1 2 x y z w   v\n",
        {}},
+      {"a UTF-8 file: widths in characters",
+       "T \xC2\xB0"
+       "C x\nT degC x\n",
+       "T \xC2\xB0"
+       "C   x\nT degC x\n",
+       {}},
+      {"any other file: widths in bytes",
+       "T \xB0\xB0"
+       "C x\nT degC x\n",
+       "T \xB0\xB0"
+       "C  x\nT degC x\n",
+       {}},
       {"the header section only", "[BINDINGS]\nA   B\n", "[BINDINGS]\nA   B\n", {}},
       {"a file without a bindings header", "A   B\n", "A B\n", {}},
   };
@@ -107,11 +119,11 @@ TEST(Format, KeepsEveryOtherLineAndEveryLineEnd) {
        "A B\r\nC D\nE F\r\n[BINDINGS]\nP = A, B",
        {}},
       {"a carriage return of its own is whitespace", "A\rB   C\n", "A B C\n", {}},
-      {"a byte-order mark is part of the first token",
+      {"a byte-order mark is part of the first token, and takes no room",
        "\xEF\xBB\xBF"
        "A  B\nLonger C\n",
        "\xEF\xBB\xBF"
-       "A   B\nLonger C\n",
+       "A      B\nLonger C\n",
        {}},
   };
   for (const FormatCase& c : cases) ExpectFormat(c);
