@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "fmt/replace_file.h"
+#include "fmt/rewrite_file.h"
 #include "fmt/unified_diff.h"
 
 #if defined(_WIN32)
@@ -61,7 +61,7 @@ int Run(const RunOptions& options, const std::vector<std::string>& files) {
     if (!options.check && !options.diff && !options.write) out += result.text;
     fwrite(out.data(), 1, out.size(), stdout);
     std::string problem;
-    if (options.write && changes && !ReplaceFile(path, result.text, &problem)) {
+    if (options.write && changes && !RewriteFile(path, result.text, &problem)) {
       fprintf(stderr, "fyl: %s: cannot be rewritten: %s\n", name.c_str(),
               problem.c_str());
       failed = true;

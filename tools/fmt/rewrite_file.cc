@@ -1,4 +1,4 @@
-#include "fmt/replace_file.h"
+#include "fmt/rewrite_file.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -22,7 +22,7 @@ namespace fyl_fmt {
 
 namespace fs = std::filesystem;
 
-bool ReplaceFile(const std::string& path, const std::string& text, std::string* problem) {
+bool RewriteFile(const std::string& path, const std::string& text, std::string* problem) {
   std::error_code error;
   fs::path target = path;
   if (fs::is_symlink(target, error)) target = fs::canonical(target, error);
