@@ -60,6 +60,16 @@ TEST(FmtCommand, PrintsTheFormattedFile) {
       RunTool(kGoldenDir, {"fmt", "-"}, ReadAll(kGoldenDir / "plant.fyl"));
   EXPECT_EQ(fromInput.status, 0);
   EXPECT_EQ(fromInput.out, ReadAll(kGoldenDir / "plant.formatted"));
+
+  fyl_fmt::Options wide;
+  wide.gap = 3;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"fmt", "--gap", "3", "plant.fyl"},
+        std::vector<std::string>{"fmt", "plant.fyl", "--gap=3"}}) {
+    fyl_test::ProgramRun gap = RunTool(kGoldenDir, arguments);
+    EXPECT_EQ(gap.status, 0);
+    EXPECT_EQ(gap.out, fyl_fmt::Format(ReadAll(kGoldenDir / "plant.fyl"), wide).text);
+  }
 }
 
 TEST(FmtCommand, CheckNamesTheFilesThatWouldChangeAndSaysWhyLinesStay) {
@@ -88,6 +98,9 @@ TEST(FmtCommand, WriteRewritesOnlyTheFilesThatChange) {
   const std::string tidy = dir.Write("tidy.fyl", formatted);
   const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
   fs::last_write_time(tidy, longAgo);
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
+                         fs::perms::group_read;  // Windows keeps only read-only
+  fs::permissions(plant, mode);
 
   fyl_test::ProgramRun run =
       RunTool(dir.path(), {"fmt", "--write", "plant.fyl", "tidy.fyl"});
@@ -95,6 +108,10 @@ TEST(FmtCommand, WriteRewritesOnlyTheFilesThatChange) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadAll(plant), formatted);
+#if !defined(_WIN32)
+  EXPECT_EQ(fs::status(plant).permissions(), mode)
+      << "the new file has other permissions";
+#endif
   EXPECT_EQ(fs::last_write_time(tidy), longAgo) << "a formatted file was written";
   std::vector<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
