@@ -96,8 +96,8 @@ TEST(FmtCommand, WriteRewritesOnlyTheFilesThatChange) {
   const std::string plant = dir.Write("plant.fyl", ReadAll(kGoldenDir / "plant.fyl"));
   const std::string formatted = ReadAll(kGoldenDir / "plant.formatted");
   const std::string tidy = dir.Write("tidy.fyl", formatted);
-  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
-  fs::last_write_time(tidy, longAgo);
+  fs::last_write_time(tidy, fs::file_time_type::clock::now() - std::chrono::hours(24));
+  const auto longAgo = fs::last_write_time(tidy);  // as the file system keeps it
   const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
                          fs::perms::group_read;  // Windows keeps only read-only
   fs::permissions(plant, mode);
