@@ -1,6 +1,7 @@
 #include "lsp/server.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -461,11 +462,41 @@ struct Cursor {
   size_t column;
 };
 
-Cursor CursorOf(const std::string& text, const Json& params, PositionEncoding encoding) {
+// The position a request names, checked before anything else is looked at.
+std::pair<int, size_t> PositionOf(const Json& params) {
   const Json& position = Member(params, "position");
-  int line = static_cast<int>(NumberMember(position, "line"));
-  size_t character = static_cast<size_t>(NumberMember(position, "character"));
-  return Cursor{line + 1, LineIndex(text).ToColumn(line, character, encoding)};
+  int64_t line = NumberMember(position, "line");
+  int64_t character = NumberMember(position, "character");
+  if (line > INT32_MAX) throw BadParams{"'line' is not a position"};
+  return {static_cast<int>(line), static_cast<size_t>(character)};
+}
+
+Cursor CursorOf(const std::string& text, std::pair<int, size_t> position,
+                PositionEncoding encoding) {
+  return Cursor{position.first + 1,
+                LineIndex(text).ToColumn(position.first, position.second, encoding)};
+}
+
+// Of the tokens or items on a line, the one the cursor stands on, else the
+// one it stands just behind; null when neither.
+template <typename Items, typename SpanOf>
+const typename Items::value_type* Touched(const Items& items, size_t column,
+                                          SpanOf spanOf) {
+  for (const auto& item : items) {
+    const Span& span = spanOf(item);
+    if (column >= span.start && column < span.end) return &item;
+  }
+  for (const auto& item : items) {
+    if (spanOf(item).Holds(column)) return &item;
+  }
+  return nullptr;
+}
+
+const Span& TokenSpan(const DefinitionToken& token) {
+  return token.span;
+}
+const Span& ItemSpan(const ItemModel& item) {
+  return item.span;
 }
 
 template <typename Map>
@@ -513,39 +544,36 @@ std::string ItemHover(const ItemModel& item) {
 }  // namespace
 
 Json Server::Hover(const Json& params) {
+  std::pair<int, size_t> position = PositionOf(params);
   Document* document = Find(params);
   if (document == nullptr) return nullptr;
   const Analysis& analysis = *document->analysis;
   const DocumentModel& model = analysis.model();
-  Cursor at = CursorOf(document->text, params, encoding_);
+  Cursor at = CursorOf(document->text, position, encoding_);
   std::string text;
   Span span;
   if (const IncludeModel* include = AtLine(model.includes, at.line)) {
     text = IncludeHover(*include);
     span = include->path;
   } else if (const DefinitionLineModel* line = AtLine(model.definitionLines, at.line)) {
-    for (const DefinitionToken& token : line->tokens) {
-      if (!token.span.Holds(at.column)) continue;
-      span = token.span;
-      text = token.index == 0
+    if (const DefinitionToken* token = Touched(line->tokens, at.column, TokenSpan)) {
+      span = token->span;
+      text = token->index == 0
                  ? analysis.Explain(line->key)
-                 : fyl_tool::Quote(token.text) + " is read as the " +
-                       kTokenRoles[token.index] + " of " + fyl_tool::Quote(line->key);
-      break;
+                 : fyl_tool::Quote(token->text) + " is read as the " +
+                       kTokenRoles[token->index] + " of " + fyl_tool::Quote(line->key);
     }
   } else if (const BindingModel* binding = AtLine(model.bindings, at.line)) {
-    for (const ItemModel& item : binding->items) {
-      if (!item.span.Holds(at.column)) continue;
-      span = item.span;
-      text = ItemHover(item);
+    if (const ItemModel* item = Touched(binding->items, at.column, ItemSpan)) {
+      span = item->span;
+      text = ItemHover(*item);
       if (text.empty()) {
-        if (item.key != item.written) {
-          text = "binding item " + fyl_tool::Quote(item.written) + " binds " +
-                 fyl_tool::Quote(item.key) + "\n";
+        if (item->key != item->written) {
+          text = "binding item " + fyl_tool::Quote(item->written) + " binds " +
+                 fyl_tool::Quote(item->key) + "\n";
         }
-        text += analysis.Explain(item.key);
+        text += analysis.Explain(item->key);
       }
-      break;
     }
     if (text.empty() && binding->name.Holds(at.column)) {
       span = binding->name;
@@ -564,11 +592,12 @@ Json Server::Hover(const Json& params) {
 }
 
 Json Server::Definition(const Json& params) {
+  std::pair<int, size_t> position = PositionOf(params);
   Document* document = Find(params);
   if (document == nullptr) return nullptr;
   const Analysis& analysis = *document->analysis;
   const DocumentModel& model = analysis.model();
-  Cursor at = CursorOf(document->text, params, encoding_);
+  Cursor at = CursorOf(document->text, position, encoding_);
   std::string key;
   if (const IncludeModel* include = AtLine(model.includes, at.line)) {
     if (include->found.empty()) return nullptr;
@@ -578,8 +607,8 @@ Json Server::Definition(const Json& params) {
   if (const DefinitionLineModel* line = AtLine(model.definitionLines, at.line)) {
     if (!line->tokens.empty() && line->tokens[0].span.Holds(at.column)) key = line->key;
   } else if (const BindingModel* binding = AtLine(model.bindings, at.line)) {
-    for (const ItemModel& item : binding->items) {
-      if (item.span.Holds(at.column) && !item.key.empty()) key = item.key;
+    if (const ItemModel* item = Touched(binding->items, at.column, ItemSpan)) {
+      key = item->key;
     }
   }
   DefinitionSite site;
@@ -691,10 +720,11 @@ Json Server::Formatting(const Json& params) {
 }
 
 Json Server::Completion(const Json& params) {
+  std::pair<int, size_t> position = PositionOf(params);
   Document* document = Find(params);
   if (document == nullptr) return Json::array();
   const Analysis& analysis = *document->analysis;
-  Cursor at = CursorOf(document->text, params, encoding_);
+  Cursor at = CursorOf(document->text, position, encoding_);
   int header = analysis.model().bindingsHeader;
   if (header == 0 || at.line <= header) return Json::array();
   std::string line = LineIndex(document->text).Line(at.line - 1);
