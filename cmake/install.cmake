@@ -20,12 +20,11 @@ if(NOT WIN32 AND NOT APPLE)
   set_target_properties(fyl dbfast PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
-# libdbfast goes into the package as fyl::dbfast, the library libfyl needs
-# at run time; its header stays in the build (a host never calls the store),
-# so its include directory is the build's only.
-get_target_property(_fyl_dbfast_includes dbfast INTERFACE_INCLUDE_DIRECTORIES)
-set_target_properties(dbfast PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "$<BUILD_INTERFACE:${_fyl_dbfast_includes}>")
+# libdbfast goes into the package as fyl::dbfast, the library libfyl needs at
+# run time; its header does not (platform/dbfast/CMakeLists.txt). On ELF
+# platforms each library is installed as the file of its version, with links
+# to it by its soname (libfyl.so.1), which the loader looks for, and by its
+# bare name (libfyl.so), which the linker looks for.
 install(TARGETS fyl dbfast EXPORT fylTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -21,7 +21,8 @@
 // an empty directory beside them, so that include lines are found beside the
 // including file and cannot reach anything else. Inputs whose include lines
 // hold a "/" are passed over for the same reason. Give libFuzzer absolute
-// paths (corpus, artifact prefix): the working directory changes at start-up.
+// paths (corpus, artifact prefix): the working directory changes at the
+// first input.
 
 #include <stdint.h>
 #include <stdio.h>
@@ -49,6 +50,7 @@ std::string gMainPath;
 std::string gInput;  // the input being run, for the report
 
 void RemoveScratch() {
+  if (gDir.empty()) return;
   for (const char* name : kFileNames) unlink((gDir + "/" + name).c_str());
   rmdir(gCwd.c_str());
   rmdir(gDir.c_str());
@@ -295,9 +297,11 @@ int LoadAndCheck(OrvKit::OrvFylLib* lib, const Load& load, bool useFilter,
   return result;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// Made at the first input, not at start-up: the parent process of -jobs and
+// -workers runs no input but writes its jobs' logs (fuzz-N.log) into its
+// working directory, which must stay where it was started, or the logs would
+// be hidden in the scratch and keep it from being removed.
+void MakeScratch() {
   const char* tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
                         "/fyl-load-fuzz-XXXXXX";
@@ -315,11 +319,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     abort();
   }
   atexit(RemoveScratch);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fyl::SetFilterAllocatorForTesting(CountingAllocator);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (gDir.empty()) MakeScratch();
   gInput.assign(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> sections = Split(gInput);
   const std::string& mainText = sections[0];

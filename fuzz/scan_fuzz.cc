@@ -1,21 +1,18 @@
 // scan_fuzz: the library's scanners against the C library's formatted input
 // on one line, the way the format defines them:
-//   ScanDefinitionLine  "%63s %15s %15s %15s %d %d %63s %63s %63s"
-//                       (numbers outside the 32-bit range excepted: the
-//                       scanner saturates, the C library's answer is its own)
+//   ScanDefinitionLine  "%63s %15s %15s %15s %d %d %63s %63s %63s", every
+//                       way of it (tests/scan_oracle.h)
 //   ScanBindingLine     "%63[^=]%c%[^\n]", where the name fits
 //   TakeIncludePath     "[INCLUDE %[^]]", on "[INCLUDE " and the input
 // The line is the input up to its first zero byte (the line reader never
 // hands out one), and for the last two up to its first line feed. Any
 // disagreement aborts with the line printed.
 
-#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,7 @@
 #include "reader/definition_file_reader.h"
 #include "reader/line_reader.h"
 #include "reader/token_scanner.h"
+#include "scan_oracle.h"
 
 namespace {
 
@@ -46,65 +44,10 @@ bool IsCSpace(unsigned char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Every text the scanner writes has its terminator inside its width: the
-// row's columns sit side by side, where a sanitizer sees no overrun.
-void CheckTerminated(const char* text, size_t size, const char* what) {
-  if (strnlen(text, size) >= size)
-    Fail("ScanDefinitionLine", std::string(what) + " overran");
-}
-
 void CompareDefinitionLine(const std::string& line) {
   gLine = line;
-  char name[64] = {}, valueType[16] = {}, valueClass[16] = {}, token4[16] = {};
-  char text1[64] = {}, text2[64] = {}, text3[64] = {};
-  int length = 0, precision = 0;
-  int expected =
-      sscanf(line.c_str(), "%63s %15s %15s %15s %d %d %63s %63s %63s", name, valueType,
-             valueClass, token4, &length, &precision, text1, text2, text3);
-  if (expected < 0) expected = 0;
-
-  // Exactly sized buffers, so that an overrun of them is a sanitizer report.
-  std::unique_ptr<char[]> gotName(new char[64]()), gotToken4(new char[16]());
-  std::unique_ptr<fyl::DefinitionRow> row(new fyl::DefinitionRow());
-  int got = fyl::ScanDefinitionLine(line.data(), line.size(), gotName.get(), row.get(),
-                                    gotToken4.get());
-  if (got != expected) {
-    Fail("ScanDefinitionLine",
-         "tokens read " + std::to_string(got) + ", not " + std::to_string(expected));
-  }
-  CheckTerminated(row->valueType, sizeof row->valueType, "valueType");
-  CheckTerminated(row->valueClass, sizeof row->valueClass, "valueClass");
-  CheckTerminated(row->text1, sizeof row->text1, "text1");
-  CheckTerminated(row->text2, sizeof row->text2, "text2");
-  CheckTerminated(row->text3, sizeof row->text3, "text3");
-
-  const char* wantTexts[] = {name, valueType, valueClass, token4};
-  const char* gotTexts[] = {gotName.get(), row->valueType, row->valueClass,
-                            gotToken4.get()};
-  for (int i = 0; i < 4 && i < got; ++i) {
-    if (strcmp(wantTexts[i], gotTexts[i]) != 0) {
-      Fail("ScanDefinitionLine", "token " + std::to_string(i + 1) + " is \"" +
-                                     gotTexts[i] + "\", not \"" + wantTexts[i] + "\"");
-    }
-  }
-  auto saturated = [](int32_t v) { return v == INT32_MAX || v == INT32_MIN; };
-  if (got > 4 && !saturated(row->length) && row->length != length) {
-    Fail("ScanDefinitionLine",
-         "token 5 is " + std::to_string(row->length) + ", not " + std::to_string(length));
-  }
-  if (got > 5 && !saturated(row->precision) && row->precision != precision) {
-    Fail("ScanDefinitionLine", "token 6 is " + std::to_string(row->precision) + ", not " +
-                                   std::to_string(precision));
-  }
-  const char* wantMore[] = {text1, text2, text3};
-  const char* gotMore[] = {row->text1, row->text2, row->text3};
-  for (int i = 6; i < got; ++i) {
-    if (strcmp(wantMore[i - 6], gotMore[i - 6]) != 0) {
-      Fail("ScanDefinitionLine", "token " + std::to_string(i + 1) + " is \"" +
-                                     gotMore[i - 6] + "\", not \"" + wantMore[i - 6] +
-                                     "\"");
-    }
-  }
+  const std::string difference = fyl_test::DefinitionScanDisagreement(line);
+  if (!difference.empty()) Fail("ScanDefinitionLine", difference);
 }
 
 fyl::Line LineOf(const std::string& text, bool newline) {

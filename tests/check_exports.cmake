@@ -1,4 +1,9 @@
-# Fails unless the dynamic symbols LIBRARY defines are exactly EXPECTED.
+# Fails unless LIBRARY, an ELF shared library, defines exactly the dynamic
+# symbols EXPECTED and names itself SONAME, the name a program linked with it
+# records and the loader then looks for.
+#
+#   cmake -DNM=... -DREADELF=... -DLIBRARY=... "-DEXPECTED=a;b"
+#         -DSONAME=libx.so.1 -P check_exports.cmake
 execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -17,4 +22,16 @@ list(SORT expected)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")
 endif()
-message(STATUS "exports of ${LIBRARY}: ${found}")
+
+execute_process(COMMAND ${READELF} -d ${LIBRARY}
+  OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${READELF} failed on ${LIBRARY}")
+endif()
+if(NOT dynamic MATCHES "\\(SONAME\\)[^\n[]*\\[([^]\n]*)\\]")
+  message(FATAL_ERROR "${LIBRARY} has no soname")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL SONAME)
+  message(FATAL_ERROR "${LIBRARY} is named ${CMAKE_MATCH_1}, not ${SONAME}")
+endif()
+message(STATUS "exports of ${LIBRARY} (${SONAME}): ${found}")

@@ -6,11 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "fyl/fyl.h"
+#include "temp_dir.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -59,6 +58,34 @@ class LoadedLibrary {
   void* handle_;
 };
 
+// What the factory is handed to overwrite, so that a test sees it write.
+void* const kUnwritten = reinterpret_cast<void*>(1);
+
+// An object made by the factory and deleted by it when the guard goes, so
+// that a failed assertion, which leaves the test early, leaks nothing.
+// Deleting it through the factory before then leaves `handle` null.
+class Object {
+ public:
+  Object(FactoryFunction create, FactoryFunction destroy) : destroy_(destroy) {
+    result = create(&handle);
+  }
+  ~Object() {
+    if (handle != nullptr && handle != kUnwritten) destroy_(&handle);
+  }
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  OrvKit::OrvFylLib* operator->() const {
+    return static_cast<OrvKit::OrvFylLib*>(handle);
+  }
+  bool made() const { return result == 0 && handle != nullptr && handle != kUnwritten; }
+
+  void* handle = kUnwritten;
+  int result;
+
+ private:
+  FactoryFunction destroy_;
+};
+
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,29 +94,23 @@ class HostTest : public ::testing::Test {
     delete_ = library_.Find(kDeleteName);
     ASSERT_NE(create_, nullptr);
     ASSERT_NE(delete_, nullptr);
-    dir_ = std::filesystem::temp_directory_path() /
-           ("fyl-host-test-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(dir_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string Write(const std::string& name, const std::string& text) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    return dir_.Write(name, text);
   }
 
   LoadedLibrary library_;
   FactoryFunction create_ = nullptr;
   FactoryFunction delete_ = nullptr;
-  std::filesystem::path dir_;
+  fyl_test::TempDir dir_{"fyl-host-test"};
 };
 
 TEST_F(HostTest, CreateLoadFindDelete) {
-  void* handle = reinterpret_cast<void*>(1);
-  EXPECT_EQ(create_(&handle), 0);
-  ASSERT_NE(handle, nullptr);
-  auto* lib = static_cast<OrvKit::OrvFylLib*>(handle);
+  Object lib(create_, delete_);
+  EXPECT_EQ(lib.result, 0);
+  ASSERT_NE(lib.handle, nullptr);
+  ASSERT_NE(lib.handle, kUnwritten);
 
   std::string path = Write("plant.fyl",
                            "Boiler.Temp FLOAT ANALOG TRUE 8 1 degC Water TT-101\n"
@@ -122,20 +143,16 @@ TEST_F(HostTest, CreateLoadFindDelete) {
   EXPECT_EQ(precision2, -1);
   EXPECT_EQ(lib->FindDefinition("Boiler.Pressure", &u1, &u2, &u3, &precision2), 0);
 
-  EXPECT_EQ(delete_(&handle), 0);
-  EXPECT_EQ(handle, nullptr);
-  EXPECT_EQ(delete_(&handle), 0) << "deleting a null object is harmless";
-  EXPECT_EQ(handle, nullptr);
+  EXPECT_EQ(delete_(&lib.handle), 0);
+  EXPECT_EQ(lib.handle, nullptr);
+  EXPECT_EQ(delete_(&lib.handle), 0) << "deleting a null object is harmless";
+  EXPECT_EQ(lib.handle, nullptr);
 }
 
 TEST_F(HostTest, ObjectsHaveSeparateTables) {
-  void *first = nullptr, *second = nullptr;
-  create_(&first);
-  create_(&second);
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr);
-  auto* a = static_cast<OrvKit::OrvFylLib*>(first);
-  auto* b = static_cast<OrvKit::OrvFylLib*>(second);
+  Object a(create_, delete_), b(create_, delete_);
+  ASSERT_TRUE(a.made());
+  ASSERT_TRUE(b.made());
   ASSERT_EQ(a->LoadDefinitions(Write("a.fyl", "A FLOAT\n[BINDINGS]\n").c_str()), 1);
   const char *t1, *t2, *t3;
   int precision;
@@ -144,27 +161,24 @@ TEST_F(HostTest, ObjectsHaveSeparateTables) {
   ASSERT_EQ(b->LoadDefinitions(Write("b.fyl", "B FLOAT\n[BINDINGS]\n").c_str()), 1);
   EXPECT_EQ(b->FindDefinition("A", &t1, &t2, &t3, &precision), 0);
   EXPECT_EQ(a->FindDefinition("B", &t1, &t2, &t3, &precision), 0);
-  delete_(&first);
+  delete_(&a.handle);
   EXPECT_EQ(b->FindDefinition("B", &t1, &t2, &t3, &precision), 1);
-  delete_(&second);
 }
 
 TEST_F(HostTest, FailedLoadsReportZero) {
-  void* handle = nullptr;
-  create_(&handle);
-  auto* lib = static_cast<OrvKit::OrvFylLib*>(handle);
+  Object lib(create_, delete_);
+  ASSERT_TRUE(lib.made());
   const std::string good = Write("good.fyl", "A FLOAT\n[BINDINGS]\n");
-  EXPECT_EQ(lib->LoadDefinitions(nullptr, (dir_ / "missing.fyl").string().c_str()), 0);
+  EXPECT_EQ(lib->LoadDefinitions(nullptr, dir_.PathOf("missing.fyl").c_str()), 0);
   EXPECT_EQ(lib->LoadDefinitions(nullptr), 0);
   EXPECT_EQ(lib->LoadDefinitions(Write("none.fyl", "A FLOAT\n").c_str()), 0);
   EXPECT_EQ(lib->LoadDefinitions(nullptr, good.c_str()), 1);
-  EXPECT_EQ(lib->LoadDefinitions((dir_ / "missing.fyl").string().c_str()), 0);
+  EXPECT_EQ(lib->LoadDefinitions(dir_.PathOf("missing.fyl").c_str()), 0);
   const char *t1, *t2, *t3;
   int precision;
   EXPECT_EQ(lib->FindDefinition("A", &t1, &t2, &t3, &precision), 1)
       << "a failed read keeps the earlier load";
   EXPECT_EQ(lib->FindDefinition(nullptr, &t1, &t2, &t3, &precision), 0);
-  delete_(&handle);
 }
 
 }  // namespace

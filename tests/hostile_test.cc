@@ -1,7 +1,8 @@
 // Files, filter lists and keys made to hurt: zero bytes, byte-order marks,
-// lone carriage returns, megabyte lines, directories where files belong,
-// texts one past every width, and the same include ten thousand times. Each
-// case says what must hold afterwards.
+// lone carriage returns, megabyte lines, directories and pipes where files
+// belong, files that cannot be read to their end or never end, texts one past
+// every width, and the same include ten thousand times. Each case says what
+// must hold afterwards.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <functional>
+#include <mutex>
 #include <thread>
 #endif
 
@@ -83,6 +89,93 @@ void RunCases(const std::vector<HostileCase>& cases) {
 std::string WithZeros(const char* text, size_t size) {
   return std::string(text, size);
 }
+
+// The reader's size limit lowered, and its allocator replaced, for one scope.
+class ScopedReadLimits {
+ public:
+  explicit ScopedReadLimits(unsigned long long limit,
+                            fyl::FileAllocator allocator = nullptr) {
+    fyl::SetFileSizeLimitForTesting(limit);
+    fyl::SetFileAllocatorForTesting(allocator);
+  }
+  ~ScopedReadLimits() {
+    fyl::SetFileSizeLimitForTesting(0);
+    fyl::SetFileAllocatorForTesting(nullptr);
+  }
+};
+
+// Allocators that have no memory for a file's buffer past a size.
+void* NoMemoryPast50k(void* block, size_t size) {
+  return size > 50000 ? nullptr : std::realloc(block, size);
+}
+
+#if !defined(_WIN32)
+void* NoMemoryPast100k(void* block, size_t size) {
+  return size > 100000 ? nullptr : std::realloc(block, size);
+}
+
+// Runs `load` while a thread of its own opens the FIFO at `path` once for
+// writing and writes `text` into it: once, or, when `endless`, again and
+// again until the reader closes it. Should the load wait for a writer that
+// has come and gone already, a stand-in writer that writes nothing ends
+// its wait after 10 s, so that the test fails instead of hanging; `stalled`
+// tells. The writer is released and joined before this returns, whatever
+// the load did.
+int LoadWhileWriting(const std::string& path, const std::string& text, bool endless,
+                     const std::function<int()>& load, bool* stalled) {
+  signal(SIGPIPE, SIG_IGN);  // a reader that stops early must not end the test
+  std::atomic<bool> written(false), loaded(false);
+  std::thread writer([&] {
+    int fd = open(path.c_str(), O_WRONLY);
+    if (fd >= 0) {
+      bool open = true;
+      do {
+        for (size_t at = 0; open && at < text.size();) {
+          ssize_t n =
+              write(fd, text.data() + at, std::min<size_t>(4096, text.size() - at));
+          if (n <= 0) open = false;
+          at += n > 0 ? static_cast<size_t>(n) : 0;
+        }
+      } while (endless && open);
+      close(fd);
+    }
+    written = true;
+  });
+  std::mutex mutex;
+  std::condition_variable done;
+  *stalled = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (done.wait_for(lock, std::chrono::seconds(10), [&] { return loaded.load(); })) {
+      return;
+    }
+    *stalled = true;
+    while (!loaded) {
+      lock.unlock();
+      int fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      lock.lock();
+    }
+  });
+  int result = load();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    loaded = true;
+  }
+  done.notify_all();
+  watchdog.join();
+  // A writer still waiting for a reader, or writing to one that is gone,
+  // ends once a reader has come and gone.
+  while (!written) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  writer.join();
+  return result;
+}
+#endif
 
 TEST(Hostile, ZeroBytes) {
   RunCases({
@@ -204,9 +297,6 @@ TEST(Hostile, MegabyteLines) {
 }
 
 TEST(Hostile, IncludesThatAreNotFiles) {
-  // A file removed between the probe and the read cannot be timed in a
-  // test; a directory opens as the probe does and then cannot be read, which
-  // is the same path through the reader.
   RunCases({
       {"a directory beside the including file",
        "[INCLUDE sub]\nA FLOAT\n[BINDINGS]\n",
@@ -221,6 +311,187 @@ TEST(Hostile, IncludesThatAreNotFiles) {
        1,
        {"A||FLOAT||8|2|-1|0|||"}},
   });
+}
+
+// What does not open as a file to read is not found, on every platform
+// alike, so the file of that name beside the including file is read. A
+// directory opens on POSIX systems and then fails to read; Windows refuses to
+// open one.
+TEST(Hostile, WhatDoesNotOpenAsAFileIsNotFound) {
+  TempDir current, dir;
+  dir.Write("inc.fyl", "A FLOAT C D 8 1 beside\n[BINDINGS]\n");
+  const std::string main = dir.Write("main.fyl", "[INCLUDE inc.fyl]\n[BINDINGS]\n");
+  fyl_test::ScopedCurrentDir cd(current.path());
+  const struct {
+    const char* what;
+    void (*make)(const std::string& path);
+    bool permission;
+  } cases[] = {
+    {"missing", [](const std::string&) {}, false},
+    {"a directory",
+     [](const std::string& path) {
+       ASSERT_TRUE(std::filesystem::create_directory(path));
+     },
+     false},
+#if !defined(_WIN32)
+    {"not permitted",
+     [](const std::string& path) {
+       fyl_test::WriteFile(path, "A FLOAT C D 8 1 current\n[BINDINGS]\n");
+       ASSERT_EQ(chmod(path.c_str(), 0), 0);
+     },
+     true},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    std::filesystem::remove_all(current.PathOf("inc.fyl"), ignored);
+    c.make(current.PathOf("inc.fyl"));
+    FILE* readable = c.permission ? std::fopen("inc.fyl", "rb") : nullptr;
+    if (readable != nullptr) {  // a superuser reads it all the same
+      std::fclose(readable);
+      continue;
+    }
+    TestTable table;
+    EXPECT_EQ(table.Load("[ALL]", main), 1);
+    EXPECT_EQ(table.Find("A"), "FLOAT|beside|||1");
+  }
+}
+
+// An included file that is found and cannot be read to its end fails the
+// load where it stands, as a failed store write does: the rows written before
+// it stay, nothing after it is read, and the object stays usable.
+TEST(Hostile, IncludedFilesThatCannotBeReadToTheirEndFailTheLoad) {
+  std::string hundredK;
+  while (hundredK.size() < 100000) hundredK += "N FLOAT\n";
+  std::string twoHundredK = hundredK + hundredK + "[BINDINGS]\n";
+  hundredK += "[BINDINGS]\n";
+  const struct {
+    const char* what;
+    std::string path;  // on the include line; bad.fyl in the directory when empty
+    std::string text;  // what bad.fyl holds, or what its writer writes
+    bool fifo, endless;
+    unsigned long long limit;  // 0 for the reader's own
+    fyl::FileAllocator allocator;
+  } cases[] = {
+    {"one byte past the size limit", "", std::string(1000, '\n') + "[BINDINGS]\n", false,
+     false, 1010, nullptr},
+    {"no memory for it", "", hundredK, false, false, 0, NoMemoryPast50k},
+#if !defined(_WIN32)
+    {"a pipe whose buffer cannot grow", "", twoHundredK, true, false, 0,
+     NoMemoryPast100k},
+    {"an endless pipe", "", "A FLOAT\n", true, true, 1 << 20, nullptr},
+    {"/dev/zero", "/dev/zero", "", false, false, 1 << 20, nullptr},
+#endif
+#if defined(__linux__)
+    {"a read error", "/proc/self/mem", "", false, false, 0, nullptr},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("first.fyl", "First FLOAT\n[BINDINGS]\n");
+    dir.Write("after.fyl", "After FLOAT\n[BINDINGS]\n");
+    std::string bad = c.path.empty() ? dir.PathOf("bad.fyl") : c.path;
+    if (c.path.empty() && !c.fifo) dir.Write("bad.fyl", c.text);
+    const std::string main =
+        dir.Write("main.fyl", "[INCLUDE first.fyl]\n[INCLUDE " + bad +
+                                  "]\n[INCLUDE after.fyl]\n"
+                                  "M FLOAT\n[BINDINGS]\nALL = B\n");
+    TestTable table;
+    int result = -1;
+    {
+      ScopedReadLimits limits(c.limit, c.allocator);
+      auto load = [&] { return table.Load("[ALL]", main); };
+#if !defined(_WIN32)
+      if (c.fifo) {
+        ASSERT_EQ(mkfifo(bad.c_str(), 0600), 0);
+        bool stalled;
+        result = LoadWhileWriting(bad, c.text, c.endless, load, &stalled);
+        EXPECT_FALSE(stalled);
+      }
+#endif
+      if (!c.fifo) result = load();
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(table.Dump(), Rows{"First||FLOAT||8|2|-1|0|||"});
+    EXPECT_EQ(table.Load("[ALL]", dir.Write("good.fyl", "G FLOAT\n[BINDINGS]\n")), 1);
+    EXPECT_EQ(table.Dump(), Rows{"G||FLOAT||8|2|-1|0|||"});
+  }
+}
+
+// The host's file past the limit fails as one that cannot be read: the table
+// is left as it was.
+TEST(Hostile, HostFilesPastTheSizeLimitLeaveTheTableAsItWas) {
+  TempDir dir;
+  TestTable table;
+  ASSERT_EQ(table.Load("[ALL]", dir.Write("a.fyl", "A FLOAT\n[BINDINGS]\n")), 1);
+  ScopedReadLimits limits(1 << 20);
+  std::vector<std::string> paths = {
+      dir.Write("big.fyl", std::string((1 << 20) + 1, '\n') + "[BINDINGS]\n")};
+#if !defined(_WIN32)
+  paths.push_back("/dev/zero");
+#endif
+  for (const std::string& path : paths) {
+    EXPECT_EQ(table.Load("[ALL]", path), 0) << path;
+    EXPECT_EQ(table.Dump(), Rows{"A||FLOAT||8|2|-1|0|||"}) << path;
+  }
+}
+
+// The limit holds to the byte, whether the file tells its size or the buffer
+// grows as a pipe is read.
+TEST(Hostile, TheSizeLimitIsExact) {
+  const size_t limit = 100000;  // past the first buffer of a pipe, not a doubling of it
+  ScopedReadLimits limits(limit);
+  for (size_t size : {limit, limit + 1}) {
+    SCOPED_TRACE(size);
+    std::string text(size, 'x');
+    const fyl::FileReadResult expected =
+        size <= limit ? fyl::kFileRead : fyl::kFileReadFailed;
+    TempDir dir;
+    fyl::FileText file;
+    ASSERT_EQ(fyl::ReadWholeFile(dir.Write("f", text).c_str(), &file), expected);
+    if (expected == fyl::kFileRead) {
+      EXPECT_EQ(file.size, size);
+    }
+    fyl::FreeFileText(&file);
+#if !defined(_WIN32)
+    const std::string pipe = dir.PathOf("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    bool stalled;
+    fyl::FileReadResult read = static_cast<fyl::FileReadResult>(LoadWhileWriting(
+        pipe, text, false, [&] { return fyl::ReadWholeFile(pipe.c_str(), &file); },
+        &stalled));
+    EXPECT_EQ(read, expected);
+    if (read == fyl::kFileRead) {
+      EXPECT_EQ(file.size, size);
+    }
+    fyl::FreeFileText(&file);
+#endif
+  }
+}
+
+// The size a file reports sizes the buffer, also past 2 GiB, where a 32-bit
+// position (Windows' ftell) loses it and the buffer would grow to twice the
+// file. The file is sparse, and the allocator refuses the buffer after
+// noting its size, so nothing of it is read.
+TEST(Hostile, SizesPastTwoGigabytesSizeTheBuffer) {
+  static size_t firstRequest;
+  firstRequest = 0;
+  ScopedReadLimits limits(0, [](void*, size_t size) -> void* {
+    if (firstRequest == 0) firstRequest = size;
+    return nullptr;
+  });
+  TempDir dir;
+  const std::string path = dir.PathOf("sparse.fyl");
+  fyl_test::WriteFile(path, "");
+  const std::uintmax_t size = (std::uintmax_t{1} << 31) + 4096;
+  std::error_code error;
+  std::filesystem::resize_file(path, size, error);
+  if (error) GTEST_SKIP() << "no sparse file of 2 GiB here: " << error.message();
+  fyl::FileText file;
+  EXPECT_EQ(fyl::ReadWholeFile(path.c_str(), &file), fyl::kFileReadFailed);
+  EXPECT_EQ(firstRequest, size + 1);
 }
 
 TEST(Hostile, TenThousandIncludeLines) {
@@ -331,8 +602,7 @@ TEST(Hostile, PathsThatNameNoFile) {
 }
 
 #if !defined(_WIN32)
-// A pipe tells no size, so the file is read in growing steps to its end. A
-// finite one loads like a file; an endless one is outside the guarantees.
+// A pipe tells no size, so the file is read in growing steps to its end.
 TEST(Hostile, AFifoWithAnEndIsReadToItsEnd) {
   TempDir dir;
   const std::string path = dir.PathOf("pipe.fyl");
@@ -341,28 +611,42 @@ TEST(Hostile, AFifoWithAnEndIsReadToItsEnd) {
   for (int i = 0; i < 20000; ++i) text += "N" + std::to_string(i) + " FLOAT C D 8 1\n";
   text += "[BINDINGS]\nALL = Bound\n";
   ASSERT_GT(text.size(), 4u << 16) << "past the first read and two growths";
-
-  signal(SIGPIPE, SIG_IGN);  // a reader that stops early must not end the test
-  std::thread writer([&] {
-    int fd = open(path.c_str(), O_WRONLY);
-    if (fd < 0) return;
-    for (size_t at = 0; at < text.size();) {
-      ssize_t n = write(fd, text.data() + at, std::min<size_t>(4096, text.size() - at));
-      if (n <= 0) break;
-      at += static_cast<size_t>(n);
-    }
-    close(fd);
-  });
   TestTable table;
-  int result = table.Load("[ALL]", path);
-  // Releases the writer should the load never have opened the pipe.
-  int unblock = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  writer.join();
-  if (unblock >= 0) close(unblock);
-
+  bool stalled;
+  int result = LoadWhileWriting(
+      path, text, false, [&] { return table.Load("[ALL]", path); }, &stalled);
+  EXPECT_FALSE(stalled);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(table.Rows().size(), 20001u);
   EXPECT_EQ(table.Find("N19999"), "FLOAT||||1");
+}
+
+// An include is opened once and what opened is read: a pipe whose writer
+// writes once is read, found as written or beside the including file. A
+// reader that opened the pipe to test it and then again to read it would
+// find the writer gone whenever the writer is quicker than the second open,
+// about every other time, hence the rounds.
+TEST(Hostile, AnIncludedFifoIsOpenedOnce) {
+  for (int round = 0; round < 5; ++round) {
+    for (bool beside : {false, true}) {
+      SCOPED_TRACE(std::string(beside ? "beside" : "as written") + ", round " +
+                   std::to_string(round));
+      TempDir dir;
+      const std::string pipe = dir.PathOf("pipe.fyl");
+      ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+      const std::string main =
+          dir.Write("main.fyl", "[INCLUDE " + (beside ? std::string("pipe.fyl") : pipe) +
+                                    "]\nA INT\n[BINDINGS]\n");
+      TestTable table;
+      bool stalled;
+      int result = LoadWhileWriting(
+          pipe, "P FLOAT C D 8 4\n[BINDINGS]\nALL = A\n", false,
+          [&] { return table.Load("[ALL]", main); }, &stalled);
+      EXPECT_FALSE(stalled) << "the pipe's writer was used up before the read";
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(table.Dump(), (Rows{"A||INT||8|-1|0|0|||", "P||FLOAT|C|8|4|-1|0|||"}));
+    }
+  }
 }
 #endif
 

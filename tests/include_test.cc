@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/read_observer.h"
 #include "test_support.h"
 
 namespace {
@@ -126,6 +127,45 @@ TEST_F(IncludeTest, TheSameFileTwiceIsReadTwice) {
   // A file that includes itself is read as an include and then as itself.
   ASSERT_EQ(Load("B", "[INCLUDE main.fyl]\nA FLOAT\n[BINDINGS]\nB = A\n"), 1);
   EXPECT_EQ(table_.Dump(), (Rows{"A||FLOAT||8|2|1|0|||"})) << "its binding counted twice";
+}
+
+// Counts the work of a load: the files read and the lines handed to the
+// passes, as the observer is told of them.
+class WorkCounter : public fyl::ReadObserver {
+ public:
+  int files = 0;
+  long lines = 0;
+  void FileOpened(const char*, int) override { ++files; }
+  void LineRead(fyl::ReadPass, const fyl::Line&, fyl::LineKind) override { ++lines; }
+  void DefinitionApplied(const fyl::Line&, const fyl::DefinitionScan&,
+                         fyl::DefinitionWrite, const fyl::DefinitionRow*,
+                         const fyl::DefinitionRow*) override {
+    ++lines;
+  }
+};
+
+// Each include line reads its file completely, so a file that includes
+// itself N times costs N + 1 reads of itself: work grows with the number of
+// include lines times the size of the file, and the bindings count it.
+TEST_F(IncludeTest, EachIncludeLineCostsTheSizeOfItsFile) {
+  const std::string body = "A FLOAT\nB INT\nC BOOL\n[BINDINGS]\nALL = X\n";
+  for (int includes : {1, 10, 100}) {
+    SCOPED_TRACE(includes);
+    std::string text;
+    for (int i = 0; i < includes; ++i) text += "[INCLUDE main.fyl]\n";
+    const std::string path = dir_.Write("main.fyl", text + body);
+    const long linesOfFile = includes + 5;
+    WorkCounter work;
+    fyl::LoadContext context = {&table_.table, &table_.index, "[ALL]", nullptr,
+                                path.c_str(),  &work,         false};
+    ASSERT_EQ(fyl::ReadDefinitionFile(&context, path.c_str(), 0), 1);
+    EXPECT_EQ(work.files, includes + 1);
+    // Header and bindings pass: every line once; definitions pass: its three.
+    EXPECT_EQ(work.lines, (includes + 1) * (linesOfFile + 3));
+    EXPECT_EQ(table_.Find("X"), "-");
+    EXPECT_EQ(table_.Dump().front(), "X||||8|2|" + std::to_string(includes) + "|0|||")
+        << "made by the first read, counted by every later one";
+  }
 }
 
 TEST_F(IncludeTest, ANullFilterReachesIncludedFilesToo) {

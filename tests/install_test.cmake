@@ -1,10 +1,14 @@
 # The installed package as a host's build uses it: installs the build into a
-# scratch prefix, builds examples/host against it as a project of its own
-# (find_package(fyl)) and, where pkg-config is found, once more with the flags
-# of fyl.pc; runs each on examples/plant.fyl.
+# scratch prefix and checks the libraries' names there (each installed as the
+# file of its version, with its soname and the bare name linking to it), then
+# builds examples/host against it as a project of its own (find_package(fyl))
+# and, where pkg-config is found, once more with the flags of fyl.pc; each
+# host must depend on libfyl by its soname and run on examples/plant.fyl.
 #
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DSCRATCH=... -DGENERATOR=...
-#         -DCXX=... -DCONFIG=... -P install_test.cmake
+#         -DCXX=... -DCONFIG=... -DREADELF=... -P install_test.cmake
+
+cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/compare_output.cmake)
 
@@ -13,6 +17,27 @@ function(run)
                   ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "failed: ${ARGN}\n${output}")
+  endif()
+endfunction()
+
+# dynamic_entries(FILE TAG OUT): the names of FILE's dynamic entries of TAG
+# (SONAME, NEEDED), as readelf prints them.
+function(dynamic_entries file tag out)
+  execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE dynamic
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${READELF} failed on ${file}")
+  endif()
+  string(REGEX MATCHALL "\\(${tag}\\)[^\n[]*\\[[^]\n]*\\]" entries "${dynamic}")
+  list(TRANSFORM entries REPLACE ".*\\[(.*)\\]" "\\1")
+  set(${out} ${entries} PARENT_SCOPE)
+endfunction()
+
+# Fails unless the program or library FILE needs NAME, by that name.
+function(check_needs file name)
+  dynamic_entries(${file} NEEDED needed)
+  if(NOT name IN_LIST needed)
+    message(FATAL_ERROR "${file} needs ${needed}, not ${name}")
   endif()
 endfunction()
 
@@ -27,6 +52,37 @@ foreach(file include/fyl/fyl.h)
   endif()
 endforeach()
 
+# The package's version, as its version file tells find_package, and the
+# directory it lies under.
+file(GLOB_RECURSE version_file ${prefix}/*/fylConfigVersion.cmake)
+if(NOT version_file)
+  message(FATAL_ERROR "the install lacks fylConfigVersion.cmake")
+endif()
+file(STRINGS ${version_file} version REGEX "^set\\(PACKAGE_VERSION ")
+string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" version "${version}")
+string(REGEX MATCH "^[0-9]+" major "${version}")
+get_filename_component(libdir ${version_file} DIRECTORY)
+get_filename_component(libdir ${libdir}/../.. ABSOLUTE)
+
+foreach(library fyl dbfast)
+  set(file ${libdir}/lib${library}.so.${version})
+  set(soname lib${library}.so.${major})
+  if(NOT EXISTS ${file} OR IS_SYMLINK ${file})
+    message(FATAL_ERROR "the install lacks the file lib${library}.so.${version}")
+  endif()
+  foreach(link ${soname} lib${library}.so)
+    file(REAL_PATH ${libdir}/${link} linked)
+    if(NOT IS_SYMLINK ${libdir}/${link} OR NOT linked STREQUAL file)
+      message(FATAL_ERROR "the install's ${link} is not a link to ${file}")
+    endif()
+  endforeach()
+  dynamic_entries(${file} SONAME names)
+  if(NOT names STREQUAL soname)
+    message(FATAL_ERROR "the installed ${file} is named '${names}', not ${soname}")
+  endif()
+endforeach()
+check_needs(${libdir}/libfyl.so.${version} libdbfast.so.${major})
+
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host -B ${SCRATCH}/host -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${CONFIG})
 run(${CMAKE_COMMAND} --build ${SCRATCH}/host --config ${CONFIG})
@@ -34,6 +90,7 @@ find_program(host fyl_host PATHS ${SCRATCH}/host ${SCRATCH}/host/${CONFIG} NO_DE
 if(NOT host)
   message(FATAL_ERROR "the host example was not built")
 endif()
+check_needs(${host} libfyl.so.${major})
 fyl_compare_output(${host} plant.fyl ${golden} ${SOURCE_DIR}/examples 1)
 
 find_program(PKG_CONFIG pkg-config)
@@ -55,5 +112,6 @@ if(PKG_CONFIG)
   endforeach()
   run(${CXX} -std=c++17 ${SOURCE_DIR}/examples/host/host.cc ${flags}
       -Wl,-rpath,${libdir} -o ${SCRATCH}/host_pc)
+  check_needs(${SCRATCH}/host_pc libfyl.so.${major})
   fyl_compare_output(${SCRATCH}/host_pc plant.fyl ${golden} ${SOURCE_DIR}/examples 1)
 endif()

@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> LinesOf(const std::string& bytes) {
   fyl_test::TempDir dir;
   fyl::FileText file;
-  EXPECT_TRUE(fyl::ReadWholeFile(dir.Write("f", bytes).c_str(), &file));
+  EXPECT_EQ(fyl::ReadWholeFile(dir.Write("f", bytes).c_str(), &file), fyl::kFileRead);
   std::vector<std::string> lines;
   fyl::LineReader reader(file);
   fyl::Line line;
@@ -64,8 +64,9 @@ TEST(LineReader, LongLinesAreCutAndTheirRestDropped) {
 TEST(LineReader, UnreadableFiles) {
   fyl_test::TempDir dir;
   fyl::FileText file;
-  EXPECT_FALSE(fyl::ReadWholeFile(dir.PathOf("missing").c_str(), &file));
-  EXPECT_FALSE(fyl::ReadWholeFile(dir.path().c_str(), &file));  // a directory
+  EXPECT_EQ(fyl::ReadWholeFile(dir.PathOf("missing").c_str(), &file), fyl::kFileNotFound);
+  // A directory opens on POSIX systems, and is no file to read all the same.
+  EXPECT_EQ(fyl::ReadWholeFile(dir.path().c_str(), &file), fyl::kFileNotFound);
 }
 
 TEST(LineKinds, CommentShortAndMarkerLines) {

@@ -59,8 +59,9 @@ class EventLog : public fyl::ReadObserver {
   }
   void IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
                    const char* written, const char* tried, const char* found) override {
-    static const char* const kOutcomes[] = {"as written", "beside", "not found",
-                                            "no path", "in included file"};
+    static const char* const kOutcomes[] = {"as written",       "beside",
+                                            "not found",        "no path",
+                                            "in included file", "device name"};
     auto name = [](const char* path) {
       return path == nullptr ? std::string("-") : fs::path(path).filename().string();
     };

@@ -14,67 +14,12 @@
 #include "reader/binding_line.h"
 #include "reader/definition_file_reader.h"
 #include "reader/token_scanner.h"
+#include "scan_oracle.h"
 
 namespace {
 
-using fyl::DefinitionRow;
-
-const char kDefinitionPattern[] = "%63s %15s %15s %15s %d %d %63s %63s %63s";
-
-struct Fields {
-  int count = 0;
-  char name[64] = {};
-  char valueType[16] = {};
-  char valueClass[16] = {};
-  char token4[16] = {};
-  int length = 0;
-  int precision = 0;
-  char text1[64] = {}, text2[64] = {}, text3[64] = {};
-};
-
-Fields WithSscanf(const std::string& line) {
-  Fields f;
-  int n = std::sscanf(line.c_str(), kDefinitionPattern, f.name, f.valueType, f.valueClass,
-                      f.token4, &f.length, &f.precision, f.text1, f.text2, f.text3);
-  f.count = n < 0 ? 0 : n;
-  return f;
-}
-
-Fields WithScanner(const std::string& line) {
-  Fields f;
-  DefinitionRow row;
-  std::memset(&row, 0, sizeof row);
-  f.count = fyl::ScanDefinitionLine(line.data(), line.size(), f.name, &row, f.token4);
-  std::memcpy(f.valueType, row.valueType, 16);
-  std::memcpy(f.valueClass, row.valueClass, 16);
-  f.length = row.length;
-  f.precision = row.precision;
-  std::memcpy(f.text1, row.text1, 64);
-  std::memcpy(f.text2, row.text2, 64);
-  std::memcpy(f.text3, row.text3, 64);
-  return f;
-}
-
-// Compares the fields both scans assigned.
 void ExpectSameFields(const std::string& line) {
-  Fields a = WithSscanf(line), b = WithScanner(line);
-  SCOPED_TRACE("line: \"" + line + "\"");
-  ASSERT_EQ(a.count, b.count);
-  const char* texts_a[] = {a.name, a.valueType, a.valueClass, a.token4};
-  const char* texts_b[] = {b.name, b.valueType, b.valueClass, b.token4};
-  for (int i = 0; i < 4 && i < a.count; ++i) EXPECT_STREQ(texts_a[i], texts_b[i]) << i;
-  // Numbers outside the 32-bit range saturate here; the C library's answer
-  // for them is its own.
-  auto saturated = [](int v) { return v == INT32_MAX || v == INT32_MIN; };
-  if (a.count > 4 && !saturated(b.length)) {
-    EXPECT_EQ(a.length, b.length);
-  }
-  if (a.count > 5 && !saturated(b.precision)) {
-    EXPECT_EQ(a.precision, b.precision);
-  }
-  const char* more_a[] = {a.text1, a.text2, a.text3};
-  const char* more_b[] = {b.text1, b.text2, b.text3};
-  for (int i = 6; i < a.count; ++i) EXPECT_STREQ(more_a[i - 6], more_b[i - 6]) << i;
+  EXPECT_EQ(fyl_test::DefinitionScanDisagreement(line), "") << "line: \"" << line << "\"";
 }
 
 TEST(DefinitionScan, AgreesWithFormattedInputOnNastyLines) {
@@ -101,6 +46,9 @@ TEST(DefinitionScan, AgreesWithFormattedInputOnNastyLines) {
       "A FLOAT C D 2147483647 -2147483648 x",
       "A#x#y FLOAT",
       "#x FLOAT",
+      // The longest line there is, its last token running to the end of the text.
+      std::string(fyl::kMaxLineLength - 17, '\t') + "A B C D 1 2 x y z",
+      "A B C D 1 2 x y " + std::string(fyl::kMaxLineLength - 16, 'z'),
   };
   for (const std::string& line : lines) ExpectSameFields(line);
 }
@@ -153,10 +101,13 @@ TEST(DefinitionScan, NumbersOutsideTheRangeSaturate) {
       {"A B C D 000000000000000000001 -0", 1, 0},
   };
   for (const Case& c : cases) {
-    Fields f = WithScanner(c.line);
-    EXPECT_EQ(f.count, 6) << c.line;
-    EXPECT_EQ(f.length, c.length) << c.line;
-    EXPECT_EQ(f.precision, c.precision) << c.line;
+    char name[fyl::kNameSize], flagToken[fyl::kWordSize];
+    fyl::DefinitionRow row = {};
+    EXPECT_EQ(fyl::ScanDefinitionLine(c.line, std::strlen(c.line), name, &row, flagToken),
+              6)
+        << c.line;
+    EXPECT_EQ(row.length, c.length) << c.line;
+    EXPECT_EQ(row.precision, c.precision) << c.line;
   }
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 #include "dbfast.h"
@@ -12,41 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace fyl_test {
-
-TempDir::TempDir() {
-  static std::mt19937_64 random(std::random_device{}());
-  for (;;) {
-    fs::path candidate =
-        fs::temp_directory_path() / ("fyl-test-" + std::to_string(random() % 100000000));
-    std::error_code error;
-    if (fs::create_directory(candidate, error)) {
-      path_ = candidate.string();
-      return;
-    }
-    if (error) throw std::runtime_error("cannot create a temporary directory");
-  }
-}
-
-TempDir::~TempDir() {
-  std::error_code error;
-  fs::remove_all(path_, error);
-}
-
-std::string TempDir::PathOf(const std::string& name) const {
-  return (fs::path(path_) / name).string();
-}
-
-std::string TempDir::Write(const std::string& name, const std::string& contents) const {
-  std::string path = PathOf(name);
-  WriteFile(path, contents);
-  return path;
-}
-
-void WriteFile(const std::string& path, const std::string& contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
 
 ScopedCurrentDir::ScopedCurrentDir(const std::string& path)
     : previous_(fs::current_path().string()) {

@@ -1,4 +1,4 @@
-// Shared helpers for the tests: scratch directories, a table loaded the way
+// Shared helpers for the tests: scratch directories (temp_dir.h), a table loaded the way
 // the library object loads it, and a canonical one-line dump of a row.
 
 #ifndef FYL_TESTS_TEST_SUPPORT_H_
@@ -10,26 +10,9 @@
 #include "lookup/find_definition.h"
 #include "reader/definition_file_reader.h"
 #include "table/definition_row.h"
+#include "temp_dir.h"
 
 namespace fyl_test {
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  // Writes `contents` to `name` inside the directory; returns the full path.
-  std::string Write(const std::string& name, const std::string& contents) const;
-  std::string PathOf(const std::string& name) const;
-
- private:
-  std::string path_;
-};
-
-// Writes bytes to a file as they are (no newline translation).
-void WriteFile(const std::string& path, const std::string& contents);
 
 // Changes into a directory for its lifetime.
 class ScopedCurrentDir {

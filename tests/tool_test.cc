@@ -5,26 +5,41 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#if !defined(_WIN32)
+#include "temp_dir.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// Longer than any call takes on the slowest leg; a tool that hangs is killed
+// after it and the case fails.
+const int kToolSeconds = 60;
+
 struct ToolRun {
-  int status = -1;
+  int status = -1;  // the exit status; -1 when it did not exit by itself
   std::string out, err;
 };
 
@@ -35,36 +50,142 @@ std::string ReadAll(const fs::path& path) {
   return text.str();
 }
 
-// Runs the tool with `arguments` in `directory` (relative to the source tree).
-ToolRun RunTool(const std::string& directory, const std::vector<std::string>& arguments) {
-  // Each test runs in a process of its own, and several at a time.
-  static const std::string unique = std::to_string(std::random_device{}());
-  fs::path scratch = fs::temp_directory_path() / ("fyl-tool-test-" + unique);
-  fs::create_directories(scratch);
-  fs::path out = scratch / "out", err = scratch / "err";
-  std::string command = "\"" FYL_TOOL_PATH "\"";
-  for (const std::string& argument : arguments) command += " \"" + argument + "\"";
-  command += " >\"" + out.string() + "\" 2>\"" + err.string() + "\"";
 #if defined(_WIN32)
-  command = "\"" + command + "\"";  // cmd /c takes off the outer quotes
-#endif
 
-  fs::path previous = fs::current_path();
-  fs::current_path(fs::path(FYL_SOURCE_DIR) / directory);
-  std::fflush(nullptr);
-  int status = std::system(command.c_str());
-  fs::current_path(previous);
+// One argument as the C runtime's command-line parser takes it apart again:
+// quoted when it holds a blank or a quote, a quote escaped, and backslashes
+// doubled where they come before a quote.
+std::string QuoteArgument(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+    return argument;
+  }
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char ch : argument) {
+    if (ch == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(ch == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += ch;
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + "\"";
+}
 
-  ToolRun run;
-#if defined(_WIN32)
-  run.status = status;
+// Starts the tool with CreateProcess, its standard handles the test's files.
+std::string Start(const std::string& directory, const std::vector<std::string>& arguments,
+                  const fs::path& out, const fs::path& err, int* status) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  auto open = [&](const std::string& path, DWORD access, DWORD disposition) {
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE handles[3] = {open("NUL", GENERIC_READ, OPEN_EXISTING),
+                       open(out.string(), GENERIC_WRITE, CREATE_NEW),
+                       open(err.string(), GENERIC_WRITE, CREATE_NEW)};
+  std::string problem;
+  for (HANDLE handle : handles) {
+    if (handle == INVALID_HANDLE_VALUE) problem = "cannot open the standard handles";
+  }
+  std::string commandLine = QuoteArgument(FYL_TOOL_PATH);
+  for (const std::string& argument : arguments)
+    commandLine += " " + QuoteArgument(argument);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = handles[0];
+  startup.hStdOutput = handles[1];
+  startup.hStdError = handles[2];
+  PROCESS_INFORMATION process = {};
+  if (problem.empty() &&
+      !CreateProcessA(FYL_TOOL_PATH, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                      directory.c_str(), &startup, &process)) {
+    problem = "CreateProcess failed: error " + std::to_string(GetLastError());
+  }
+  for (HANDLE handle : handles) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);  // the tool has its own
+  }
+  if (!problem.empty()) return problem;
+  CloseHandle(process.hThread);
+  if (WaitForSingleObject(process.hProcess, kToolSeconds * 1000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    problem = "the tool ran longer than " + std::to_string(kToolSeconds) + " s";
+  } else {
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    *status = static_cast<int>(code);
+  }
+  CloseHandle(process.hProcess);
+  return problem;
+}
+
 #else
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+
+// Starts the tool with posix_spawn, its standard streams the test's files.
+std::string Start(const std::string& directory, const std::vector<std::string>& arguments,
+                  const fs::path& out, const fs::path& err, int* status) {
+  std::vector<std::string> words = {FYL_TOOL_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_EXCL,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_EXCL,
+                                   0600);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  pid_t pid;
+  int error = posix_spawn(&pid, FYL_TOOL_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return std::string("posix_spawn failed: ") + std::strerror(error);
+
+  // Polled, so that a hang is noticed; the tool is quick, so the first polls
+  // come soon.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kToolSeconds);
+  auto pause = std::chrono::microseconds(200);
+  int wait = 0;
+  for (;;) {
+    pid_t done = waitpid(pid, &wait, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR)
+      return std::string("waitpid: ") + std::strerror(errno);
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wait, 0);
+      return "the tool ran longer than " + std::to_string(kToolSeconds) + " s";
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(20000));
+  }
+  if (WIFEXITED(wait)) {
+    *status = WEXITSTATUS(wait);
+    return "";
+  }
+  return "the tool died of signal " + std::to_string(WTERMSIG(wait));
+}
+
 #endif
+
+// Runs the tool with `arguments` in `directory` (relative to the source tree),
+// without a shell, its output caught in files of the call's own scratch
+// directory. Whatever kept the tool from running or ending is added to what
+// it wrote on stderr, where every case looks.
+ToolRun RunTool(const std::string& directory, const std::vector<std::string>& arguments) {
+  fyl_test::TempDir scratch("fyl-tool-test");
+  fs::path out = scratch.PathOf("out"), err = scratch.PathOf("err");
+  ToolRun run;
+  std::string problem = Start((fs::path(FYL_SOURCE_DIR) / directory).string(), arguments,
+                              out, err, &run.status);
   run.out = ReadAll(out);
   run.err = ReadAll(err);
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
+  if (!problem.empty()) run.err += "[" + problem + "]";
   return run;
 }
 
@@ -131,8 +252,11 @@ const GoldenCase kCheckCases[] = {
     Check("include-no-header"),
     Check("include-nested"),
     Check("include-self"),
-#if !defined(_WIN32)  // a directory opens on POSIX systems, and then cannot be read
-    Check("include-unreadable"),
+    Check("include-repeated"),
+    Check("include-directory"),  // not found, whether it opens (POSIX) or not (Windows)
+    Check("include-device-name"),
+#if defined(__linux__)  // /proc/self/mem opens, and fails at its first byte
+    Check("include-unreadable", 2),
 #endif
     Check("byte-order-mark"),
     Check("long-line"),

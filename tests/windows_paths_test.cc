@@ -1,8 +1,8 @@
 // Paths and line ends as a Windows host gives them: the directory of the
 // including file ends at its last backslash (a forward slash opens files
 // there but separates nothing for the library), drive-letter paths, the names
-// Windows itself rewrites, and files saved with CRLF line ends. The path
-// cases run on Windows only.
+// Windows itself rewrites, the names it takes for devices, and files saved
+// with CRLF line ends. The path cases run on Windows only.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,13 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <chrono>
+#include <future>
+#include <memory>
+#endif
+
+#include "reader/read_observer.h"
 #include "test_support.h"
 
 namespace {
@@ -115,6 +122,139 @@ TEST(WindowsPaths, TrailingBlanksAndDotsOfAFileNameAreDroppedByWindows) {
                                                             include + "]\n[BINDINGS]\n")),
               1);
     EXPECT_EQ(table.Find("A"), "FLOAT|inc|||1");
+  }
+#endif
+}
+
+// On every platform, as `fyl check` warns of them everywhere.
+TEST(WindowsPaths, DeviceNamesAreTheLastComponentBeforeItsFirstDot) {
+  const struct {
+    const char* path;
+    const char* device;  // null when the path names no device
+  } cases[] = {
+      {"con", "con"},
+      {"NUL.fyl", "NUL"},
+      {"Aux.tar.gz", "Aux"},
+      {"prn .fyl", "prn"},
+      {"aux .fyl. ", "aux"},
+      {"com1", "com1"},
+      {"LPT9.fyl", "LPT9"},
+      {"COM1:", "COM1"},
+      {"com\xb9.fyl", "com\xb9"},          // a superscript 1 in Windows-1252
+      {"lpt\xc2\xb3.fyl", "lpt\xc2\xb3"},  // a superscript 3 in UTF-8
+      {"conin$.fyl", "conin$"},
+      {"CONOUT$", "CONOUT$"},
+      {"dir\\sub/nul.fyl", "nul"},
+      {"C:con.fyl", "con"},
+      {"C:\\defs\\Con.fyl", "Con"},
+      {"console.fyl", nullptr},
+      {"com10.fyl", nullptr},
+      {"com0.fyl", nullptr},
+      {"lpt.fyl", nullptr},
+      {"com\xb4.fyl", nullptr},
+      {"xcon.fyl", nullptr},
+      {" con.fyl", nullptr},  // leading blanks belong to the name
+      {"nul\\defs.fyl", nullptr},
+      {"defs\\", nullptr},
+      {"", nullptr},
+      {".con", nullptr},
+      {"conin.fyl", nullptr},
+  };
+  for (const auto& c : cases) {
+    size_t length = 0;
+    const char* found = fyl::FindWindowsDeviceName(c.path, &length);
+    if (c.device == nullptr) {
+      EXPECT_EQ(found, nullptr) << c.path;
+    } else {
+      ASSERT_NE(found, nullptr) << c.path;
+      EXPECT_EQ(std::string(found, length), c.device) << c.path;
+    }
+  }
+}
+
+#if defined(_WIN32)
+// Tells whether an include line read a file, and what it was told.
+class IncludeLog : public fyl::ReadObserver {
+ public:
+  std::vector<fyl::IncludeOutcome> outcomes;
+  int opened = 0;
+  void FileOpened(const char*, int nested) override { opened += nested; }
+  void IncludeLine(const fyl::Line&, fyl::IncludeOutcome outcome, const char*,
+                   const char*, const char*) override {
+    outcomes.push_back(outcome);
+  }
+};
+#endif
+
+TEST(WindowsPaths, IncludesNamedLikeDevicesAreNotOpened) {
+#if !defined(_WIN32)
+  GTEST_SKIP() << "elsewhere con.fyl is a file like any other";
+#else
+  // Real files of those names, made through "\\?\" paths, which Windows
+  // takes as they are. Opened by name, AUX or COM1 would hang the load and
+  // CON would read the console; so each load runs with a deadline.
+  TempDir dir;
+  // Removed the same way before the directory goes: by name, Windows would
+  // try the device instead (and Wine hangs there).
+  struct Files {
+    const TempDir& dir;
+    std::vector<std::string> names;
+    ~Files() {
+      for (const std::string& name : names) {
+        std::error_code ignored;
+        std::filesystem::remove("\\\\?\\" + dir.PathOf(name), ignored);
+      }
+    }
+  } files{dir, {}};
+  auto makeFile = [&](const std::string& name) {
+    files.names.push_back(name);
+    fyl_test::WriteFile("\\\\?\\" + dir.PathOf(name),
+                        "D FLOAT C D 8 1 " + name + "\n[BINDINGS]\n");
+  };
+  const struct {
+    const char* name;
+    bool device;
+  } cases[] = {
+      {"con.fyl", true},   {"NUL.fyl", true},        {"aux.fyl", true},
+      {"prn.fyl", true},   {"com1.fyl", true},       {"Com9.txt", true},
+      {"lpt1.fyl", true},  {"conin$.fyl", true},     {"CONOUT$.fyl", true},
+      {"aux", true},       {"console.fyl", false},   {"com10.fyl", false},
+      {"lpt0.fyl", false}, {"auxiliary.fyl", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeFile(c.name);
+    for (bool beside : {false, true}) {
+      SCOPED_TRACE(beside ? "beside" : "as written");
+      std::string include = beside ? c.name : dir.PathOf(c.name);
+      std::string main =
+          dir.Write("main.fyl", "[INCLUDE " + include + "]\nM FLOAT\n[BINDINGS]\n");
+      // Shared with the load, which outlives this scope should it hang.
+      struct Load {
+        TestTable table;
+        IncludeLog log;
+        int result = -1;
+        std::string found;
+      };
+      auto load = std::make_shared<Load>();
+      std::future<void> done = std::async(std::launch::async, [load, main] {
+        fyl::LoadContext context = {
+            &load->table.table, &load->table.index, "[ALL]", nullptr,
+            main.c_str(),       &load->log,         false};
+        load->result = fyl::ReadDefinitionFile(&context, main.c_str(), 0);
+        load->found = load->table.Find("D");
+      });
+      if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the load opened the device and hangs";
+        std::fflush(nullptr);
+        std::_Exit(1);  // the load cannot be stopped, nor waited for
+      }
+      EXPECT_EQ(load->result, 1);
+      EXPECT_EQ(load->found, c.device ? "-" : "FLOAT|" + std::string(c.name) + "|||1");
+      EXPECT_EQ(load->log.opened, c.device ? 0 : 1);
+      ASSERT_EQ(load->log.outcomes.size(), 1u);
+      EXPECT_EQ(load->log.outcomes[0] == fyl::kIncludeDeviceName, c.device);
+    }
   }
 #endif
 }

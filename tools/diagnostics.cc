@@ -6,6 +6,7 @@
 
 #include "diagnostic_text.h"
 #include "reader/binding_line.h"
+#include "reader/definition_file_reader.h"
 #include "reader/line_reader.h"
 #include "text_escape.h"
 
@@ -44,8 +45,11 @@ void DiagnosticsObserver::FileOpened(const char* path, int nested) {
 
 void DiagnosticsObserver::FileFailed(const char* path, int nested) {
   if (nested) {
-    Warn(include_, "include-unreadable",
-         "included file " + Quote(path) + " cannot be read, so nothing is included");
+    Add(include_, Severity::kError, "include-unreadable",
+        "included file " + Quote(path) +
+            " is found but cannot be read to its end (a read error, too little "
+            "memory, or more than 4 GiB), so the load fails there");
+    failed_ = true;
     return;
   }
   fileOrder_.push_back(path);
@@ -131,26 +135,65 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
                                       const char* writtenPath, const char* triedPath,
                                       const char* foundPath) {
   std::string written = writtenPath != nullptr ? writtenPath : "";
+  size_t deviceLength = 0;
+  const char* device = writtenPath == nullptr
+                           ? nullptr
+                           : fyl::FindWindowsDeviceName(writtenPath, &deviceLength);
+  if (device != nullptr) {
+    // Told on every platform: the file may load here and never on Windows.
+    std::string name(device, deviceLength);
+    for (char& c : name) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    Warn(At(line), "include-device-name",
+         "included file " + Quote(written) + " is named like the Windows device " +
+             Quote(name) +
+             " (whatever its extension and letter case), so on Windows it is never "
+             "opened and nothing is included");
+  }
   switch (outcome) {
     case fyl::kIncludeFoundAsWritten:
     case fyl::kIncludeFoundBeside: {
       include_ = At(line);
       std::error_code error;
-      if (std::filesystem::equivalent(foundPath, CurrentFile(), error)) {
+      bool self = std::filesystem::equivalent(foundPath, CurrentFile(), error);
+      const Place* first = nullptr;
+      for (const auto& [path, place] : included_) {
+        if (std::filesystem::equivalent(foundPath, path, error)) {
+          first = &place;
+          break;
+        }
+      }
+      if (first != nullptr) {
+        Warn(include_, "include-repeated",
+             "included file " + Quote(written) + " is included already at " +
+                 ToString(*first) +
+                 "; each include line reads it completely, so its definitions are "
+                 "applied once more and its passing bindings counted once more");
+      } else if (self) {
         Warn(include_, "include-self",
              "the file includes itself, so its definitions and bindings are read twice");
       }
+      included_.emplace_back(foundPath, include_);
       return;
     }
+    case fyl::kIncludeDeviceName:
+      return;  // told above
     case fyl::kIncludeNoPath:
       Warn(At(line), "include-no-path", "the include line names no file; it is ignored");
       return;
-    case fyl::kIncludeInIncludedFile:
-      if (SamePlace(At(line), include_)) return;  // told as include-self
+    case fyl::kIncludeInIncludedFile: {
+      // In a file that includes itself, these are the host's own include
+      // lines, told where the host's read acts on them.
+      std::error_code error;
+      if (std::filesystem::equivalent(CurrentFile(), fileOrder_.front(), error)) return;
       Warn(At(line), "include-nested",
            "include line in an included file is ignored: inclusion is one level deep");
       return;
+    }
     case fyl::kIncludeNotFound: {
+      // A device name is not found on Windows; told as that, alike everywhere.
+      if (device != nullptr) return;
       std::string message = "included file " + Quote(written);
       if (triedPath != nullptr) {
         message += " is found neither as written nor as " + Quote(triedPath);

@@ -64,6 +64,7 @@ class DiagnosticsObserver : public ReadRecorder {
   std::set<std::pair<std::string, int>> markerLines_;  // lines told about already
   Place include_;                                      // the include line being acted on
   std::string includePath_;                            // its path as written
+  std::vector<std::pair<std::string, Place>> included_;  // each file found, first line
   Place bindingLine_;  // the binding line whose items are coming
   std::string bindingName_;
   int bindingItems_ = 0;

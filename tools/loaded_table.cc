@@ -35,7 +35,8 @@ std::string FullName(const fyl::DefinitionRow& row) {
 void ReportFailedLoad(const char* path) {
   std::fprintf(stderr,
                "fyl: %s: the load failed (the file cannot be read, has no [BINDINGS] "
-               "line, or the table store failed); 'fyl check' tells which\n",
+               "line, an included file cannot be read, or the table store failed); "
+               "'fyl check' tells which\n",
                path);
 }
 

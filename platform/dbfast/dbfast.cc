@@ -12,6 +12,7 @@
 using dbfast::fault_take;
 using dbfast::HashIndex;
 using dbfast::kNoRef;
+using dbfast::Probe;
 using dbfast::Table;
 
 namespace {
@@ -26,140 +27,162 @@ inline const uint8_t* as_row(const void* row) {
   return static_cast<const uint8_t*>(row);
 }
 
-}  // namespace
-
-extern "C" {
-
-DBFAST_EXPORT void* dbf_createtable(const int32_t* tableOptions, const int32_t* columns) {
-  if (fault_take(DBF_OP_CREATETABLE)) return nullptr;
-  return dbfast::table_create(tableOptions, columns);
+// The calls answer 0 for done and 1 for not; inside the store, yes and no
+// are bool.
+inline int status(bool done) {
+  return done ? 0 : 1;
 }
 
-DBFAST_EXPORT void* dbf_createindex(void* table, const int32_t* indexOptions,
-                                    const int32_t* keyColumns) {
-  if (fault_take(DBF_OP_CREATEINDEX)) return nullptr;
-  return dbfast::index_create(as_table(table), indexOptions, keyColumns);
-}
-
-DBFAST_EXPORT int dbf_cleartable(void* table) {
-  dbfast::call_log("cleartable");
-  Table* t = as_table(table);
-  if (!t) return 1;
-  ++t->stamp;
-  dbfast::table_clear(t);
-  for (HashIndex* index = t->indexes; index; index = index->next) {
-    dbfast::index_clear(index);
-  }
-  return 0;
-}
-
-DBFAST_EXPORT int dbf_insert(void* table, const void* row) {
-  const bool faulted = fault_take(DBF_OP_INSERT);
-  Table* t = as_table(table);
-  if (!t || !row) return 1;
+bool insert_row(Table* t, const uint8_t* row, bool faulted) {
   const uint64_t stamp = t->stamp++;
-  for (HashIndex* index = t->indexes; index; index = index->next) {
-    if (dbfast::index_take_miss(index, as_row(row), stamp)) continue;
-    if (dbfast::index_find(index, as_row(row)) != kNoRef) return 1;
+  Probe* const probes = t->probes;  // one per index, in list order
+  Probe* probe = probes;
+  for (HashIndex* index = t->indexes; index; index = index->next, ++probe) {
+    *probe = dbfast::index_missed(index, row, stamp) ? index->miss.probe
+                                                     : dbfast::index_find(index, row);
+    if (probe->ref != kNoRef) return false;
   }
   // Everything that can fail comes before the first change.
-  if (faulted || !dbfast::table_reserve_row(t)) return 1;
-  for (HashIndex* index = t->indexes; index; index = index->next) {
-    if (!dbfast::index_reserve(index, static_cast<uint64_t>(t->row_count) + 1)) return 1;
+  if (faulted || !dbfast::table_reserve_row(t)) return false;
+  const uint64_t rows = static_cast<uint64_t>(t->row_count) + 1;
+  probe = probes;
+  for (HashIndex* index = t->indexes; index; index = index->next, ++probe) {
+    if (!dbfast::index_reserve(index, rows, probe)) return false;
   }
-  const uint32_t ref = dbfast::table_append(t, as_row(row));
-  for (HashIndex* index = t->indexes; index; index = index->next) {
-    dbfast::index_place(index, index->new_hash, ref);
+  const uint32_t ref = dbfast::table_append(t, row);
+  probe = probes;
+  for (HashIndex* index = t->indexes; index; index = index->next, ++probe) {
+    dbfast::index_place(index, *probe, ref);
   }
-  return 0;
+  return true;
 }
 
-DBFAST_EXPORT int dbf_select(void* index, void* row) {
-  HashIndex* ix = as_index(index);
-  if (!ix || !row) return 1;
-  const uint32_t ref = dbfast::index_find(ix, as_row(row), true);
+bool select_row(HashIndex* ix, void* row) {
+  const uint32_t ref = dbfast::index_select(ix, as_row(row));
   if (ref == kNoRef) {
-    ix->paired_buffer = nullptr;
-    return 1;
+    ix->selected.buffer = nullptr;
+    return false;
   }
   const Table* t = ix->table;
   const uint8_t* packed = dbfast::row_at(t, ref);
   dbfast::table_unpack(t, packed, static_cast<uint8_t*>(row));
-  ix->paired_buffer = row;
-  ix->paired_row = dbfast::row_number(packed);
-  ix->paired_stamp = t->stamp;
-  return 0;
+  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  return true;
 }
 
-DBFAST_EXPORT int dbf_update(void* index, const void* row) {
-  const bool faulted = fault_take(DBF_OP_UPDATE);
-  HashIndex* ix = as_index(index);
-  if (!ix || !row) return 1;
+bool update_row(HashIndex* ix, const void* row, bool faulted) {
   Table* t = ix->table;
-  const bool paired = ix->paired_buffer == row && ix->paired_stamp == t->stamp;
-  ix->paired_buffer = nullptr;
+  const bool paired = ix->selected.buffer == row && ix->selected.stamp == t->stamp;
+  ix->selected.buffer = nullptr;
   ++t->stamp;
-  if (!paired) return 1;
-  const uint32_t number = ix->paired_row;
+  if (!paired) return false;
+  const uint32_t number = ix->selected.row;
   const uint32_t ref = t->directory[number];
 
-  // The new key of each index must be free or already this row's.
+  // The new key of each index must be free (the key moves) or already this
+  // row's (it stays).
+  Probe* const probes = t->probes;  // one per index, in list order
+  Probe* probe = probes;
   bool any_moves = false;
-  for (HashIndex* other = t->indexes; other; other = other->next) {
-    const uint32_t holder = dbfast::index_find(other, as_row(row));
-    if (holder != kNoRef && holder != ref) return 1;
-    other->key_moves = holder == kNoRef;
-    any_moves = any_moves || other->key_moves;
+  for (HashIndex* index = t->indexes; index; index = index->next, ++probe) {
+    *probe = dbfast::index_find(index, as_row(row));
+    if (probe->ref != kNoRef && probe->ref != ref) return false;
+    any_moves = any_moves || probe->ref == kNoRef;
   }
-  if (faulted) return 1;
-  if (any_moves) {
-    dbfast::table_unpack(t, dbfast::row_at(t, ref), t->scratch);
-    for (HashIndex* other = t->indexes; other; other = other->next) {
-      if (other->key_moves) other->old_hash = dbfast::index_hash(other, t->scratch);
-    }
-  }
+  if (faulted) return false;
+  // The old keys, to find their slots by: the replacement leaves the scratch
+  // row alone.
+  if (any_moves) dbfast::table_unpack(t, dbfast::row_at(t, ref), t->scratch);
   uint32_t new_ref = ref;
-  if (!dbfast::table_replace(t, number, as_row(row), &new_ref)) return 1;
-  for (HashIndex* other = t->indexes; other; other = other->next) {
-    if (other->key_moves) {
-      dbfast::index_remove(other, other->old_hash, ref);
-      dbfast::index_place(other, other->new_hash, new_ref);
+  if (!dbfast::table_replace(t, number, as_row(row), &new_ref)) return false;
+  probe = probes;
+  for (HashIndex* index = t->indexes; index; index = index->next, ++probe) {
+    if (probe->ref == kNoRef) {
+      dbfast::index_remove(index, dbfast::index_hash(index, t->scratch), ref);
+      dbfast::index_add(index, probe->hash, new_ref);
     } else if (new_ref != ref) {
-      // The key stayed, so the hash index_find left is the stored one.
-      dbfast::index_rename(other, other->new_hash, ref, new_ref);
+      dbfast::index_rename(index, *probe, new_ref);
     }
   }
   if (dbfast::table_wants_compaction(t)) {
     uint8_t* old = dbfast::table_compact(t);
     if (old) {
-      for (HashIndex* other = t->indexes; other; other = other->next) {
-        dbfast::index_translate(other, old);
+      for (HashIndex* index = t->indexes; index; index = index->next) {
+        dbfast::index_translate(index, old);
       }
       free(old);
     }
   }
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The options are capacity hints that this store does without.
+DBFAST_EXPORT void* dbf_createtable(const int32_t*, const int32_t* columns) {
+  if (fault_take(DBF_OP_CREATETABLE)) return nullptr;
+  return dbfast::table_create(columns);
+}
+
+DBFAST_EXPORT void* dbf_createindex(void* table, const int32_t*,
+                                    const int32_t* keyColumns) {
+  if (fault_take(DBF_OP_CREATEINDEX)) return nullptr;
+  return dbfast::index_create(as_table(table), keyColumns);
+}
+
+DBFAST_EXPORT int dbf_cleartable(void* table) {
+  dbfast::call_log("cleartable");
+  Table* t = as_table(table);
+  if (!t) return status(false);
+  ++t->stamp;
+  dbfast::table_clear(t);
+  for (HashIndex* index = t->indexes; index; index = index->next) {
+    dbfast::index_clear(index);
+  }
+  return status(true);
+}
+
+DBFAST_EXPORT int dbf_insert(void* table, const void* row) {
+  const bool faulted = fault_take(DBF_OP_INSERT);
+  Table* t = as_table(table);
+  if (!t || !row) return status(false);
+  return status(insert_row(t, as_row(row), faulted));
+}
+
+DBFAST_EXPORT int dbf_select(void* index, void* row) {
+  HashIndex* ix = as_index(index);
+  if (!ix || !row) return status(false);
+  return status(select_row(ix, row));
+}
+
+DBFAST_EXPORT int dbf_update(void* index, const void* row) {
+  const bool faulted = fault_take(DBF_OP_UPDATE);
+  HashIndex* ix = as_index(index);
+  if (!ix || !row) return status(false);
+  return status(update_row(ix, row, faulted));
 }
 
 DBFAST_EXPORT int dbf_dropindex(void* index) {
   dbfast::call_log("dropindex");
   HashIndex* ix = as_index(index);
-  if (!ix) return 1;
+  if (!ix) return status(false);
   dbfast::index_drop(ix);
-  return 0;
+  return status(true);
 }
 
 DBFAST_EXPORT int dbf_droptable(void* table) {
   dbfast::call_log("droptable");
   Table* t = as_table(table);
-  if (!t) return 1;
+  if (!t) return status(false);
   while (t->indexes) {
     HashIndex* index = t->indexes;
     t->indexes = index->next;
     dbfast::index_free(index);
   }
   dbfast::table_destroy(t);
-  return 0;
+  return status(true);
 }
 
 DBFAST_EXPORT int64_t dbf_rowcount(void* table) {
@@ -170,11 +193,11 @@ DBFAST_EXPORT int64_t dbf_rowcount(void* table) {
 DBFAST_EXPORT int dbf_rowat(void* table, int64_t position, void* row) {
   const Table* t = as_table(table);
   if (!t || !row || position < 0 || position >= static_cast<int64_t>(t->row_count)) {
-    return 1;
+    return status(false);
   }
   const uint32_t number = static_cast<uint32_t>(position);
   dbfast::table_unpack(t, dbfast::packed_row(t, number), static_cast<uint8_t*>(row));
-  return 0;
+  return status(true);
 }
 
 DBFAST_EXPORT int32_t dbf_rowsize(void* table) {

@@ -6,17 +6,18 @@
 // caller's pointer. An index over one or more key columns finds a row by the
 // values of its key columns in O(1).
 //
-//   static const int32_t kColumns[] = {3, 64,  0, 0,  100, 0};  // text, int
+//   static const int32_t kColumns[] = {DBF_KIND_TEXT, 64, DBF_KIND_INT, 0,
+//                                      DBF_KIND_END, 0};
 //   static const int32_t kKey[] = {0, -1};
 //   void* table = dbf_createtable(kTableOptions, kColumns);
 //   void* index = dbf_createindex(table, kIndexOptions, kKey);
 //   dbf_insert(table, &row);
 //   if (dbf_select(index, &query) == 0) { /* query holds the stored row */ }
 //
-// Column kinds: 3 is a text column of `size` bytes (terminator included), 0 a
-// signed 32-bit integer column (size 0), and {100, 0} closes the list. Key
-// texts compare as NUL-terminated texts inside their column, byte for byte
-// and case-sensitively: bytes after the terminator do not count.
+// A column list is {kind, size} pairs (the kinds below), closed by
+// {DBF_KIND_END, 0}; no count travels with it. Key texts compare as
+// NUL-terminated texts inside their column, byte for byte and case-sensitively:
+// bytes after the terminator do not count.
 //
 // Handles are opaque; null means the store made none. The store is not
 // thread-safe: a table and its indexes are used by one thread at a time.
@@ -54,19 +55,28 @@
 extern "C" {
 #endif
 
-// Creates an empty table. `tableOptions` is two integers (capacity hints; any
-// values are accepted, and so is null). `columns` is the column list described
-// above; it needs at least one column, every text column a size of at least 1,
-// every integer column size 0, and a row of at most 2^31 - 1 bytes. Returns
-// null for a malformed column list or when memory runs out.
+// Column kinds. The numbers are part of the interface: other stores and the
+// hosts that build column lists speak the same ones.
+enum {
+  DBF_KIND_INT = 0,   // a signed 32-bit integer, native order; size 0
+  DBF_KIND_TEXT = 3,  // a text of `size` bytes, terminator included
+  DBF_KIND_END = 100  // closes the list; size 0
+};
+
+// Creates an empty table. `tableOptions` is two integers, capacity hints that
+// this store has no use for: they are never read, and null will do. `columns`
+// is the column list described above; it needs at least one column, every
+// text column a size of at least 1, every integer column size 0, and a row of
+// at most 2^31 - 1 bytes. Returns null for a malformed column list or when
+// memory runs out.
 DBFAST_EXPORT void* dbf_createtable(const int32_t* tableOptions, const int32_t* columns);
 
-// Creates an index over `table`. `indexOptions` is two integers (accepted and
-// otherwise unused). `keyColumns` lists column positions, closed by -1: at
+// Creates an index over `table`. `indexOptions` is two integers, never read
+// either (null will do). `keyColumns` lists column positions, closed by -1: at
 // least one, each a column of the table, none twice; their order does not
-// matter. Every index is unique: no two rows share a key. Rows already in the table are
-// indexed. Returns null for a null table, a bad key list, a duplicate key
-// among the stored rows, or when memory runs out.
+// matter. Every index is unique: no two rows share a key. Rows already in the
+// table are indexed. Returns null for a null table, a bad key list, a
+// duplicate key among the stored rows, or when memory runs out.
 DBFAST_EXPORT void* dbf_createindex(void* table, const int32_t* indexOptions,
                                     const int32_t* keyColumns);
 

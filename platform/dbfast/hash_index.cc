@@ -33,7 +33,7 @@ inline bool key_words_of(const HashIndex* index, const uint8_t* row, Sink& sink)
   for (int32_t k = 0; k < key_count; ++k) {
     const Column& column = keys[k];
     const uint8_t* text = row + column.offset;
-    if (column.kind == kKindInt) {
+    if (column.kind == DBF_KIND_INT) {
       uint32_t value;
       memcpy(&value, text, 4);
       if (!sink(value)) return false;
@@ -140,7 +140,7 @@ bool key_matches(const HashIndex* index, const uint8_t* row, const uint8_t* pack
   for (int32_t k = 0; k < index->key_count; ++k) {
     const Column& key = index->keys[k];
     const uint8_t* wanted = row + key.offset;
-    if (key.kind == kKindInt) {
+    if (key.kind == DBF_KIND_INT) {
       if (memcmp(packed + key.packed, wanted, 4) != 0) return false;
       continue;
     }
@@ -155,16 +155,47 @@ bool key_matches(const HashIndex* index, const uint8_t* row, const uint8_t* pack
   return true;
 }
 
-void place_slot(Slot* slots, const HashIndex* index, Slot slot) {
+// The first empty slot from the home of `fingerprint` on.
+size_t free_slot(const Slot* slots, const HashIndex* index, uint32_t fingerprint) {
   const size_t mask = mask_of(index);
-  size_t at = home_of(index, slot.fingerprint);
+  size_t at = home_of(index, fingerprint);
   while (slots[at].ref != 0) at = (at + 1) & mask;
-  slots[at] = slot;
+  return at;
+}
+
+// Follows the probe sequence of `hash` to the key of `row` or to an empty slot.
+inline Probe probe_for(const HashIndex* index, const uint8_t* row, uint64_t hash) {
+  const uint32_t fingerprint = fingerprint_of(hash);
+  const size_t mask = mask_of(index);
+  const Slot* slots = index->slots;
+  const Table* table = index->table;
+  for (size_t at = home_of(index, fingerprint);; at = (at + 1) & mask) {
+    const Slot slot = slots[at];
+    if (slot.ref == 0) return Probe{hash, static_cast<uint32_t>(at), kNoRef};
+    if (slot.fingerprint == fingerprint) {
+      const uint8_t* packed = row_at(table, slot.ref);
+      // A hit goes on to read the whole row; its next line is fetched while
+      // the key is compared.
+      prefetch(packed + 64);
+      if (key_matches(index, row, packed)) {
+        return Probe{hash, static_cast<uint32_t>(at), slot.ref};
+      }
+    }
+  }
+}
+
+bool reserve_probes(Table* table, uint32_t count) {
+  if (count <= table->probe_room) return true;
+  void* probes = realloc(table->probes, static_cast<size_t>(count) * sizeof(Probe));
+  if (!probes) return false;
+  table->probes = static_cast<Probe*>(probes);
+  table->probe_room = count;
+  return true;
 }
 
 }  // namespace
 
-HashIndex* index_create(Table* table, const int32_t* options, const int32_t* keys) {
+HashIndex* index_create(Table* table, const int32_t* keys) {
   if (!table || !keys) return nullptr;
   int32_t count = 0;
   for (; keys[count] != -1; ++count) {
@@ -182,20 +213,18 @@ HashIndex* index_create(Table* table, const int32_t* options, const int32_t* key
   index->keys = static_cast<Column*>(calloc(static_cast<size_t>(count), sizeof(Column)));
   index->bits = bits_for(table->row_count);
   index->slots = allocate_slots(index->bits);
-  index->place_at = kNoSlot;
   // An integer is one word, a text at most size / 8 whole words and the one
   // holding its terminator.
   uint64_t words = 0;
   for (int32_t i = 0; i < count; ++i) {
     const Column& column = table->columns[keys[i]];
-    words += column.kind == kKindInt ? 1 : column.size / 8 + 1;
+    words += column.kind == DBF_KIND_INT ? 1 : column.size / 8 + 1;
   }
   if (words <= 0xFFFFFFFFu && words <= SIZE_MAX / sizeof(uint64_t)) {
-    index->key_word_max = static_cast<uint32_t>(words);
-    index->key_words =
+    index->miss.words =
         static_cast<uint64_t*>(malloc(static_cast<size_t>(words) * sizeof(uint64_t)));
   }
-  if (!index->keys || !index->slots || !index->key_words) {
+  if (!index->keys || !index->slots || !index->miss.words) {
     index_free(index);
     return nullptr;
   }
@@ -214,18 +243,22 @@ HashIndex* index_create(Table* table, const int32_t* options, const int32_t* key
     }
   }
   index->key_count = count;
-  if (options) {
-    index->options[0] = options[0];
-    index->options[1] = options[1];
+  // The C calls keep one probe per index of the table while they work.
+  uint32_t indexes = 1;
+  for (const HashIndex* other = table->indexes; other; other = other->next) ++indexes;
+  if (!reserve_probes(table, indexes)) {
+    index_free(index);
+    return nullptr;
   }
 
   for (uint32_t row = 0; row < table->row_count; ++row) {
     table_unpack(table, packed_row(table, row), table->scratch);
-    if (index_find(index, table->scratch) != kNoRef) {
+    const Probe probe = index_find(index, table->scratch);
+    if (probe.ref != kNoRef) {
       index_free(index);
       return nullptr;
     }
-    index_place(index, index->new_hash, table->directory[row]);
+    index_place(index, probe, table->directory[row]);
   }
   index->next = table->indexes;
   table->indexes = index;
@@ -242,7 +275,7 @@ void index_drop(HashIndex* index) {
 void index_free(HashIndex* index) {
   free(index->keys);
   free(index->slots);
-  free(index->key_words);
+  free(index->miss.words);
   free(index);
 }
 
@@ -252,52 +285,34 @@ uint64_t index_hash(const HashIndex* index, const uint8_t* row) {
   return finish_hash(sink.h);
 }
 
-uint32_t index_find(HashIndex* index, const uint8_t* row, bool remember) {
-  RecordingSink sink = {kSeed, index->key_words, 0};
+Probe index_find(const HashIndex* index, const uint8_t* row) {
+  return probe_for(index, row, index_hash(index, row));
+}
+
+uint32_t index_select(HashIndex* index, const uint8_t* row) {
+  Miss& miss = index->miss;
+  RecordingSink sink = {kSeed, miss.words, 0};
   key_words_of(index, row, sink);
-  index->key_word_count = sink.count;
-  index->missed = false;
-  const uint64_t hash = finish_hash(sink.h);
-  index->new_hash = hash;
-  const uint32_t fingerprint = fingerprint_of(hash);
-  const size_t mask = mask_of(index);
-  const Slot* slots = index->slots;
-  const Table* table = index->table;
-  for (size_t at = home_of(index, fingerprint);; at = (at + 1) & mask) {
-    const Slot slot = slots[at];
-    if (slot.ref == 0) {
-      index->place_at = at;
-      if (remember) {
-        index->missed = true;
-        index->missed_hash = hash;
-        index->missed_at = at;
-        index->missed_stamp = table->stamp;
-      }
-      return kNoRef;
-    }
-    if (slot.fingerprint == fingerprint) {
-      const uint8_t* packed = row_at(table, slot.ref);
-      // A hit goes on to read the whole row; its next line is fetched while
-      // the key is compared.
-      prefetch(packed + 64);
-      if (key_matches(index, row, packed)) {
-        index->place_at = kNoSlot;
-        return slot.ref;
-      }
-    }
+  const Probe probe = probe_for(index, row, finish_hash(sink.h));
+  if (probe.ref != kNoRef) {
+    miss.held = false;
+    return probe.ref;
   }
+  miss.held = true;
+  miss.stamp = index->table->stamp;
+  miss.probe = probe;
+  miss.word_count = sink.count;
+  return kNoRef;
 }
 
-bool index_take_miss(HashIndex* index, const uint8_t* row, uint64_t stamp) {
-  if (!index->missed || index->missed_stamp != stamp) return false;
-  MatchingSink sink = {index->key_words, index->key_word_count, 0};
-  if (!key_words_of(index, row, sink) || sink.at != sink.count) return false;
-  index->new_hash = index->missed_hash;
-  index->place_at = index->missed_at;
-  return true;
+bool index_missed(const HashIndex* index, const uint8_t* row, uint64_t stamp) {
+  const Miss& miss = index->miss;
+  if (!miss.held || miss.stamp != stamp) return false;
+  MatchingSink sink = {miss.words, miss.word_count, 0};
+  return key_words_of(index, row, sink) && sink.at == sink.count;
 }
 
-bool index_reserve(HashIndex* index, uint64_t rows) {
+bool index_reserve(HashIndex* index, uint64_t rows, Probe* probe) {
   if (rows * kLoadDenominator <=
       (static_cast<uint64_t>(1) << index->bits) * kLoadNumerator) {
     return true;
@@ -309,29 +324,27 @@ bool index_reserve(HashIndex* index, uint64_t rows) {
   const size_t old_count = static_cast<size_t>(1) << index->bits;
   index->slots = slots;
   index->bits = bits;
-  index->place_at = kNoSlot;
-  index->missed = false;
   for (size_t i = 0; i < old_count; ++i) {
-    if (old[i].ref != 0) place_slot(slots, index, old[i]);
+    if (old[i].ref != 0) slots[free_slot(slots, index, old[i].fingerprint)] = old[i];
   }
   free(old);
+  probe->slot =
+      static_cast<uint32_t>(free_slot(slots, index, fingerprint_of(probe->hash)));
   return true;
 }
 
-void index_place(HashIndex* index, uint64_t hash, uint32_t ref) {
-  const Slot slot = {fingerprint_of(hash), ref};
-  if (index->place_at != kNoSlot) {
-    index->slots[index->place_at] = slot;
-    index->place_at = kNoSlot;
-    return;
-  }
-  place_slot(index->slots, index, slot);
+void index_place(HashIndex* index, const Probe& probe, uint32_t ref) {
+  index->slots[probe.slot] = Slot{fingerprint_of(probe.hash), ref};
+}
+
+void index_add(HashIndex* index, uint64_t hash, uint32_t ref) {
+  const uint32_t fingerprint = fingerprint_of(hash);
+  index->slots[free_slot(index->slots, index, fingerprint)] = Slot{fingerprint, ref};
 }
 
 void index_remove(HashIndex* index, uint64_t hash, uint32_t ref) {
   Slot* slots = index->slots;
   const size_t mask = mask_of(index);
-  index->place_at = kNoSlot;
   size_t hole = home_of(index, fingerprint_of(hash));
   while (slots[hole].ref != ref) hole = (hole + 1) & mask;
   // Pull back each later slot of the run whose home is not after the hole,
@@ -346,12 +359,8 @@ void index_remove(HashIndex* index, uint64_t hash, uint32_t ref) {
   slots[hole].ref = 0;
 }
 
-void index_rename(HashIndex* index, uint64_t hash, uint32_t old_ref, uint32_t new_ref) {
-  Slot* slots = index->slots;
-  const size_t mask = mask_of(index);
-  size_t at = home_of(index, fingerprint_of(hash));
-  while (slots[at].ref != old_ref) at = (at + 1) & mask;
-  slots[at].ref = new_ref;
+void index_rename(HashIndex* index, const Probe& probe, uint32_t new_ref) {
+  index->slots[probe.slot].ref = new_ref;
 }
 
 void index_translate(HashIndex* index, const uint8_t* old) {
@@ -365,8 +374,6 @@ void index_translate(HashIndex* index, const uint8_t* old) {
 }
 
 void index_clear(HashIndex* index) {
-  index->place_at = kNoSlot;
-  index->missed = false;
   memset(index->slots, 0, (static_cast<size_t>(1) << index->bits) * sizeof(Slot));
 }
 

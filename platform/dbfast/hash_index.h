@@ -32,12 +32,18 @@
 // a stored text's place is the sum of the lengths before it in the row's
 // header.
 //
+// A lookup answers with a Probe: the key's hash and the slot where the probe
+// ended, the key's own or the empty one where the key would go. The caller
+// hands it on to the change it makes next, so that placing a key, or moving
+// a row that keeps its key, needs no second probe.
+//
 // A client inserts a key, as a rule, right after a select of it found
-// nothing. So the index keeps what its last failed select learnt: the key's
-// words as the hash read them, the hash, and the empty slot that ended the
-// probe. An insert whose key has the same words (the same key, by the
-// argument above) while the table has not changed since takes the hash and
-// the slot from there, instead of hashing and probing twice more.
+// nothing. So the index keeps its last failed select as a Miss: the key's
+// words as the hash read them, the probe, and the table stamp it holds for.
+// An insert whose key has the same words (the same key, by the argument
+// above) while the stamp has not moved takes the probe from there, instead of
+// hashing and probing twice more. Every change to the table moves the stamp,
+// so a miss never outlives the slot array it was taken in.
 
 #ifndef DBFAST_HASH_INDEX_H_
 #define DBFAST_HASH_INDEX_H_
@@ -49,11 +55,34 @@
 
 namespace dbfast {
 
-constexpr size_t kNoSlot = ~static_cast<size_t>(0);
-
 struct Slot {
   uint32_t fingerprint;
   uint32_t ref;
+};
+
+// What a probe for a key found.
+struct Probe {
+  uint64_t hash;  // of the key
+  uint32_t slot;  // the key's slot, or the empty slot that ended the probe
+  uint32_t ref;   // the row holding the key, or kNoRef
+};
+
+// A select that found nothing, kept for an insert of the same key.
+struct Miss {
+  bool held;       // false when there is none
+  uint64_t stamp;  // the table's stamp when it was taken
+  Probe probe;
+  // The key's words as the hash read them; room for the most the key
+  // columns can give.
+  uint64_t* words;
+  uint32_t word_count;
+};
+
+// A successful select, which the update right after it may pair with.
+struct Selected {
+  const void* buffer;  // the caller's row it filled; null when there is none
+  uint32_t row;        // the number of the row it found
+  uint64_t stamp;      // the table's stamp at the time
 };
 
 struct HashIndex {
@@ -61,43 +90,18 @@ struct HashIndex {
   HashIndex* next;  // in the table's list of indexes
   Column* keys;     // the key columns, in list order
   int32_t key_count;
-  int32_t options[2];  // the caller's index options, kept as given
 
   Slot* slots;
   uint32_t bits;  // log2 of the slot count
 
-  // The words of the key the last index_find read, as many as key_word_count
-  // of room for key_word_max.
-  uint64_t* key_words;
-  uint32_t key_word_count;
-  uint32_t key_word_max;
-  // Where the new key goes: the empty slot that ended the last probe that
-  // found nothing, while nothing has been placed or removed since, or kNoSlot.
-  size_t place_at;
-  // The last failed select's key (in key_words), hash and end slot, and the
-  // table stamp they hold for; `missed` is false when there is none.
-  bool missed;
-  uint64_t missed_hash;
-  size_t missed_at;
-  uint64_t missed_stamp;
-
-  // Scratch of a multi-index insert or update: this index's hash of the new
-  // key, and for an update whose key changes, the hash of the old one.
-  uint64_t new_hash;
-  uint64_t old_hash;
-  bool key_moves;
-
-  // The last successful select through this index: which buffer it filled,
-  // with which row, at which table stamp. Null when there is none.
-  const void* paired_buffer;
-  uint32_t paired_row;
-  uint64_t paired_stamp;
+  Miss miss;
+  Selected selected;
 };
 
 // Creates an index over `table` holding every stored row, and links it into
 // the table's list. Null for a bad key list, a duplicate key among the rows,
 // or when memory runs out.
-HashIndex* index_create(Table* table, const int32_t* options, const int32_t* keys);
+HashIndex* index_create(Table* table, const int32_t* keys);
 
 // Unlinks the index from its table and frees it.
 void index_drop(HashIndex* index);
@@ -108,30 +112,36 @@ void index_free(HashIndex* index);
 // The hash of the key columns of `row`, a row in the caller's layout.
 uint64_t index_hash(const HashIndex* index, const uint8_t* row);
 
-// The reference of the stored row whose key equals that of `row`, or kNoRef.
-// Leaves the key's hash in `new_hash`, and its words in key_words. A select
-// passes `remember`: when nothing is found, the key, hash and end slot are
-// then kept for an insert of the same key.
-uint32_t index_find(HashIndex* index, const uint8_t* row, bool remember = false);
+// Looks up the key of `row`, a row in the caller's layout.
+Probe index_find(const HashIndex* index, const uint8_t* row);
 
-// Whether `row` has the key of the remembered miss and the table has not
-// changed since (`stamp` is the table's stamp before the insert's); then the
-// key is known to be absent, and `new_hash` and the place are set as
-// index_find would have set them.
-bool index_take_miss(HashIndex* index, const uint8_t* row, uint64_t stamp);
+// The reference of the stored row with the key of `row`, or kNoRef, for a
+// select: a miss becomes the index's Miss, a hit forgets the Miss there was.
+uint32_t index_select(HashIndex* index, const uint8_t* row);
 
-// Makes room for `rows` keys within the load factor. False when memory runs
-// out or the slot array cannot grow further; the index is then unchanged.
-bool index_reserve(HashIndex* index, uint64_t rows);
+// Whether `row` has the key of the index's Miss and the table's stamp is
+// still `stamp`: the key is then absent, and the Miss's probe says so.
+bool index_missed(const HashIndex* index, const uint8_t* row, uint64_t stamp);
 
-// Adds the row at `ref` under `hash`; needs room for it.
-void index_place(HashIndex* index, uint64_t hash, uint32_t ref);
+// Makes room for `rows` keys within the load factor. Growing moves every
+// key, so it aims `*probe`, which found its key absent, at the empty slot of
+// the new array where the key goes. False when memory runs out or the slot
+// array cannot grow further; the index and the probe are then unchanged.
+bool index_reserve(HashIndex* index, uint64_t rows, Probe* probe);
+
+// Adds the row at `ref` in the empty slot that `probe` ended at. Nothing may
+// have been placed or removed since the probe.
+void index_place(HashIndex* index, const Probe& probe, uint32_t ref);
+
+// Adds the row at `ref` under `hash`, probing for the slot; needs room.
+void index_add(HashIndex* index, uint64_t hash, uint32_t ref);
 
 // Removes the row at `ref`, stored under `hash`.
 void index_remove(HashIndex* index, uint64_t hash, uint32_t ref);
 
-// The row stored under `hash` moved from `old_ref` to `new_ref`.
-void index_rename(HashIndex* index, uint64_t hash, uint32_t old_ref, uint32_t new_ref);
+// The row that `probe` found moved to `new_ref`. Nothing may have been placed
+// or removed since the probe.
+void index_rename(HashIndex* index, const Probe& probe, uint32_t new_ref);
 
 // The table was compacted: translates every reference into the old arena
 // `old` (still readable) into the row's new reference.

@@ -127,16 +127,16 @@ uint8_t* table_compact(Table* table) {
   return old;
 }
 
-Table* table_create(const int32_t* options, const int32_t* columns) {
+Table* table_create(const int32_t* columns) {
   if (!columns) return nullptr;
   int32_t count = 0;
   int64_t row_size = 0;
   int64_t packed_max = 0;
-  for (const int32_t* c = columns; c[0] != kKindEnd; c += 2, ++count) {
-    if (c[0] == kKindText && c[1] >= 1) {
+  for (const int32_t* c = columns; c[0] != DBF_KIND_END; c += 2, ++count) {
+    if (c[0] == DBF_KIND_TEXT && c[1] >= 1) {
       row_size += c[1];
       packed_max += static_cast<int64_t>(c[1]) + prefix_width(c[1]);
-    } else if (c[0] == kKindInt && c[1] == 0) {
+    } else if (c[0] == DBF_KIND_INT && c[1] == 0) {
       row_size += 4;
       packed_max += 4;
     } else {
@@ -168,7 +168,7 @@ Table* table_create(const int32_t* options, const int32_t* columns) {
     Column& column = table->columns[i];
     column.kind = columns[2 * i];
     column.offset = offset;
-    if (column.kind == kKindInt) {
+    if (column.kind == DBF_KIND_INT) {
       column.size = 4;
     } else {
       column.size = static_cast<uint32_t>(columns[2 * i + 1]);
@@ -186,7 +186,7 @@ Table* table_create(const int32_t* options, const int32_t* columns) {
   uint32_t at = header;
   for (int32_t i = 0; i < count; ++i) {
     Column& column = table->columns[i];
-    if (column.kind != kKindInt) continue;
+    if (column.kind != DBF_KIND_INT) continue;
     column.packed = at;
     at += 4;
     IntRun* last =
@@ -203,10 +203,6 @@ Table* table_create(const int32_t* options, const int32_t* columns) {
   table->column_count = count;
   table->row_size = static_cast<int32_t>(row_size);
   table->packed_max = static_cast<int32_t>(packed_max);
-  if (options) {
-    table->options[0] = options[0];
-    table->options[1] = options[1];
-  }
   return table;
 }
 
@@ -218,6 +214,7 @@ void table_destroy(Table* table) {
   free(table->packing);
   free(table->arena);
   free(table->directory);
+  free(table->probes);
   free(table);
 }
 

@@ -42,10 +42,9 @@
 #include <stdint.h>
 #include <string.h>
 
-namespace dbfast {
+#include "dbfast.h"
 
-// Column kinds as the column list spells them.
-enum : int32_t { kKindInt = 0, kKindText = 3, kKindEnd = 100 };
+namespace dbfast {
 
 // Rows are numbered with 32 bits; reference 0 is no row.
 constexpr uint32_t kMaxRows = 0xFFFFFFFEu;
@@ -55,7 +54,7 @@ constexpr size_t kSlack = 64;
 
 // A column, as the caller's row and the packed row place it.
 struct Column {
-  int32_t kind;     // kKindInt or kKindText
+  int32_t kind;     // DBF_KIND_INT or DBF_KIND_TEXT
   uint32_t size;    // bytes in the caller's row
   uint32_t offset;  // where the column starts in the caller's row
   uint32_t width;   // text: bytes of its length in the header; integer: 0
@@ -76,6 +75,7 @@ struct IntRun {
 };
 
 struct HashIndex;
+struct Probe;
 
 struct Table {
   Column* columns;  // every column, in list order
@@ -88,7 +88,6 @@ struct Table {
   int32_t packed_max;
   uint32_t texts_offset;  // where the texts begin in a packed row
   bool narrow;            // every length is 1 byte: header byte i is text i's
-  int32_t options[2];     // the caller's table options, kept as given
 
   uint8_t* arena;
   size_t arena_used;      // bytes in use, garbage included
@@ -106,6 +105,11 @@ struct Table {
   uint8_t* scratch;    // one caller-layout row for internal unpacking
   uint8_t* packing;    // one packed row (with slack) for rewriting in place
   HashIndex* indexes;  // open indexes, newest first
+  // Room for one probe per index, for the C call at work: an insert or an
+  // update settles every index's part before it changes any. Nothing in it
+  // outlives the call.
+  Probe* probes;
+  uint32_t probe_room;
 };
 
 inline uint32_t load_length(const uint8_t* p, uint32_t width) {
@@ -136,7 +140,7 @@ inline const uint8_t* packed_row(const Table* table, uint32_t row) {
 }
 
 // Returns null for a null or malformed column list, or when memory runs out.
-Table* table_create(const int32_t* options, const int32_t* columns);
+Table* table_create(const int32_t* columns);
 void table_destroy(Table* table);
 
 // Makes room for one more row: false when memory runs out or the table is

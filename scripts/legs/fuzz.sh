@@ -50,24 +50,34 @@ for entry in "${fuzzers[@]}"; do
   seeds=$root/fuzz/corpus/${name%_fuzz}
   corpus=$work/corpus-$name
   artifacts=$work/artifacts-$name
-  mkdir -p "$corpus" "$artifacts" "$work/tmp-$name"
+  tmp=$work/tmp-$name run=$work/run-$name
+  mkdir -p "$corpus" "$artifacts" "$tmp" "$run"
   log=$work/$name.log
   status=0
   # The fuzzer writes new inputs into the scratch corpus, never into the
-  # seeds. Paths are absolute: load_fuzz changes its working directory.
-  TMPDIR=$work/tmp-$name "$root/build/fuzz/fuzz/$name" \
+  # seeds. It runs in a directory of its own, where libFuzzer puts what it
+  # writes by default (the logs of -jobs, fuzz-N.log), and keeps its scratch
+  # files under $TMPDIR. Paths are absolute: load_fuzz changes its working
+  # directory.
+  (cd "$run" && TMPDIR=$tmp exec "$root/build/fuzz/fuzz/$name" \
     -seed=1 -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 \
     -dict="$root/fuzz/${name%_fuzz}.dict" -artifact_prefix="$artifacts/" \
-    "$corpus" "$seeds" > "$log" 2>&1 || status=$?
+    "$corpus" "$seeds") > "$log" 2>&1 || status=$?
   summary=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
-  if ((status == 0)) && [[ -z $(find "$artifacts" -mindepth 1 -print -quit) ]]; then
+  left=$(find "$tmp" -mindepth 1 -print -quit)
+  if ((status == 0)) && [[ -z $(find "$artifacts" -mindepth 1 -print -quit) ]] &&
+    [[ -z $left ]]; then
     echo "fuzz: $name clean for ${seconds} s: $summary"
     continue
   fi
   failed=1
   printf '\n==== %s failed (exit %d); the end of its log:\n' "$name" "$status"
   tail -n 80 "$log"
+  if ((status == 0)) && [[ -n $left ]]; then
+    echo "$name ended but left its scratch files behind:"
+    find "$tmp" -mindepth 1 | sed 's/^/  /'
+  fi
   mkdir -p "$root/build/fuzz/artifacts"
   for artifact in "$artifacts"/*; do
     [[ -e $artifact ]] || continue

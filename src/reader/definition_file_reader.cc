@@ -38,9 +38,10 @@ bool SetUpTable(LoadContext* context) {
   return true;
 }
 
-// Up to the bindings header; false when the file has none. Only lines that
-// start with "[" do anything here (comment lines never do), so without an
-// observer the pass goes from one such line to the next.
+// Up to the bindings header; false when the file has none, or when the load
+// failed in a file that an include line read. Only lines that start with "["
+// do anything here (comment lines never do), so without an observer the pass
+// goes from one such line to the next.
 bool HeaderPass(LoadContext* context, LineReader* lines, int nested) {
   Line line;
   for (;;) {
@@ -64,6 +65,7 @@ bool HeaderPass(LoadContext* context, LineReader* lines, int nested) {
     }
     if (context->observer) ObserveLine(context, *lines, kHeaderPass, line, kIncludeLine);
     HandleIncludeLine(context, line);
+    if (LoadFailed(*context)) return false;
   }
   if (context->observer) context->observer->NoBindingsHeader(lines->LinesRead());
   return false;
@@ -76,17 +78,16 @@ int ReadPasses(LoadContext* context, const FileText& file, int nested) {
   }
   LineReader lines(file);
   if (!HeaderPass(context, &lines, nested)) return 0;
-  if (context->storeFailed) return 0;
   BindingsPass(context, &lines);
   lines.Rewind();
   DefinitionsPass(context, &lines);
-  return context->storeFailed ? 0 : 1;
+  return LoadFailed(*context) ? 0 : 1;
 }
 
 int ReadTopLevel(LoadContext* context, const char* path) {
   if (path == nullptr) return 0;
   FileText file;
-  if (!ReadWholeFile(path, &file)) {
+  if (ReadWholeFile(path, &file) != kFileRead) {
     if (context->observer) context->observer->FileFailed(path, 0);
     return 0;
   }
@@ -95,6 +96,7 @@ int ReadTopLevel(LoadContext* context, const char* path) {
   if (SetUpTable(context)) {
     context->topPath = path;
     context->storeFailed = false;
+    context->readFailed = false;
     result = ReadPasses(context, file, 0);
   }
   FreeFileText(&file);
@@ -104,17 +106,25 @@ int ReadTopLevel(LoadContext* context, const char* path) {
 
 }  // namespace
 
+int ReadIncludedFile(LoadContext* context, const char* path, const FileText& file) {
+  if (context->observer) context->observer->FileOpened(path, 1);
+  int result = ReadPasses(context, file, 1);
+  if (context->observer) context->observer->FileClosed(path, 1, result);
+  return result;
+}
+
 int ReadDefinitionFile(LoadContext* context, const char* path, int nested) {
   if (nested) {
     FileText file;
-    if (!ReadWholeFile(path, &file)) {
+    FileReadResult read = ReadWholeFile(path, &file);
+    if (read == kFileNotFound) return 1;
+    if (read == kFileReadFailed) {
       if (context->observer) context->observer->FileFailed(path, 1);
-      return 1;
+      context->readFailed = true;
+      return 0;
     }
-    if (context->observer) context->observer->FileOpened(path, 1);
-    int result = ReadPasses(context, file, 1);
+    int result = ReadIncludedFile(context, path, file);
     FreeFileText(&file);
-    if (context->observer) context->observer->FileClosed(path, 1, result);
     return result;
   }
   FilterList* copy = nullptr;

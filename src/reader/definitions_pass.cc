@@ -14,11 +14,11 @@ namespace {
 void ObserveDefinition(LoadContext* context, const Line& line, DefinitionWrite write,
                        const DefinitionRow* before, const DefinitionRow* after) {
   char name[kNameSize];
-  char token4[kWordSize];
+  char flagToken[kWordSize];
   DefinitionRow scratch;
   ResetRow(&scratch);
   DefinitionScan scan;
-  ScanDefinitionLine(line.text, line.length, name, &scratch, token4, &scan);
+  ScanDefinitionLine(line.text, line.length, name, &scratch, flagToken, &scan);
   context->observer->DefinitionApplied(line, scan, write, before, after);
 }
 
@@ -30,7 +30,7 @@ void ApplyDefinitionLine(LoadContext* context, const Line& line, DefinitionRow* 
   // for the store, but it is never left undefined: the pass's working row is
   // cleared once, and every line leaves only text behind.
   DefinitionRow& row = *working;
-  char token4[kWordSize] = {0};
+  char flagToken[kWordSize] = {0};
 
   Cursor cursor = {line.text, line.text + line.length};
   const char* start = SkipSpaces(cursor.pos, cursor.end);
@@ -61,10 +61,10 @@ void ApplyDefinitionLine(LoadContext* context, const Line& line, DefinitionRow* 
   if (!found) ResetRow(&row);
   DefinitionRow before;
   if (context->observer && found) before = row;
-  ScanDefinitionTokens(&cursor, &row, token4);
+  ScanDefinitionTokens(&cursor, &row, flagToken);
   // Both texts are 16 bytes, defined to the end: "FALSE" and "FLOAT" with
   // their terminators compare as whole words.
-  row.falseFlag = memcmp(token4, "FALSE", 6) == 0 ? 1 : 0;
+  row.falseFlag = memcmp(flagToken, "FALSE", 6) == 0 ? 1 : 0;
   if (memcmp(row.valueType, "FLOAT", 6) != 0) row.precision = -1;
   int failed;
   if (found) {

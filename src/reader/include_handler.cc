@@ -16,14 +16,60 @@ const char kDirectorySeparator = '\\';
 const char kDirectorySeparator = '/';
 #endif
 
-bool CanOpen(const char* path) {
-  FILE* file = fopen(path, "rb");
-  if (file == nullptr) return false;
-  fclose(file);
-  return true;
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
+}
+
+// Whether the `length` characters at `name` spell `word`, in any case.
+bool SpellsNoCase(const char* name, size_t length, const char* word) {
+  size_t i = 0;
+  for (; i < length && word[i] != '\0'; ++i) {
+    if (Upper(name[i]) != word[i]) return false;
+  }
+  return i == length && word[i] == '\0';
+}
+
+bool IsSuperscriptDigit(unsigned char c) {
+  return c == 0xB9 || c == 0xB2 || c == 0xB3;  // 1, 2, 3 in Windows-1252 and Latin-1
+}
+
+// The digit of COM1, LPT1 and their kin: 1 to 9, or a superscript 1, 2 or
+// 3, in the ANSI code page (one byte) or in UTF-8 (two).
+bool IsPortDigit(const unsigned char* digit, size_t length) {
+  if (length == 1)
+    return (digit[0] >= '1' && digit[0] <= '9') || IsSuperscriptDigit(digit[0]);
+  return length == 2 && digit[0] == 0xC2 && IsSuperscriptDigit(digit[1]);
+}
+
+bool IsDeviceName(const char* name, size_t length) {
+  static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* word : kNames) {
+    if (SpellsNoCase(name, length, word)) return true;
+  }
+  if (length < 4) return false;
+  if (!SpellsNoCase(name, 3, "COM") && !SpellsNoCase(name, 3, "LPT")) return false;
+  return IsPortDigit((const unsigned char*)name + 3, length - 3);
 }
 
 }  // namespace
+
+const char* FindWindowsDeviceName(const char* path, size_t* length) {
+  // The last component: after the last slash or backslash, or after the
+  // drive of a path such as "C:nul".
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/') name = p + 1;
+  }
+  if (name == path && path[0] != '\0' && path[1] == ':') name = path + 2;
+  // Windows judges the part before the first dot (or colon, as in "COM1:"),
+  // without the blanks that end it: "nul.fyl", "Aux .fyl. " and "con" alike.
+  const char* end = name;
+  while (*end != '\0' && *end != '.' && *end != ':') ++end;
+  while (end > name && end[-1] == ' ') --end;
+  if (!IsDeviceName(name, (size_t)(end - name))) return nullptr;
+  *length = (size_t)(end - name);
+  return name;
+}
 
 bool TakeIncludePath(const Line& line, char* out) {
   // "[INCLUDE %[^]]": whitespace after the marker word is skipped, then the
@@ -48,6 +94,26 @@ bool TakeIncludePath(const Line& line, char* out) {
   return true;
 }
 
+namespace {
+
+// Reads the file that an include line found, `file` as ReadWholeFile left
+// it; a found file that cannot be read to its end fails the load.
+void ReadFoundFile(LoadContext* context, const char* path, FileReadResult read,
+                   FileText* file) {
+  if (read == kFileReadFailed) {
+    if (context->observer) context->observer->FileFailed(path, 1);
+    context->readFailed = true;
+    return;
+  }
+  ReadIncludedFile(context, path, *file);
+  FreeFileText(file);
+}
+
+}  // namespace
+
+// Each path is opened once, and what opened is what is read: opening to test
+// and then again to read would let the file change in between, and would use
+// up the only writer of a pipe.
 void HandleIncludeLine(LoadContext* context, const Line& line) {
   char includePath[kLineBufferSize];
   if (!TakeIncludePath(line, includePath)) {
@@ -56,12 +122,26 @@ void HandleIncludeLine(LoadContext* context, const Line& line) {
     }
     return;
   }
-  if (CanOpen(includePath)) {
+#if defined(_WIN32)
+  // Opening a device can block the load for ever (AUX, COM1) or read the
+  // console; the path beside the including file ends in the same name.
+  size_t deviceLength;
+  if (FindWindowsDeviceName(includePath, &deviceLength) != nullptr) {
+    if (context->observer) {
+      context->observer->IncludeLine(line, kIncludeDeviceName, includePath, nullptr,
+                                     nullptr);
+    }
+    return;
+  }
+#endif
+  FileText file;
+  FileReadResult read = ReadWholeFile(includePath, &file);
+  if (read != kFileNotFound) {
     if (context->observer) {
       context->observer->IncludeLine(line, kIncludeFoundAsWritten, includePath, nullptr,
                                      includePath);
     }
-    ReadDefinitionFile(context, includePath, 1);
+    ReadFoundFile(context, includePath, read, &file);
     return;
   }
   const char* includingPath = context->topPath;
@@ -79,13 +159,14 @@ void HandleIncludeLine(LoadContext* context, const Line& line) {
   char combinedPath[kLineBufferSize];
   memcpy(combinedPath, includingPath, directoryLength);
   memcpy(combinedPath + directoryLength, includePath, pathLength + 1);
-  bool found = CanOpen(combinedPath);
+  read = ReadWholeFile(combinedPath, &file);
+  bool found = read != kFileNotFound;
   if (context->observer) {
     context->observer->IncludeLine(line, found ? kIncludeFoundBeside : kIncludeNotFound,
                                    includePath, combinedPath,
                                    found ? combinedPath : nullptr);
   }
-  if (found) ReadDefinitionFile(context, combinedPath, 1);
+  if (found) ReadFoundFile(context, combinedPath, read, &file);
 }
 
 }  // namespace fyl

@@ -1,5 +1,6 @@
 #include "reader/line_reader.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,52 +8,92 @@
 
 namespace fyl {
 
-bool ReadWholeFile(const char* path, FileText* out) {
-  out->data = nullptr;
-  out->size = 0;
-  out->hasZeroByte = false;
-  FILE* file = fopen(path, "rb");
-  if (file == nullptr) return false;
+namespace {
 
+unsigned long long gSizeLimit = kFileSizeLimit;
+FileAllocator gAllocator = realloc;
+
+// The size the file reports, or -1 when it tells none (a pipe, a device).
+// 64-bit positions: a 32-bit ftell, as Windows has, loses the size of a file
+// over 2 GiB.
+long long ReportedSize(FILE* file) {
+  long long size = -1;
+#if defined(_WIN32)
+  if (_fseeki64(file, 0, SEEK_END) == 0) size = _ftelli64(file);
+#else
+  if (fseeko(file, 0, SEEK_END) == 0) size = (long long)ftello(file);
+#endif
+  rewind(file);
+  return size;
+}
+
+// Reads `file` from its start to its end, at most `limit` bytes of it.
+FileReadResult ReadOpenFile(FILE* file, size_t limit, FileText* out) {
+  long long reported = ReportedSize(file);
+  // A directory opens on POSIX systems and fails at its first read; on
+  // Windows it does not open. Either way it is no file to read, which the
+  // first byte tells before the size or any allocation is looked at.
+  errno = 0;
+  int first = getc(file);
+  if (first == EOF && ferror(file)) {
+#if defined(EISDIR)
+    if (errno == EISDIR) return kFileNotFound;
+#endif
+    return kFileReadFailed;
+  }
+  if (first != EOF) ungetc(first, file);
   // The size is only a hint for the first allocation: the loop reads to the
-  // end whatever the file turns out to hold.
-  size_t capacity = 1 << 16;
-  if (fseek(file, 0, SEEK_END) == 0) {
-    long size = ftell(file);
-    if (size > 0 && (size_t)size < ((size_t)-1) / 2) capacity = (size_t)size + 1;
-    rewind(file);
-  }
-  char* data = (char*)malloc(capacity);
+  // end whatever the file turns out to hold, and fails at the limit whatever
+  // the file reported.
+  if (reported > 0 && (unsigned long long)reported > limit) return kFileReadFailed;
+  size_t capacity = reported > 0 ? (size_t)reported + 1 : (size_t)1 << 16;
+  if (capacity > limit + 1) capacity = limit + 1;
+  char* data = (char*)gAllocator(nullptr, capacity);
+  if (data == nullptr) return kFileReadFailed;
   size_t size = 0;
-  bool ok = data != nullptr;
-  while (ok) {
-    size_t got = fread(data + size, 1, capacity - size, file);
-    size += got;
-    if (size < capacity) {
-      ok = !ferror(file);
-      break;
-    }
-    if (capacity > ((size_t)-1) / 2) {
-      ok = false;
-      break;
-    }
-    char* grown = (char*)realloc(data, capacity * 2);
-    if (grown == nullptr) {
-      ok = false;
-      break;
-    }
-    data = grown;
-    capacity *= 2;
+  for (;;) {
+    size += fread(data + size, 1, capacity - size, file);
+    if (size < capacity) break;
+    // The buffer is full: one byte past the limit shows the file too long.
+    if (size > limit) break;
+    size_t grown = capacity > (limit + 1) / 2 ? limit + 1 : capacity * 2;
+    char* bigger = (char*)gAllocator(data, grown);
+    if (bigger == nullptr) break;
+    data = bigger;
+    capacity = grown;
   }
-  fclose(file);
-  if (!ok) {
+  // Every way out of the loop but the end of the file leaves the buffer full.
+  if (size == capacity || ferror(file)) {
     free(data);
-    return false;
+    return kFileReadFailed;
   }
   out->data = data;
   out->size = size;
   out->hasZeroByte = memchr(data, 0, size) != nullptr;
-  return true;
+  return kFileRead;
+}
+
+}  // namespace
+
+FileReadResult ReadWholeFile(const char* path, FileText* out) {
+  out->data = nullptr;
+  out->size = 0;
+  out->hasZeroByte = false;
+  FILE* file = fopen(path, "rb");
+  if (file == nullptr) return kFileNotFound;
+  // One byte more than the limit must fit a size_t and be allocatable.
+  size_t limit = gSizeLimit < ((size_t)-1) / 2 ? (size_t)gSizeLimit : ((size_t)-1) / 2;
+  FileReadResult result = ReadOpenFile(file, limit, out);
+  fclose(file);
+  return result;
+}
+
+void SetFileSizeLimitForTesting(unsigned long long limit) {
+  gSizeLimit = limit != 0 ? limit : kFileSizeLimit;
+}
+
+void SetFileAllocatorForTesting(FileAllocator allocator) {
+  gAllocator = allocator != nullptr ? allocator : realloc;
 }
 
 void FreeFileText(FileText* text) {

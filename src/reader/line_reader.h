@@ -1,8 +1,8 @@
 // Reading a definition file in lines.
 //
-// A file is read whole into memory before anything else happens, so a file
-// that cannot be read leaves the table as it was. Lines are then handed out
-// as views into that buffer, under the rules of the format:
+// A file is opened once and read whole into memory before anything else
+// happens, so a file that cannot be read leaves the table as it was. Lines are
+// then handed out as views into that buffer, under the rules of the format:
 //   - a line ends after its line feed; a carriage return right before the
 //     line feed belongs to the line end, on every platform;
 //   - a line holds at most kMaxLineLength characters, its newline counted; a
@@ -19,6 +19,11 @@ namespace fyl {
 
 enum { kLineBufferSize = 2048, kMaxLineLength = kLineBufferSize - 1 };
 
+// No file is read past this size: a larger one fails, so that an endless
+// input (a device such as /dev/zero, a pipe that never ends) ends the read
+// in bounded time and memory.
+const unsigned long long kFileSizeLimit = 4ull << 30;  // 4 GiB
+
 // The contents of one file, owned by whoever called ReadWholeFile.
 struct FileText {
   char* data;
@@ -26,11 +31,25 @@ struct FileText {
   bool hasZeroByte;  // lets the line reader skip the search for one
 };
 
-// Reads the file at `path` (opened as it is given, in binary mode). Returns
-// false when it cannot be opened or read, e.g. a directory; `out` then owns
-// nothing.
-bool ReadWholeFile(const char* path, FileText* out);
+enum FileReadResult {
+  kFileRead,        // `out` owns the whole file
+  kFileNotFound,    // it does not open as a file to read: missing, not
+                    // permitted, or a directory
+  kFileReadFailed,  // it opened, but could not be read to its end: a read
+                    // error, no memory, or longer than kFileSizeLimit
+};
+
+// Opens the file at `path` once, as it is given and in binary mode, and
+// reads what was opened. Unless the result is kFileRead, `out` owns nothing.
+FileReadResult ReadWholeFile(const char* path, FileText* out);
 void FreeFileText(FileText* text);
+
+// Tests may lower the size limit, to reach it without gigabytes, and replace
+// the allocator of the file's buffer (called as realloc is), to make it fail.
+// 0 and null restore kFileSizeLimit and realloc.
+typedef void* (*FileAllocator)(void* block, size_t size);
+void SetFileSizeLimitForTesting(unsigned long long limit);
+void SetFileAllocatorForTesting(FileAllocator allocator);
 
 // A byte-order mark at the start of a file. The format does not recognise
 // one: its bytes belong to the text of the first line. For diagnostics.

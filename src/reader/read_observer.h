@@ -10,7 +10,8 @@
 //
 // Events come in reading order, which is the order of the format's passes:
 // for each file (the host's, and each included file inside the header pass
-// of the host's file, at its include line)
+// of the host's file, at its include line, once IncludeLine has told how it
+// was found)
 //   FileOpened, or FileFailed and nothing more for that file;
 //   ByteOrderMarkFound, when the file starts with one;
 //   header pass: LineRead for each line up to the bindings header, with
@@ -22,7 +23,8 @@
 //   definitions pass: DefinitionApplied for each definition line;
 //   FileClosed.
 // Every line of a file is thus reported once by LineRead, by the pass that
-// reads it first. A failure of the table store ends the passes early.
+// reads it first. A failed load (the table store refused a row, an included
+// file could not be read) ends the passes early.
 // Pointers passed to an event hold only during the call.
 
 #ifndef FYL_READER_READ_OBSERVER_H_
@@ -58,6 +60,8 @@ enum IncludeOutcome {
   kIncludeNotFound,        // neither; nothing is read
   kIncludeNoPath,          // the line names no path; nothing is read
   kIncludeInIncludedFile,  // include lines of included files are ignored
+  kIncludeDeviceName,      // Windows only: the path names a device, see
+                           // FindWindowsDeviceName; it is not opened
 };
 
 // Why a bindings-section line does not scan as a binding line.
@@ -94,7 +98,9 @@ class ReadObserver {
   // The file at `path` was read into memory: the host's file (nested 0) or
   // an included one (nested 1, found as the IncludeLine before it says).
   virtual void FileOpened(const char* /*path*/, int /*nested*/) {}
-  // The file at `path` could not be read (missing, a directory, unreadable).
+  // The file at `path` could not be read: the host's file is not found or
+  // not read to its end (nested 0), or an included file was found and could
+  // not be read to its end (nested 1). Either way the load fails.
   virtual void FileFailed(const char* /*path*/, int /*nested*/) {}
   // The read of the file ended with `result`, as ReadDefinitionFile gives it.
   virtual void FileClosed(const char* /*path*/, int /*nested*/, int /*result*/) {}

@@ -3,8 +3,6 @@
 #include <limits.h>
 #include <string.h>
 
-#include "reader/line_reader.h"
-
 // Runs of whitespace and of token characters are found sixteen bytes at a
 // time where SSE2 is there (every x86-64 target); elsewhere, and for the last
 // bytes of a text, byte by byte. Both give the same answers.
@@ -101,120 +99,6 @@ inline const char* NumberEnd(const char* p, const char* end, int32_t* out) {
   return p;
 }
 
-// The plain scan of tokens 2 to 9 works on a copy of the text followed by
-// kPadding blanks, and with SSE2 on a bit per byte of it telling whitespace,
-// made sixteen bytes at a time: the start and end of every token are then
-// the next clear or set bit, found a word of 64 at a time. Every token is
-// copied into its column in one move of the column's size, its terminator
-// written after it (what the column holds behind the terminator does not
-// count). The answers are those of ScanWord and ScanNumber on the text
-// itself.
-enum { kPaddedTextMax = kLineBufferSize, kPadding = 64 };
-
-struct PaddedText {
-  char bytes[kPaddedTextMax + kPadding];
-  size_t length;
-#if defined(FYL_SCAN_SIXTEEN)
-  uint64_t spaces[kPaddedTextMax / 64 + 1];  // bit i: bytes[i] is whitespace
-  size_t words;                              // length / 64 + 1
-#endif
-
-  void Fill(const char* text, size_t n) {
-    memcpy(bytes, text, n);
-    memset(bytes + n, ' ', kPadding);
-    length = n;
-#if defined(FYL_SCAN_SIXTEEN)
-    // The words reach past the end, into the blanks of the padding.
-    words = n / 64 + 1;
-    for (size_t w = 0; w < words; ++w) {
-      const char* b = bytes + 64 * w;
-      spaces[w] = (uint64_t)SpaceMask(b) | (uint64_t)SpaceMask(b + 16) << 16 |
-                  (uint64_t)SpaceMask(b + 32) << 32 | (uint64_t)SpaceMask(b + 48) << 48;
-    }
-#endif
-  }
-
-  // The first non-whitespace at or after `at`, or `length`.
-  size_t Skip(size_t at) const {
-#if defined(FYL_SCAN_SIXTEEN)
-    size_t w = at >> 6;
-    uint64_t bits = ~spaces[w] & (~0ull << (at & 63));
-    while (bits == 0) {
-      if (++w == words) return length;
-      bits = ~spaces[w];
-    }
-    return (w << 6) + (size_t)__builtin_ctzll(bits);
-#else
-    while (at < length && IsSpace((unsigned char)bytes[at])) ++at;
-    return at;
-#endif
-  }
-
-  // The end of the run of non-whitespace at `at` (< `length`); the padding
-  // ends every run.
-  size_t RunEnd(size_t at) const {
-#if defined(FYL_SCAN_SIXTEEN)
-    size_t w = at >> 6;
-    uint64_t bits = spaces[w] & (~0ull << (at & 63));
-    while (bits == 0) bits = spaces[++w];
-    return (w << 6) + (size_t)__builtin_ctzll(bits);
-#else
-    while (!IsSpace((unsigned char)bytes[at])) ++at;
-    return at;
-#endif
-  }
-
-  // A text token of a column of `size` bytes (width size - 1).
-  template <int size>
-  bool Word(size_t* at, char* out) const {
-    const size_t start = Skip(*at);
-    *at = start;
-    if (start >= length) return false;
-    size_t stop = RunEnd(start);
-    if (stop - start > size - 1) stop = start + (size - 1);
-    memcpy(out, bytes + start, size);
-    out[stop - start] = '\0';
-    *at = stop;
-    return true;
-  }
-
-  bool Number(size_t* at, int32_t* out) const {
-    const size_t start = Skip(*at);
-    *at = start;
-    const char* p = NumberEnd(bytes + start, bytes + length, out);
-    if (p == nullptr) return false;
-    *at = (size_t)(p - bytes);
-    return true;
-  }
-};
-
-int ScanPaddedTokens(Cursor* cursor, DefinitionRow* row, char* token4) {
-  PaddedText text;
-  text.Fill(cursor->pos, (size_t)(cursor->end - cursor->pos));
-  size_t at = 0;
-  int read = 0;
-  do {
-    if (!text.Word<kWordSize>(&at, row->valueType)) break;
-    read = 1;
-    if (!text.Word<kWordSize>(&at, row->valueClass)) break;
-    read = 2;
-    if (!text.Word<kWordSize>(&at, token4)) break;
-    read = 3;
-    if (!text.Number(&at, &row->length)) break;
-    read = 4;
-    if (!text.Number(&at, &row->precision)) break;
-    read = 5;
-    if (!text.Word<kTextSize>(&at, row->text1)) break;
-    read = 6;
-    if (!text.Word<kTextSize>(&at, row->text2)) break;
-    read = 7;
-    if (!text.Word<kTextSize>(&at, row->text3)) break;
-    read = 8;
-  } while (false);
-  cursor->pos += at;
-  return read;
-}
-
 }  // namespace
 
 bool ScanNumber(Cursor* cursor, int32_t* out) {
@@ -227,8 +111,189 @@ bool ScanNumber(Cursor* cursor, int32_t* out) {
 
 namespace {
 
+// The places of kDefinitionTokens made addresses, for one scan.
+struct TokenTargets {
+  char* name;
+  DefinitionRow* row;
+  char* flagToken;
+
+  char* Text(const DefinitionToken& token) const {
+    if (token.place == kIntoName) return name;
+    if (token.place == kIntoFlagToken) return flagToken;
+    return reinterpret_cast<char*>(row) + token.rowOffset;
+  }
+  int32_t* Number(const DefinitionToken& token) const {
+    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(row) + token.rowOffset);
+  }
+};
+
+// The width a report tells for a token.
+int WidthOf(const DefinitionToken& token) {
+  return token.size == 0 ? 0 : token.size - 1;
+}
+
+// The plain scan works on a copy of the text followed by kPadding blanks.
+// The padding ends every run, so that finding the end of one needs no bound,
+// and lets every token be copied into its column in one move of the column's
+// size, its terminator written after it (what the column holds behind the
+// terminator does not count). The answers are those of ScanWord and
+// ScanNumber on the text itself.
+enum { kPaddedTextMax = kMaxLineLength, kPadding = 64 };
+
+constexpr int LargestTokenSize() {
+  int largest = 0;
+  for (const DefinitionToken& token : kDefinitionTokens) {
+    if (token.size > largest) largest = token.size;
+  }
+  return largest;
+}
+static_assert(kPadding >= LargestTokenSize(), "a token's move stays inside the padding");
+
+struct PaddedText {
+  char bytes[kPaddedTextMax + kPadding];
+  size_t length;
+
+  void Fill(const char* text, size_t n) {
+    memcpy(bytes, text, n);
+    memset(bytes + n, ' ', kPadding);
+    length = n;
+  }
+};
+
+// How a scan path finds runs in a padded text: Skip(at) is the first
+// non-whitespace at or after `at`, or the length; RunEnd(at), for `at`
+// before the length, the end of the run of non-whitespace there.
+
+// Byte by byte, on every target.
+struct BytewiseRuns {
+  const PaddedText& text;
+
+  size_t Skip(size_t at) const {
+    while (at < text.length && IsSpace((unsigned char)text.bytes[at])) ++at;
+    return at;
+  }
+  size_t RunEnd(size_t at) const {
+    while (!IsSpace((unsigned char)text.bytes[at])) ++at;
+    return at;
+  }
+};
+
+#if defined(FYL_SCAN_SIXTEEN)
+// In a bitmap of the whitespace, bit i set where byte i is: the start and
+// end of a run are the next clear or set bit, found a word of 64 at a time.
+// Only the making of the bitmap depends on the vector width: a wider fill
+// goes beside FillSse2.
+struct SpaceBitmap {
+  uint64_t spaces[kPaddedTextMax / 64 + 1];
+  size_t words;  // length / 64 + 1: the last reaches into the padding's blanks
+  size_t length;
+
+  void FillSse2(const PaddedText& text) {
+    length = text.length;
+    words = text.length / 64 + 1;
+    for (size_t w = 0; w < words; ++w) {
+      const char* b = text.bytes + 64 * w;
+      spaces[w] = (uint64_t)SpaceMask(b) | (uint64_t)SpaceMask(b + 16) << 16 |
+                  (uint64_t)SpaceMask(b + 32) << 32 | (uint64_t)SpaceMask(b + 48) << 48;
+    }
+  }
+
+  size_t Skip(size_t at) const {
+    size_t w = at >> 6;
+    uint64_t bits = ~spaces[w] & (~0ull << (at & 63));
+    while (bits == 0) {
+      if (++w == words) return length;
+      bits = ~spaces[w];
+    }
+    return (w << 6) + (size_t)__builtin_ctzll(bits);
+  }
+
+  size_t RunEnd(size_t at) const {
+    size_t w = at >> 6;
+    uint64_t bits = spaces[w] & (~0ull << (at & 63));
+    while (bits == 0) bits = spaces[++w];
+    return (w << 6) + (size_t)__builtin_ctzll(bits);
+  }
+};
+#endif
+
+// A text token of a buffer of `size` bytes.
+template <int size, class Runs>
+inline bool TakeText(const PaddedText& text, const Runs& runs, size_t* at, char* out) {
+  const size_t start = runs.Skip(*at);
+  *at = start;
+  if (start >= text.length) return false;
+  size_t stop = runs.RunEnd(start);
+  if (stop - start > size - 1) stop = start + (size - 1);
+  memcpy(out, text.bytes + start, size);
+  out[stop - start] = '\0';
+  *at = stop;
+  return true;
+}
+
+template <class Runs>
+inline bool TakeNumber(const PaddedText& text, const Runs& runs, size_t* at,
+                       int32_t* out) {
+  const size_t start = runs.Skip(*at);
+  *at = start;
+  const char* p = NumberEnd(text.bytes + start, text.bytes + text.length, out);
+  if (p == nullptr) return false;
+  *at = (size_t)(p - text.bytes);
+  return true;
+}
+
+// Tokens `i` to the last of kDefinitionTokens, from `*at`. Returns how many
+// were read. Each token's size and place are constants here, so that its
+// move is one of a known size to a known column.
+template <int i, class Runs>
+inline int TakeTokens(const PaddedText& text, const Runs& runs, size_t* at,
+                      TokenTargets to) {
+  if constexpr (i == kDefinitionTokenCount) {
+    (void)text, (void)runs, (void)at, (void)to;
+    return 0;
+  } else {
+    constexpr DefinitionToken token = kDefinitionTokens[i];
+    bool taken;
+    if constexpr (token.size == 0) {
+      taken = TakeNumber(text, runs, at, to.Number(token));
+    } else {
+      taken = TakeText<token.size>(text, runs, at, to.Text(token));
+    }
+    if (!taken) return 0;
+    return 1 + TakeTokens<i + 1>(text, runs, at, to);
+  }
+}
+
+#if defined(FYL_SCAN_SIXTEEN)
+constexpr ScanPath kFastestScan = kSse2Scan;
+#else
+constexpr ScanPath kFastestScan = kBytewiseScan;
+#endif
+
+// Tokens 2 to 9 from the cursor, by `path`.
+template <ScanPath path>
+int ScanPlainTokens(Cursor* cursor, TokenTargets to) {
+  PaddedText text;
+  text.Fill(cursor->pos, (size_t)(cursor->end - cursor->pos));
+  size_t at = 0;
+  int read;
+#if defined(FYL_SCAN_SIXTEEN)
+  if constexpr (path == kSse2Scan) {
+    SpaceBitmap runs;
+    runs.FillSse2(text);
+    read = TakeTokens<1>(text, runs, &at, to);
+  } else
+#endif
+  {
+    read = TakeTokens<1>(text, BytewiseRuns{text}, &at, to);
+  }
+  cursor->pos += at;
+  return read;
+}
+
 // The report side of a scan: it runs only when a report is asked for, and
-// walks the pattern with the same ScanWord and ScanNumber as the plain scan.
+// walks kDefinitionTokens with the same ScanWord and ScanNumber as the plain
+// scan.
 
 size_t RunLength(const char* p, const char* end) {
   const char* start = p;
@@ -264,31 +329,18 @@ void RecordToken(ScannedToken* token, const char* start, const Cursor& cursor,
   token->saturated = width == 0 && Saturates(start, cursor.pos);
 }
 
-int ScanReportedTokens(Cursor* cursor, DefinitionRow* row, char* token4,
+// Tokens `first` to the last of kDefinitionTokens, from the cursor, recorded
+// from report->tokens[report->count] on.
+int ScanReportedTokens(Cursor* cursor, const TokenTargets& to, int first,
                        DefinitionScan* report) {
-  struct Slot {
-    char* word;  // a text token of `width`, or else the number `number`
-    int32_t* number;
-    int width;
-  };
-  const Slot slots[8] = {
-      {row->valueType, nullptr, kWordSize - 1},
-      {row->valueClass, nullptr, kWordSize - 1},
-      {token4, nullptr, kWordSize - 1},
-      {nullptr, &row->length, 0},
-      {nullptr, &row->precision, 0},
-      {row->text1, nullptr, kTextSize - 1},
-      {row->text2, nullptr, kTextSize - 1},
-      {row->text3, nullptr, kTextSize - 1},
-  };
-  int first = report->count;
+  const int recorded = report->count;
   int read = 0;
-  for (; read < 8; ++read) {
+  for (int i = first; i < kDefinitionTokenCount; ++i) {
+    const DefinitionToken& token = kDefinitionTokens[i];
     cursor->SkipSpace();
     const char* start = cursor->pos;
-    const Slot& slot = slots[read];
-    bool ok = slot.word != nullptr ? ScanWord(cursor, slot.word, slot.width)
-                                   : ScanNumber(cursor, slot.number);
+    bool ok = token.size != 0 ? ScanWord(cursor, to.Text(token), token.size - 1)
+                              : ScanNumber(cursor, to.Number(token));
     if (!ok) {
       if (!cursor->AtEnd()) {
         report->stop = start;
@@ -296,11 +348,12 @@ int ScanReportedTokens(Cursor* cursor, DefinitionRow* row, char* token4,
       }
       break;
     }
-    if (first + read < 9) {
-      RecordToken(&report->tokens[first + read], start, *cursor, slot.width);
+    if (recorded + read < kDefinitionTokenCount) {
+      RecordToken(&report->tokens[recorded + read], start, *cursor, WidthOf(token));
     }
+    ++read;
   }
-  if (read == 8) {
+  if (first + read == kDefinitionTokenCount) {
     cursor->SkipSpace();
     if (!cursor->AtEnd()) {
       report->rest = cursor->pos;
@@ -311,39 +364,48 @@ int ScanReportedTokens(Cursor* cursor, DefinitionRow* row, char* token4,
   return read;
 }
 
+bool ScanName(Cursor* cursor, char* name) {
+  return ScanWord(cursor, name, WidthOf(kDefinitionTokens[0]));
+}
+
 }  // namespace
 
-int ScanDefinitionTokens(Cursor* cursor, DefinitionRow* row, char* token4,
+int ScanDefinitionTokens(Cursor* cursor, DefinitionRow* row, char* flagToken,
                          DefinitionScan* report) {
-  if (report != nullptr) return ScanReportedTokens(cursor, row, token4, report);
-  if (cursor->end - cursor->pos <= kPaddedTextMax) {
-    return ScanPaddedTokens(cursor, row, token4);
-  }
-  if (!ScanWord(cursor, row->valueType, kWordSize - 1)) return 0;
-  if (!ScanWord(cursor, row->valueClass, kWordSize - 1)) return 1;
-  if (!ScanWord(cursor, token4, kWordSize - 1)) return 2;
-  if (!ScanNumber(cursor, &row->length)) return 3;
-  if (!ScanNumber(cursor, &row->precision)) return 4;
-  if (!ScanWord(cursor, row->text1, kTextSize - 1)) return 5;
-  if (!ScanWord(cursor, row->text2, kTextSize - 1)) return 6;
-  if (!ScanWord(cursor, row->text3, kTextSize - 1)) return 7;
-  return 8;
+  const TokenTargets to = {nullptr, row, flagToken};
+  if (report != nullptr) return ScanReportedTokens(cursor, to, 1, report);
+  return ScanPlainTokens<kFastestScan>(cursor, to);
 }
 
 int ScanDefinitionLine(const char* text, size_t length, char* name, DefinitionRow* row,
-                       char* token4, DefinitionScan* report) {
+                       char* flagToken, DefinitionScan* report) {
   Cursor cursor = {text, text + length};
   if (report != nullptr) {
     memset(report, 0, sizeof *report);
-    cursor.SkipSpace();
-    const char* start = cursor.pos;
-    if (!ScanWord(&cursor, name, kNameSize - 1)) return 0;
-    RecordToken(&report->tokens[0], start, cursor, kNameSize - 1);
-    report->count = 1;
-    return 1 + ScanDefinitionTokens(&cursor, row, token4, report);
+    return ScanReportedTokens(&cursor, {name, row, flagToken}, 0, report);
   }
-  if (!ScanWord(&cursor, name, kNameSize - 1)) return 0;
-  return 1 + ScanDefinitionTokens(&cursor, row, token4);
+  if (!ScanName(&cursor, name)) return 0;
+  return 1 + ScanDefinitionTokens(&cursor, row, flagToken);
+}
+
+bool HasScanPath(ScanPath path) {
+  switch (path) {
+    case kBytewiseScan:
+      return true;
+    case kSse2Scan:
+      return kFastestScan == kSse2Scan;
+    default:
+      return false;
+  }
+}
+
+int ScanDefinitionLineBy(ScanPath path, const char* text, size_t length, char* name,
+                         DefinitionRow* row, char* flagToken) {
+  Cursor cursor = {text, text + length};
+  if (!ScanName(&cursor, name)) return 0;
+  const TokenTargets to = {nullptr, row, flagToken};
+  if (path == kBytewiseScan) return 1 + ScanPlainTokens<kBytewiseScan>(&cursor, to);
+  return 1 + ScanPlainTokens<kFastestScan>(&cursor, to);
 }
 
 }  // namespace fyl

@@ -2,7 +2,7 @@
 //
 // A definition line is read as if by the scan pattern
 //   "%63s %15s %15s %15s %d %d %63s %63s %63s"
-// over the text of the line:
+// over the text of the line (kDefinitionTokens below spells it out):
 //   - runs of whitespace between tokens are skipped;
 //   - a text token is a run of non-whitespace characters and takes at most
 //     its width; the rest of a longer run is read as the next token;
@@ -11,6 +11,10 @@
 //     where no number stands, the scan ends, and that token and all after it
 //     are absent. A number outside the signed 32-bit range saturates.
 // Absent tokens write nothing: the caller's value stays.
+//
+// Precondition of the definition line scans: the text is at most
+// kMaxLineLength characters, as every line the line reader hands out. The
+// plain scan copies it into a buffer of that size and does not check.
 
 #ifndef FYL_READER_TOKEN_SCANNER_H_
 #define FYL_READER_TOKEN_SCANNER_H_
@@ -18,9 +22,41 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "reader/line_reader.h"
 #include "table/definition_row.h"
 
 namespace fyl {
+
+// Where a token of a definition line goes.
+enum TokenPlace {
+  kIntoName,       // the caller's name buffer (kNameSize bytes)
+  kIntoRow,        // the column of the row at `rowOffset`
+  kIntoFlagToken,  // the caller's flag token buffer (kWordSize bytes): the word
+                   // the definitions pass compares with "FALSE", not stored
+};
+
+struct DefinitionToken {
+  int size;  // a text: the bytes of its buffer, terminator included, so that
+             // it takes at most size - 1 characters; 0 for a number
+  TokenPlace place;
+  size_t rowOffset;  // for kIntoRow: the column's offset in DefinitionRow
+};
+
+enum { kDefinitionTokenCount = 9 };
+
+// The tokens of a definition line in the order of the pattern. The plain
+// scans, the reporting scan and the reports' widths all read them from here.
+constexpr DefinitionToken kDefinitionTokens[kDefinitionTokenCount] = {
+    {kNameSize, kIntoName, 0},
+    {kWordSize, kIntoRow, offsetof(DefinitionRow, valueType)},
+    {kWordSize, kIntoRow, offsetof(DefinitionRow, valueClass)},
+    {kWordSize, kIntoFlagToken, 0},
+    {0, kIntoRow, offsetof(DefinitionRow, length)},
+    {0, kIntoRow, offsetof(DefinitionRow, precision)},
+    {kTextSize, kIntoRow, offsetof(DefinitionRow, text1)},
+    {kTextSize, kIntoRow, offsetof(DefinitionRow, text2)},
+    {kTextSize, kIntoRow, offsetof(DefinitionRow, text3)},
+};
 
 // Blank, tab, line feed, vertical tab, form feed and carriage return.
 inline bool IsSpace(unsigned char c) {
@@ -58,29 +94,45 @@ struct ScannedToken {
 };
 
 struct DefinitionScan {
-  ScannedToken tokens[9];  // the pattern's tokens in order; [0] is the name
-  int count;               // how many were read
-  const char* stop;        // where a number should have stood and did not,
-  size_t stopLength;       // to the end of the text; null when the scan did not stop
-  const char* rest;        // what stands after the ninth token, to the end of
-  size_t restLength;       // the text; null when nothing does
+  ScannedToken tokens[kDefinitionTokenCount];  // in order; [0] is the name
+  int count;                                   // how many were read
+  const char* stop;   // where a number should have stood and did not,
+  size_t stopLength;  // to the end of the text; null when the scan did not stop
+  const char* rest;   // what stands after the ninth token, to the end of
+  size_t restLength;  // the text; null when nothing does
 };
 
 // Tokens 2 to 9 of a definition line, from the cursor behind token 1, into
-// `row` (valueType, valueClass, length, precision, text1..3) and `token4`
-// (16 bytes). Returns how many of the eight tokens were read. With a
+// `row` (valueType, valueClass, length, precision, text1..3) and `flagToken`
+// (kWordSize bytes). Returns how many of the eight tokens were read. With a
 // `report` (zero-filled, its count the tokens already read: 1 behind the
 // name), the same scan also records the tokens it reads from
 // report->tokens[report->count] on, adds them to the count and sets stop and
 // rest.
-int ScanDefinitionTokens(Cursor* cursor, DefinitionRow* row, char* token4,
+int ScanDefinitionTokens(Cursor* cursor, DefinitionRow* row, char* flagToken,
                          DefinitionScan* report = nullptr);
 
 // The whole pattern over `length` characters at `text`: token 1 into `name`
-// (64 bytes), the rest as ScanDefinitionTokens. Returns the number of tokens
-// read, 0 to 9. With a `report`, fills all of it.
+// (kNameSize bytes), the rest as ScanDefinitionTokens. Returns the number of
+// tokens read, 0 to 9. With a `report`, fills all of it.
 int ScanDefinitionLine(const char* text, size_t length, char* name, DefinitionRow* row,
-                       char* token4, DefinitionScan* report = nullptr);
+                       char* flagToken, DefinitionScan* report = nullptr);
+
+// The ways the plain scan can find the runs of a text, all with the same
+// answers. ScanDefinitionTokens takes the fastest this build has; the tests
+// and the fuzzer hold each one to the C library's scanner.
+enum ScanPath {
+  kBytewiseScan,  // byte by byte: every target
+  kSse2Scan,      // a bitmap of the whitespace made sixteen bytes at a time
+  kScanPathCount
+};
+
+// Whether this build, on this machine, can scan by `path`.
+bool HasScanPath(ScanPath path);
+
+// ScanDefinitionLine without a report, by `path`, which HasScanPath allows.
+int ScanDefinitionLineBy(ScanPath path, const char* text, size_t length, char* name,
+                         DefinitionRow* row, char* flagToken);
 
 }  // namespace fyl
 

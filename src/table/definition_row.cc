@@ -3,18 +3,18 @@
 namespace fyl {
 
 const int32_t kDefinitionColumns[24] = {
-    kColumnText, kNameSize,  // name
-    kColumnText, kWordSize,  // valueType
-    kColumnText, kWordSize,  // valueClass
-    kColumnInt,  0,          // length
-    kColumnInt,  0,          // precision
-    kColumnInt,  0,          // bindCount
-    kColumnInt,  0,          // falseFlag
-    kColumnText, kTextSize,  // text1
-    kColumnText, kTextSize,  // text2
-    kColumnText, kTextSize,  // text3
-    kColumnText, kNameSize,  // variant
-    kColumnEnd,  0,
+    DBF_KIND_TEXT, kNameSize,  // name
+    DBF_KIND_TEXT, kWordSize,  // valueType
+    DBF_KIND_TEXT, kWordSize,  // valueClass
+    DBF_KIND_INT,  0,          // length
+    DBF_KIND_INT,  0,          // precision
+    DBF_KIND_INT,  0,          // bindCount
+    DBF_KIND_INT,  0,          // falseFlag
+    DBF_KIND_TEXT, kTextSize,  // text1
+    DBF_KIND_TEXT, kTextSize,  // text2
+    DBF_KIND_TEXT, kTextSize,  // text3
+    DBF_KIND_TEXT, kNameSize,  // variant
+    DBF_KIND_END,  0,
 };
 
 const int32_t kKeyColumns[3] = {0, 10, -1};

@@ -8,6 +8,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "dbfast.h"
+
 namespace fyl {
 
 // Text widths, terminator included.
@@ -39,15 +41,25 @@ static_assert(offsetof(DefinitionRow, length) == 96, "layout");
 static_assert(offsetof(DefinitionRow, text1) == 112, "layout");
 static_assert(offsetof(DefinitionRow, variant) == 304, "layout");
 
-// Column kinds of a column list.
-enum { kColumnInt = 0, kColumnText = 3, kColumnEnd = 100 };
-
-// {kind, size} pairs, closed by {100, 0}; no count travels with the list.
+// The row's columns as {kind, size} pairs (DBF_KIND_ of dbfast.h), closed by
+// {DBF_KIND_END, 0}; no count travels with the list.
 extern const int32_t kDefinitionColumns[24];
 // Positions in kDefinitionColumns of the index key (name, variant), closed by -1.
 extern const int32_t kKeyColumns[3];
+// The option records the table and its index are made with: two integers
+// each, {100, 50} for the table (capacity hints) and {1, 1} for the index.
+// They are what every store of this interface is handed; dbfast reads neither.
 extern const int32_t kTableOptions[2];
 extern const int32_t kIndexOptions[2];
+
+// What ResetRow gives length and precision: a new row keeps them when its
+// definition line stops before token 5 or token 6 (precision only when the
+// value type is exactly "FLOAT"; it is -1 otherwise), and so does every row
+// that only a binding made.
+enum {
+  kResetLength = 8,
+  kResetPrecision = 2,
+};
 
 // The start of the variant suffix of a name of `length` characters: its last
 // "#", or null when it has none. The name proper ends there.
@@ -63,12 +75,12 @@ inline const char* FindVariantSuffix(const char* name, size_t length) {
 }
 
 // Gives every column but name and variant its reset value: empty texts,
-// length 8, precision 2, bindCount 0, falseFlag 0.
+// kResetLength, kResetPrecision, bindCount 0, falseFlag 0.
 inline void ResetRow(DefinitionRow* row) {
   memset(row->valueType, 0, sizeof row->valueType);
   memset(row->valueClass, 0, sizeof row->valueClass);
-  row->length = 8;
-  row->precision = 2;
+  row->length = kResetLength;
+  row->precision = kResetPrecision;
   row->bindCount = 0;
   row->falseFlag = 0;
   memset(row->text1, 0, sizeof row->text1);

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "fyl/fyl.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ bool SameText(const char* a, const char* b) {
 
 // The scratch directory: DIR\ holds the top-level file and the file found
 // only beside it; DIR\sub\ a file included by its absolute path.
+char gScratch[MAX_PATH];  // DIR as made, without the separator
 char gDir[MAX_PATH];
 char gSubDir[MAX_PATH];
 
@@ -76,13 +78,14 @@ const char* const kFiles[][2] = {
 };
 
 bool WriteFixtures() {
-  char temp[MAX_PATH];
-  DWORD length = GetTempPathA(MAX_PATH, temp);
-  if (length == 0 || length >= MAX_PATH) return false;
-  snprintf(gDir, MAX_PATH, "%sfyl-abi-%lu\\", temp, (unsigned long)GetCurrentProcessId());
-  snprintf(gSubDir, MAX_PATH, "%ssub\\", gDir);
-  if (!CreateDirectoryA(gDir, nullptr) || !CreateDirectoryA(gSubDir, nullptr))
+  if (!fyl_test::MakeScratchDirectory("fyl-abi", gScratch, sizeof gScratch)) {
+    snprintf(gDir, MAX_PATH, "the temporary directory: %s", gScratch);
+    gScratch[0] = '\0';
     return false;
+  }
+  snprintf(gDir, MAX_PATH, "%s\\", gScratch);
+  snprintf(gSubDir, MAX_PATH, "%ssub\\", gDir);
+  if (!CreateDirectoryA(gSubDir, nullptr)) return false;
   for (const auto& file : kFiles) {
     // %SUB% stands for the absolute path of DIR\sub\.
     char text[1024];
@@ -100,15 +103,8 @@ bool WriteFixtures() {
 }
 
 void RemoveFixtures() {
-  char path[MAX_PATH];
-  PathIn(gSubDir, "abi-absolute.fyl", path);
-  DeleteFileA(path);
-  RemoveDirectoryA(gSubDir);
-  for (const auto& file : kFiles) {
-    PathIn(gDir, file[0], path);
-    DeleteFileA(path);
-  }
-  RemoveDirectoryA(gDir);
+  if (gScratch[0] == '\0') return;
+  Check(fyl_test::RemoveScratchDirectory(gScratch), "removing", gScratch);
 }
 
 // One lookup through both forms of FindDefinition; null `type` for a miss.

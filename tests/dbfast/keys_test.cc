@@ -1,0 +1,252 @@
+// The store's tests of insert and select: what a key is, how keys compare,
+// and what an insert right after a missed select must still see.
+
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+#include <utility>
+
+#include "client_table.h"
+
+namespace dbfast_test {
+namespace {
+
+TEST_F(ClientTable, SelectReturnsTheWholeStoredRowZeroPadded) {
+  const ClientRow row = client_row("pkg.module.Function", "v2", 42, "some text");
+  ASSERT_TRUE(insert(row));
+  ClientRow found;
+  ASSERT_TRUE(find("pkg.module.Function", "v2", &found));
+  EXPECT_TRUE(same_row(found, stored_form(row)));
+  ClientRow at;
+  ASSERT_EQ(dbf_rowat(table_, 0, &at), 0);
+  EXPECT_TRUE(same_row(at, stored_form(row)));
+}
+
+TEST_F(ClientTable, MissLeavesTheBufferUntouched) {
+  ASSERT_TRUE(insert(client_row("present")));
+  ClientRow query = client_query("absent");
+  const ClientRow before = query;
+  EXPECT_NE(dbf_select(index_, &query), 0);
+  EXPECT_TRUE(same_row(query, before));
+}
+
+TEST_F(ClientTable, KeyTextsCompareByteForByteUpToTheirTerminator) {
+  const std::string longest(63, 'L');
+  ASSERT_TRUE(insert(client_row("Alpha", "", 1)));
+  ASSERT_TRUE(insert(client_row("Alpha", "x", 2)));
+  ASSERT_TRUE(insert(client_row(longest, "", 3)));
+  ASSERT_TRUE(insert(client_row("\xC3\xA9t\xC3\xA9", "", 4)));
+  const struct {
+    std::string name, variant;
+    int32_t line;  // 0: not found
+  } cases[] = {
+      {"Alpha", "", 1},
+      {"Alpha", "x", 2},
+      {"alpha", "", 0},
+      {"ALPHA", "", 0},
+      {"Alph", "", 0},
+      {"Alphaa", "", 0},
+      {"Alpha", "X", 0},
+      {"Alpha", "xx", 0},
+      {longest, "", 3},
+      {longest.substr(1), "", 0},
+      {"\xC3\xA9t\xC3\xA9", "", 4},
+      {"\xC3\xA9t\xC3\xA8", "", 0},
+  };
+  for (const auto& c : cases) {
+    ClientRow found;
+    EXPECT_EQ(find(c.name, c.variant, &found), c.line != 0) << c.name << "/" << c.variant;
+    if (c.line != 0) {
+      EXPECT_EQ(found.line, c.line) << c.name;
+    }
+  }
+}
+
+// Each pair was found by search to agree in the 32 hash bits that an index
+// keeps of a key, so only comparing the texts tells them apart: a prefix and
+// its extension, and texts of one length that differ in their first, middle
+// or last 8 bytes only. (Under another hash they are merely more keys.)
+TEST_F(ClientTable, KeysThatShareTheirHashStillDiffer) {
+  const std::pair<std::string, std::string> pairs[] = {
+      {"p.01c24b24a6", "p.01c24b24a6x"},
+      {"00070611.key.beg", "00269134.key.beg"},
+      {"key.mid.00072058.tail.08", "key.mid.00101181.tail.08"},
+      {"key.end.00051603", "key.end.00080914"},
+  };
+  int32_t line = 0;
+  for (const auto& pair : pairs) {
+    for (const bool first_stored_first : {true, false}) {
+      ASSERT_EQ(dbf_cleartable(table_), 0);
+      const std::string& stored = first_stored_first ? pair.first : pair.second;
+      const std::string& other = first_stored_first ? pair.second : pair.first;
+      ASSERT_TRUE(insert(client_row(stored, "", ++line)));
+      ClientRow found;
+      EXPECT_FALSE(find(other, "", &found)) << other << " found as " << stored;
+      ASSERT_TRUE(insert(client_row(other, "", ++line))) << other;
+      ASSERT_TRUE(find(other, "", &found));
+      EXPECT_EQ(found.line, line);
+      ASSERT_TRUE(find(stored, "", &found));
+      EXPECT_EQ(found.line, line - 1);
+    }
+  }
+}
+
+// A text that fills its column has no terminator; all its bytes count.
+TEST(DbfastKeys, FullTextColumnCountsEveryByte) {
+  const int32_t columns[] = {DBF_KIND_TEXT, 8, DBF_KIND_INT, 0, DBF_KIND_END, 0};
+  const int32_t key[] = {0, -1};
+  void* table = dbf_createtable(kTableOptions, columns);
+  void* index = dbf_createindex(table, kIndexOptions, key);
+  ASSERT_NE(index, nullptr);
+  struct Row {
+    char text[8];
+    int32_t value;
+  };
+  const Row rows[] = {{{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, 1},
+                      {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 0}, 2},
+                      {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'I'}, 3}};
+  for (const Row& row : rows) ASSERT_EQ(dbf_insert(table, &row), 0);
+  for (const Row& row : rows) {
+    Row found = row;
+    found.value = 0;
+    ASSERT_EQ(dbf_select(index, &found), 0);
+    EXPECT_EQ(found.value, row.value);
+    EXPECT_EQ(memcmp(found.text, row.text, 8), 0);
+  }
+  dbf_droptable(table);
+}
+
+TEST(DbfastKeys, IntegerKeysCompareByValue) {
+  const int32_t columns[] = {DBF_KIND_TEXT, 8, DBF_KIND_INT, 0,
+                             DBF_KIND_INT,  0, DBF_KIND_END, 0};
+  const int32_t key[] = {2, -1};
+  const int32_t compound[] = {1, 0, -1};  // integer and text
+  void* table = dbf_createtable(kTableOptions, columns);
+  void* by_value = dbf_createindex(table, kIndexOptions, key);
+  void* by_pair = dbf_createindex(table, kIndexOptions, compound);
+  ASSERT_NE(by_pair, nullptr);
+  struct Row {
+    char text[8];
+    int32_t group;
+    int32_t value;
+  };
+  const int32_t values[] = {0, 1, -1, INT32_MIN, INT32_MAX, 256, 65536, -256};
+  int32_t i = 0;
+  for (int32_t value : values) {
+    Row row = {{'t', char('0' + i % 2), 0}, i / 2, value};
+    ASSERT_EQ(dbf_insert(table, &row), 0) << value;
+    ++i;
+  }
+  i = 0;
+  for (int32_t value : values) {
+    Row found = {{'?'}, -5, value};
+    ASSERT_EQ(dbf_select(by_value, &found), 0) << value;
+    EXPECT_EQ(found.group, i / 2);
+    Row pair = {{'t', char('0' + i % 2), 0}, i / 2, 12345};
+    ASSERT_EQ(dbf_select(by_pair, &pair), 0) << value;
+    EXPECT_EQ(pair.value, value);
+    ++i;
+  }
+  Row absent = {{'t'}, 0, 2};
+  EXPECT_NE(dbf_select(by_value, &absent), 0);
+  Row wrong_group = {{'t', '0', 0}, 99, 0};
+  EXPECT_NE(dbf_select(by_pair, &wrong_group), 0);
+  dbf_droptable(table);
+}
+
+TEST_F(ClientTable, InsertRefusesAKeyAlreadyHeld) {
+  ASSERT_TRUE(insert(client_row("dup", "", 1)));
+  EXPECT_FALSE(insert(client_row("dup", "", 2)));  // same key, other payload
+  ClientRow junk_after_nul = client_row("dup", "", 3);
+  memset(junk_after_nul.name + 4, 'z', 60);  // junk is not key
+  junk_after_nul.name[3] = '\0';
+  EXPECT_FALSE(insert(junk_after_nul));
+  EXPECT_TRUE(insert(client_row("dup", "v", 4)));  // variant is key
+  EXPECT_EQ(dbf_rowcount(table_), 2);
+  ClientRow found;
+  ASSERT_TRUE(find("dup", "", &found));
+  EXPECT_EQ(found.line, 1);
+}
+
+// An insert right after a select that missed its key may take the miss's
+// probe; whatever came in between must still count.
+TEST_F(ClientTable, InsertsAfterAMissSeeEverythingInBetween) {
+  void* by_line = dbf_createindex(table_, kIndexOptions, kLineKey);
+  ASSERT_NE(by_line, nullptr);
+  ClientRow found;
+  // The same key: stored once, refused the second time.
+  EXPECT_FALSE(find("alpha", "", &found));
+  ASSERT_TRUE(insert(client_row("alpha", "", 1)));
+  EXPECT_FALSE(insert(client_row("alpha", "", 2)));
+
+  // Another key than the one missed.
+  EXPECT_FALSE(find("beta", "", &found));
+  ASSERT_TRUE(insert(client_row("gamma", "", 3)));
+  ASSERT_TRUE(insert(client_row("beta", "", 4)));
+  EXPECT_FALSE(insert(client_row("gamma", "", 5)));
+
+  // A key that differs only past the missed one's end, or in its variant.
+  EXPECT_FALSE(find("delta", "", &found));
+  ASSERT_TRUE(insert(client_row("delta2", "", 6)));
+  EXPECT_FALSE(find("delta", "", &found));
+  ASSERT_TRUE(insert(client_row("delta", "v", 7)));
+  ASSERT_TRUE(insert(client_row("delta", "", 8)));
+
+  // An update through another index that gives a row the missed key.
+  EXPECT_FALSE(find("epsilon", "", &found));
+  ClientRow row = client_row("", "", 1);
+  ASSERT_EQ(dbf_select(by_line, &row), 0);
+  put(row.name, "epsilon");
+  ASSERT_EQ(dbf_update(by_line, &row), 0);
+  EXPECT_FALSE(insert(client_row("epsilon", "", 9)));
+
+  // A clear, and growth of the slot array, between the miss and the insert.
+  EXPECT_FALSE(find("zeta", "", &found));
+  ASSERT_TRUE(insert(client_row("zeta", "", 10)));
+  EXPECT_FALSE(find("eta", "", &found));
+  ASSERT_EQ(dbf_cleartable(table_), 0);
+  ASSERT_TRUE(insert(client_row("eta", "", 11)));
+  EXPECT_FALSE(find("theta", "", &found));
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(insert(client_row("row" + std::to_string(i), "", 100 + i)));
+  }
+  ASSERT_TRUE(insert(client_row("theta", "", 12)));
+  EXPECT_FALSE(insert(client_row("theta", "", 13)));
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(find("row" + std::to_string(i), "", &found)) << i;
+  }
+  EXPECT_TRUE(find("eta", "", &found));
+  EXPECT_TRUE(find("theta", "", &found));
+  EXPECT_FALSE(find("zeta", "", &found));
+  EXPECT_EQ(dbf_rowcount(table_), 1002);
+}
+
+// The client's own pattern through many doublings of both indexes: a select
+// that misses, then the insert, which puts the key where the miss's probe
+// ended, or, when the insert doubles the slot array, where the key goes in
+// the new one. The index over the line sees no select; its probes are the
+// insert's own.
+TEST_F(ClientTable, InsertsAfterTheirMissSurviveGrowth) {
+  void* by_line = dbf_createindex(table_, kIndexOptions, kLineKey);
+  ASSERT_NE(by_line, nullptr);
+  const int kRows = 5000;
+  ClientRow found;
+  for (int i = 0; i < kRows; ++i) {
+    const std::string name = "pkg.Item" + std::to_string(i);
+    ASSERT_FALSE(find(name, "", &found)) << i;
+    ASSERT_TRUE(insert(client_row(name, "", i))) << i;
+  }
+  for (int i = 0; i < kRows; ++i) {
+    ASSERT_TRUE(find("pkg.Item" + std::to_string(i), "", &found)) << i;
+    EXPECT_EQ(found.line, i);
+    ClientRow by_number = client_row("", "", i);
+    ASSERT_EQ(dbf_select(by_line, &by_number), 0) << i;
+    EXPECT_EQ(text_of(by_number.name), "pkg.Item" + std::to_string(i));
+  }
+}
+
+}  // namespace
+}  // namespace dbfast_test
