@@ -9,6 +9,7 @@ namespace fyl_tool {
 int LookupCommand(int argc, char** argv);
 int DumpCommand(int argc, char** argv);
 int CheckCommand(int argc, char** argv);
+int FmtCommand(int argc, char** argv);
 int LspCommand(int argc, char** argv);
 
 }  // namespace fyl_tool

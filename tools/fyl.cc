@@ -3,6 +3,7 @@
 //   fyl lookup [--filter LIST] [--explain] FILE KEY...
 //   fyl dump [--filter LIST] [--format tsv|json] FILE
 //   fyl check [--filter LIST] [--format text|json] [--werror] FILE
+//   fyl fmt [--check] [--write] [--diff] [--gap N] FILE...
 //   fyl lsp [--filter LIST]
 //
 // The usage text in command_line.cc tells the rest.
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   if (command == "lookup") return fyl_tool::LookupCommand(argc - 2, argv + 2);
   if (command == "dump") return fyl_tool::DumpCommand(argc - 2, argv + 2);
   if (command == "check") return fyl_tool::CheckCommand(argc - 2, argv + 2);
+  if (command == "fmt") return fyl_tool::FmtCommand(argc - 2, argv + 2);
   if (command == "lsp") return fyl_tool::LspCommand(argc - 2, argv + 2);
   return fyl_tool::UsageError("unknown command '" + command + "'");
 }

@@ -296,23 +296,32 @@ class UnsavedDocument : public ::testing::Test {
 
   void TearDown() override { EXPECT_EQ(client_->Finish(), 0); }
 
-  // What `fyl check --format json` says of the buffer once it is saved.
-  Json CheckSaved() {
+  // What the tool prints, run on the buffer once it is saved, and its exit
+  // status.
+  std::string RunOnSaved(const std::vector<std::string>& arguments, int* status) {
     scratch_.Write("plant dir/plant.fyl", kText);
-    Subprocess check(Subprocess::Options{
-        {FYL_TOOL_PATH, "check", "--format", "json", "plant dir/plant.fyl"},
-        scratch_.path(),
-        {}});
-    check.CloseInput();
+    std::vector<std::string> argv{FYL_TOOL_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    argv.push_back("plant dir/plant.fyl");
+    Subprocess tool(Subprocess::Options{argv, scratch_.path(), {}});
+    tool.CloseInput();
     std::string out;
-    check.Await(  // to the end of its output
+    tool.Await(  // to the end of its output
         [&](std::string* output) {
           out = *output;
           return false;
         },
         kTimeout);
-    EXPECT_EQ(check.Wait(kTimeout), 1);
-    return Json::parse(out);
+    *status = tool.Wait(kTimeout);
+    return out;
+  }
+
+  // What `fyl check --format json` says of the buffer once it is saved.
+  Json CheckSaved() {
+    int status = 0;
+    Json checked = Json::parse(RunOnSaved({"check", "--format", "json"}, &status));
+    EXPECT_EQ(status, 1);
+    return checked;
   }
 
   fyl_test::TempDir scratch_;
@@ -496,21 +505,15 @@ TEST_F(UnsavedDocument, ListsTheDocumentsSymbols) {
                    }));
 }
 
-// Whatever edits formatting offers, the text they make loads to the same
-// table as the buffer.
-TEST_F(UnsavedDocument, FormattingKeepsTheTable) {
-  Json edits = client_->Call("textDocument/formatting",
-                             Json{{"textDocument", {{"uri", uri_}}},
-                                  {"options", {{"tabSize", 4}, {"insertSpaces", true}}}});
-  ASSERT_TRUE(edits.is_array()) << edits.dump();
-  std::string text = kText;
+// Applies LSP text edits to an ASCII text.
+std::string Applied(std::string text, const Json& edits) {
   std::vector<size_t> lineStarts{0};
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') lineStarts.push_back(i + 1);
   }
   auto offset = [&](const Json& position) {
     return lineStarts.at(position["line"].get<size_t>()) +
-           position["character"].get<size_t>();  // the text is ASCII
+           position["character"].get<size_t>();
   };
   std::vector<Json> ordered(edits.begin(), edits.end());
   std::sort(ordered.begin(), ordered.end(), [&](const Json& a, const Json& b) {
@@ -520,10 +523,40 @@ TEST_F(UnsavedDocument, FormattingKeepsTheTable) {
     size_t start = offset(edit["range"]["start"]), end = offset(edit["range"]["end"]);
     text.replace(start, end - start, edit["newText"].get<std::string>());
   }
+  return text;
+}
+
+// Formatting edits the lines fyl fmt changes, one edit a line, into the text
+// fyl fmt prints, which loads to the same table; the formatted buffer gets
+// no edits.
+TEST_F(UnsavedDocument, FormattingEditsWhatFmtChanges) {
+  const Json params{{"textDocument", {{"uri", uri_}}},
+                    {"options", {{"tabSize", 4}, {"insertSpaces", true}}}};
+  Json edits = client_->Call("textDocument/formatting", params);
+  ASSERT_TRUE(edits.is_array()) << edits.dump();
+  std::vector<int> lines;
+  for (const Json& edit : edits) {
+    EXPECT_EQ(edit["range"]["start"]["line"], edit["range"]["end"]["line"])
+        << edit.dump();
+    lines.push_back(edit["range"]["start"]["line"]);
+  }
+  // The line with "1.5" and the item list with a quoted item stay as they
+  // are; the last binding line is in form already.
+  EXPECT_EQ(lines, (std::vector<int>{3, 4}));
+
+  std::string text = Applied(kText, edits);
+  int status = 0;
+  EXPECT_EQ(text, RunOnSaved({"fmt"}, &status));
+  EXPECT_EQ(status, 0);
   fyl_test::TestTable before, after;
   before.LoadText("[ALL]", kText);
   after.LoadText("[ALL]", text);
   EXPECT_EQ(after.Dump(), before.Dump());
+
+  client_->Notify("textDocument/didChange",
+                  Json{{"textDocument", {{"uri", uri_}, {"version", 2}}},
+                       {"contentChanges", {{{"text", text}}}}});
+  EXPECT_EQ(client_->Call("textDocument/formatting", params), Json::array());
 }
 
 TEST_F(UnsavedDocument, CompletesDefinedNamesInAnItemList) {

@@ -711,9 +711,32 @@ Json Server::Formatting(const Json& params) {
       formatted == document->text) {
     return Json::array();
   }
+  // The formatter keeps the lines and their ends, so an edit for each line
+  // it changes says it all and leaves the rest of the buffer (marks, folds,
+  // the cursor) alone.
+  const std::string& text = document->text;
+  LineIndex before(text), after(formatted);
+  if (before.LineCount() == after.LineCount()) {
+    Json edits = Json::array();
+    std::string rebuilt;
+    size_t start = 0;
+    for (int line = 0; line < before.LineCount(); ++line) {
+      size_t end = text.find('\n', start);
+      end = end == std::string::npos ? text.size() : end + 1;
+      std::string was = before.Line(line), now = after.Line(line);
+      rebuilt += now + text.substr(start + was.size(), end - start - was.size());
+      start = end;
+      if (was == now) continue;
+      edits.push_back(Json{{"range",
+                            {{"start", Position(line, 0)},
+                             {"end", Position(line, CharacterCount(was, encoding_))}}},
+                           {"newText", now}});
+    }
+    if (rebuilt == formatted) return edits;
+  }
   int line;
   size_t character;
-  LineIndex(document->text).End(encoding_, &line, &character);
+  before.End(encoding_, &line, &character);
   return Json::array(
       {Json{{"range", {{"start", Position(0, 0)}, {"end", Position(line, character)}}},
             {"newText", formatted}}});
