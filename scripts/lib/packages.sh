@@ -24,18 +24,22 @@ fyl_debian_packages() {
   case ${CMAKE_GENERATOR-} in
     *Ninja*) build+=(ninja-build) ;;
   esac
+  # The fyl tool's language server reads and writes JSON with nlohmann-json
+  # (header only; cross builds take the same headers).
+  local tool=(nlohmann-json3-dev)
   case $1 in
-    example) echo "${build[@]}" ;;
-    # pkg-config: the installed-package test also builds a host with its flags.
-    linux) echo "${build[@]}" libgtest-dev pkg-config ;;
-    sanitizers) echo "${build[@]}" libgtest-dev ;;
-    valgrind) echo "${build[@]}" libgtest-dev valgrind ;;
+    example) echo "${build[@]}" "${tool[@]}" ;;
+    # pkg-config: the installed-package test also builds a host with its flags;
+    # neovim: the language server is tested in a real editor, headless.
+    linux) echo "${build[@]}" "${tool[@]}" libgtest-dev pkg-config neovim ;;
+    sanitizers) echo "${build[@]}" "${tool[@]}" libgtest-dev ;;
+    valgrind) echo "${build[@]}" "${tool[@]}" libgtest-dev valgrind ;;
     fuzz) echo "${build[@]}" clang-14 libclang-rt-14-dev ;;
-    bench) echo "${build[@]}" libbenchmark-dev libsqlite3-dev ;;
+    bench) echo "${build[@]}" "${tool[@]}" libbenchmark-dev libsqlite3-dev ;;
     # msvc-abi: clang-14, lld-link-14, llvm-ar/-ranlib/-rc/-readobj-14 and
     # Wine's C runtime; mingw: the cross g++ and GoogleTest's sources; both
     # run under Wine.
-    windows) echo "${build[@]}" clang-14 lld-14 llvm-14 libwine-dev \
+    windows) echo "${build[@]}" "${tool[@]}" clang-14 lld-14 llvm-14 libwine-dev \
       g++-mingw-w64-x86-64-posix googletest wine wine64 ;;
     *)
       echo "packages.sh: no package list for '$1'" >&2
