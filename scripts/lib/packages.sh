@@ -30,10 +30,11 @@ fyl_debian_packages() {
   case $1 in
     example) echo "${build[@]}" "${tool[@]}" ;;
     # pkg-config: the installed-package test also builds a host with its flags;
-    # neovim: the language server is tested in a real editor, headless.
+    # neovim: the language server is tested in a real editor, headless, by
+    # each leg that runs the Linux test suite.
     linux) echo "${build[@]}" "${tool[@]}" libgtest-dev pkg-config neovim ;;
-    sanitizers) echo "${build[@]}" "${tool[@]}" libgtest-dev ;;
-    valgrind) echo "${build[@]}" "${tool[@]}" libgtest-dev valgrind ;;
+    sanitizers) echo "${build[@]}" "${tool[@]}" libgtest-dev neovim ;;
+    valgrind) echo "${build[@]}" "${tool[@]}" libgtest-dev valgrind neovim ;;
     fuzz) echo "${build[@]}" clang-14 libclang-rt-14-dev ;;
     bench) echo "${build[@]}" "${tool[@]}" libbenchmark-dev libsqlite3-dev ;;
     # msvc-abi: clang-14, lld-link-14, llvm-ar/-ranlib/-rc/-readobj-14 and
