@@ -103,6 +103,9 @@ void DocumentModel::BindingItem(const char* text, size_t length,
                                 const fyl::DefinitionRow* row) {
   ReadRecorder::BindingItem(text, length, outcome, row);
   if (binding_ == nullptr) return;
+  // The blanks that end an item are the list's, not the name's.
+  while (length > 0 && fyl::IsSpace(static_cast<unsigned char>(text[length - 1])))
+    --length;
   ItemModel item;
   item.span = SpanOf(bindingText_, text, length, bindingLength_);
   item.written = std::string(text, length);
