@@ -323,6 +323,11 @@ Server::Document* Server::Find(const Json& params) {
 
 void Server::Analyse(Document* document) {
   document->analysis.reset(new Analysis(document->path, document->text, filter_));
+  if (!document->analysis->besideDocument() && !document->path.empty()) {
+    Log("cannot write beside " + document->path +
+        ", so its unsaved text was loaded elsewhere: includes are found only from " +
+        "the current directory until it is saved");
+  }
 }
 
 std::string Server::UriOf(const std::string& shownPath) const {
