@@ -162,6 +162,17 @@ std::string FileUri(const fs::path& path) {
   return uri;
 }
 
+// Paths as the server and fyl check show them: with the platform's
+// separator, the one by which the loader finds an include beside its file.
+std::string Native(std::string text) {
+#if defined(_WIN32)
+  for (size_t at = 0; (at = text.find("plant dir/", at)) != std::string::npos; ++at) {
+    text[at + 9] = '\\';
+  }
+#endif
+  return text;
+}
+
 std::string HoverText(const Json& hover) {
   if (hover.is_null()) return "(none)";
   return hover["contents"]["value"].get<std::string>();
@@ -302,7 +313,7 @@ class UnsavedDocument : public ::testing::Test {
     scratch_.Write("plant dir/plant.fyl", kText);
     std::vector<std::string> argv{FYL_TOOL_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    argv.push_back("plant dir/plant.fyl");
+    argv.push_back(Native("plant dir/plant.fyl"));
     Subprocess tool(Subprocess::Options{argv, scratch_.path(), {}});
     tool.CloseInput();
     std::string out;
@@ -343,16 +354,16 @@ TEST_F(UnsavedDocument, PublishesWhatCheckSaysOfTheBuffer) {
     EXPECT_EQ(d["source"], "fyl");
     std::string file = c["file"];
     int line = c["line"];
-    if (file == "plant dir/plant.fyl") {
+    if (file == Native("plant dir/plant.fyl")) {
       EXPECT_EQ(d["message"], c["message"]);
       EXPECT_EQ(d["range"]["start"]["line"], line - 1) << d.dump();
       continue;
     }
     // In the included file: told at the include line, pointing to its place.
-    EXPECT_EQ(file, "plant dir/common.fyl");
-    EXPECT_EQ(d["message"],
-              "in included file plant dir/common.fyl:" + std::to_string(line) + ": " +
-                  c["message"].get<std::string>());
+    EXPECT_EQ(file, Native("plant dir/common.fyl"));
+    EXPECT_EQ(d["message"], Native("in included file plant dir/common.fyl:") +
+                                std::to_string(line) + ": " +
+                                c["message"].get<std::string>());
     EXPECT_EQ(d["range"]["start"], (Json{{"line", 1}, {"character", 9}}));
     EXPECT_EQ(d["range"]["end"], (Json{{"line", 1}, {"character", 19}}));
     const Json& place = d["relatedInformation"][0];
@@ -444,7 +455,7 @@ TEST_F(UnsavedDocument, HoverTellsWhatALookupAnswersAndWhere) {
   };
   for (const Case& c : cases) {
     Json hover = client_->At("textDocument/hover", uri_, c.line, c.character);
-    EXPECT_EQ(HoverText(hover), c.text)
+    EXPECT_EQ(HoverText(hover), Native(c.text))
         << "line " << c.line << ", character " << c.character;
   }
   // The range is the name, the item or the token hovered.
