@@ -30,6 +30,7 @@ std::string gCwd;
 std::string gPath;
 
 void RemoveScratch() {
+  if (gDir.empty()) return;
   unlink(gPath.c_str());
   rmdir(gCwd.c_str());
   rmdir(gDir.c_str());
@@ -85,9 +86,10 @@ bool IncludesWithSlash(const std::string& text) {
   return false;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// Made at the first input, not at start-up: the parent process of -jobs and
+// -workers runs no input but writes its jobs' logs into its working
+// directory, which must stay where it was started.
+void MakeScratch() {
   const char* tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
                         "/fyl-fmt-fuzz-XXXXXX";
@@ -105,10 +107,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     abort();
   }
   atexit(RemoveScratch);
-  return 0;
 }
 
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (gDir.empty()) MakeScratch();
   const std::string input(reinterpret_cast<const char*>(data), size);
   if (IncludesWithSlash(input)) return -1;
   fyl_fmt::Options options;

@@ -9,10 +9,11 @@
 #
 #   FYL_SKIP_LEGS=windows,fuzz scripts/test.sh
 #
-# Debian package names are those of Debian 12 (bookworm). A leg that comes
-# to need tools from elsewhere (an npm package, say) gets a list function
-# beside fyl_debian_packages, a check beside fyl_missing_debian, and a line
-# in fyl_provide for each.
+# Debian package names are those of Debian 12 (bookworm). Test-time tools
+# that Debian lacks come from the npm registry (fyl_npm_packages), pinned to
+# one version each and installed for the whole machine (npm install -g), as
+# root like the Debian packages; node and npm themselves are Debian's unless
+# the machine has them already.
 
 # The legs of scripts/test.sh, in the order they run: the Linux build and
 # its tests (in test.sh itself), then scripts/legs/<name>.sh.
@@ -49,6 +50,31 @@ fyl_debian_packages() {
   esac
 }
 
+# fyl_npm_packages WHAT: the npm packages the example or a leg needs, each
+# as NAME@VERSION. vscode-tmgrammar-test: the TextMate grammar's test
+# (editors/textmate/), a ctest test of the builds that run ctest natively.
+fyl_npm_packages() {
+  case $1 in
+    linux | sanitizers) echo vscode-tmgrammar-test@0.1.3 ;;
+    *) ;;
+  esac
+}
+
+# fyl_missing_npm NAME@VERSION...: prints those not installed for the whole
+# machine in that version, one a line; all of them when npm is missing.
+fyl_missing_npm() {
+  local package root=
+  command -v npm >/dev/null 2>&1 && root=$(npm root -g 2>/dev/null)
+  for package in "$@"; do
+    [[ -n $root ]] &&
+      grep -q "\"version\": *\"${package##*@}\"" "$root/${package%@*}/package.json" 2>/dev/null ||
+      echo "$package"
+  done
+}
+
+# How npm packages are installed: for the whole machine, as root.
+FYL_NPM_INSTALL=(npm install --global --no-audit --no-fund --loglevel=error)
+
 # fyl_missing_debian PACKAGE...: prints those not installed, one a line.
 fyl_missing_debian() {
   local p
@@ -80,36 +106,56 @@ fyl_check_skips() {
 # Otherwise prints what to run, on behalf of WHO (the script's name), and
 # exits.
 fyl_provide() {
-  local who=$1 what list more packages=() missing=()
+  local who=$1 what list more packages=() missing=() npm=() npm_missing=()
   shift
   for what in "$@"; do
     list=$(fyl_debian_packages "$what") || exit 2
     read -ra more <<< "$list"
     packages+=("${more[@]}")
+    list=$(fyl_npm_packages "$what")
+    read -ra more <<< "$list"
+    npm+=("${more[@]}")
   done
+  if ((${#npm[@]})); then
+    mapfile -t npm_missing < <(fyl_missing_npm "${npm[@]}" | sort -u)
+    # Node and npm from Debian, unless the machine has its own already.
+    if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+      packages+=(nodejs npm)
+    fi
+  fi
   if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "$who: not a Debian system, so what it needs cannot be checked; it needs" \
       "(by their Debian names): $(printf '%s\n' "${packages[@]}" | sort -u | paste -sd' ')" >&2
   else
     mapfile -t missing < <(fyl_missing_debian "${packages[@]}" | sort -u)
   fi
-  if ((${#missing[@]} == 0)); then
+  if ((${#missing[@]} == 0 && ${#npm_missing[@]} == 0)); then
     :
   elif (($(id -u) == 0)) && command -v apt-get >/dev/null 2>&1; then
-    echo "$who: installing ${missing[*]}"
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    if ((${#missing[@]})); then
+      echo "$who: installing ${missing[*]}"
+      apt-get update
+      DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+    if ((${#npm_missing[@]})); then
+      echo "$who: installing from the npm registry: ${npm_missing[*]}"
+      "${FYL_NPM_INSTALL[@]}" "${npm_missing[@]}"
+    fi
   else
     local sudo=
     command -v sudo >/dev/null 2>&1 && sudo='sudo '
     {
       echo
-      echo "$who: this machine lacks Debian packages it needs:"
-      echo "  ${missing[*]}"
+      echo "$who: this machine lacks packages it needs:"
+      ((${#missing[@]})) && echo "  Debian: ${missing[*]}"
+      ((${#npm_missing[@]})) && echo "  npm: ${npm_missing[*]}"
       echo "Install them as root, then run $who again:"
       echo
-      echo "  ${sudo}apt-get update"
-      echo "  ${sudo}apt-get install --no-install-recommends ${missing[*]}"
+      if ((${#missing[@]})); then
+        echo "  ${sudo}apt-get update"
+        echo "  ${sudo}apt-get install --no-install-recommends ${missing[*]}"
+      fi
+      ((${#npm_missing[@]})) && echo "  ${sudo}${FYL_NPM_INSTALL[*]} ${npm_missing[*]}"
       echo
       if [[ " ${FYL_LEGS[*]} " == *" $1 "* ]]; then
         echo "Or leave legs out by name: FYL_SKIP_LEGS=windows,fuzz $who"

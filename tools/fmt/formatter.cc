@@ -209,16 +209,58 @@ std::string TooLong(const char* rewrite, const std::string& candidate,
          " the reader takes";
 }
 
+// Whether the text is UTF-8 throughout: then a column's width counts
+// characters, so that "\xC2\xB0C" lines up with "degC" on the screen; else
+// bytes, each one character of some 8-bit character set.
+bool IsUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = (unsigned char)text[i];
+    const size_t length = c < 0x80                ? 1
+                          : c >= 0xC2 && c < 0xE0 ? 2
+                          : c >= 0xE0 && c < 0xF0 ? 3
+                          : c >= 0xF0 && c < 0xF5 ? 4
+                                                  : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if (((unsigned char)text[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// How a block's columns are set.
+struct Layout {
+  std::vector<size_t> widths;  // of each column, in characters
+  size_t gap;
+  bool utf8;
+
+  // A byte-order mark takes no room on the screen.
+  size_t WidthOf(const std::string& cell) const {
+    if (!utf8) return cell.size();
+    size_t characters = 0;
+    for (size_t i = 0; i < cell.size(); ++i) {
+      if (cell.compare(i, 3, "\xEF\xBB\xBF") == 0) {
+        i += 2;
+      } else {
+        characters += ((unsigned char)cell[i] & 0xC0) != 0x80;
+      }
+    }
+    return characters;
+  }
+};
+
 // The cells set in the block's columns, `trailing` behind them.
 std::string Render(const std::vector<std::string>& cells, const std::string& trailing,
-                   const std::vector<size_t>& widths, size_t gap) {
+                   const Layout& layout) {
   std::string out;
   for (size_t i = 0; i < cells.size(); ++i) {
     out += cells[i];
     if (i + 1 < cells.size() || !trailing.empty()) {
+      const size_t own = layout.WidthOf(cells[i]);
       const size_t width =
-          i < widths.size() ? std::max(widths[i], cells[i].size()) : cells[i].size();
-      out.append(width + gap - cells[i].size(), ' ');
+          i < layout.widths.size() ? std::max(layout.widths[i], own) : own;
+      out.append(width + layout.gap - own, ' ');
     }
   }
   return out + trailing;
@@ -254,8 +296,7 @@ void ReadDefinition(SourceLine* line) {
 
 // The whitespace-separated runs of a line whose tokens the reader cuts, set
 // in the columns as if they were its tokens: the form the line would have.
-std::string RenderRuns(const SourceLine& line, const std::vector<size_t>& widths,
-                       size_t gap) {
+std::string RenderRuns(const SourceLine& line, const Layout& layout) {
   std::vector<std::string> cells;
   const char* p = line.seen.text;
   const char* end = p + line.seen.length;
@@ -273,18 +314,18 @@ std::string RenderRuns(const SourceLine& line, const std::vector<size_t>& widths
     while (p < end && !fyl::IsSpace((unsigned char)*p)) ++p;
     cells.emplace_back(run, p);
   }
-  return Render(cells, trailing, widths, gap);
+  return Render(cells, trailing, layout);
 }
 
-void FormatDefinition(SourceLine* line, const std::vector<size_t>& widths, size_t gap) {
+void FormatDefinition(SourceLine* line, const Layout& layout) {
   if (!line->aligned) {
     // A cut token: say so only when the line is not in its form anyway.
     if (line->kept.kind == "token-cut" || line->kept.kind == "number-cut") {
-      line->hasKept = RenderRuns(*line, widths, gap) != line->text;
+      line->hasKept = RenderRuns(*line, layout) != line->text;
     }
     return;
   }
-  const std::string candidate = Render(line->cells, line->trailing, widths, gap);
+  const std::string candidate = Render(line->cells, line->trailing, layout);
   if (candidate == line->text) return;
   std::string physical;
   fyl::Line read;
@@ -304,7 +345,7 @@ void FormatDefinition(SourceLine* line, const std::vector<size_t>& widths, size_
 }
 
 // The blocks of definition lines, each set in its own columns.
-void FormatDefinitions(std::vector<SourceLine>* lines, size_t gap) {
+void FormatDefinitions(std::vector<SourceLine>* lines, size_t gap, bool utf8) {
   for (size_t first = 0; first < lines->size();) {
     if ((*lines)[first].kind != Kind::kDefinition) {
       ++first;
@@ -312,15 +353,15 @@ void FormatDefinitions(std::vector<SourceLine>* lines, size_t gap) {
     }
     size_t last = first;
     while (last < lines->size() && (*lines)[last].kind == Kind::kDefinition) ++last;
-    std::vector<size_t> widths(kColumns, 0);
+    Layout layout{std::vector<size_t>(kColumns, 0), gap, utf8};
     for (size_t i = first; i < last; ++i) {
       const SourceLine& line = (*lines)[i];
       if (!line.aligned) continue;
       for (size_t c = 0; c < line.cells.size(); ++c) {
-        widths[c] = std::max(widths[c], line.cells[c].size());
+        layout.widths[c] = std::max(layout.widths[c], layout.WidthOf(line.cells[c]));
       }
     }
-    for (size_t i = first; i < last; ++i) FormatDefinition(&(*lines)[i], widths, gap);
+    for (size_t i = first; i < last; ++i) FormatDefinition(&(*lines)[i], layout);
     first = last;
   }
 }
@@ -426,7 +467,7 @@ Result Format(const std::string& text, const Options& options) {
     line.text = line.Content();
     if (line.kind == Kind::kDefinition) ReadDefinition(&line);
   }
-  FormatDefinitions(&lines, gap);
+  FormatDefinitions(&lines, gap, IsUtf8(text));
   for (SourceLine& line : lines) {
     if (line.kind == Kind::kBinding) FormatBinding(&line);
   }

@@ -5,7 +5,8 @@
 //   - the definition lines of each block (consecutive definition lines; a
 //     comment, blank, include or header line ends a block) are set in
 //     columns, each column as wide as its widest token plus the gap, with no
-//     whitespace before the first column or after the last token;
+//     whitespace before the first column or after the last token; widths
+//     count characters in a text that is UTF-8 throughout, bytes otherwise;
 //   - the items of a binding line are separated by ", ", with no whitespace
 //     after the last one; what stands before the first item (the binding
 //     name, the "=" and the whitespace after it) stays as written.

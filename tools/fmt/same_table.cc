@@ -19,7 +19,7 @@ void Put(std::string* out, const std::string& field) {
 
 }  // namespace
 
-std::vector<FilterList> FilterListsOf(const std::string& text, size_t maxNames) {
+std::vector<std::string> BindingNamesOf(const std::string& text, size_t maxNames) {
   fyl::FileText file;
   file.data = const_cast<char*>(text.data());
   file.size = text.size();
@@ -39,6 +39,10 @@ std::vector<FilterList> FilterListsOf(const std::string& text, size_t maxNames) 
     std::string name = binding.name;
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
+  return names;
+}
+
+std::vector<FilterList> FilterListsFor(const std::vector<std::string>& names) {
   std::vector<FilterList> filters = {std::nullopt, std::string(), std::string("[ALL]")};
   std::string all;
   for (const std::string& name : names) {
@@ -47,6 +51,10 @@ std::vector<FilterList> FilterListsOf(const std::string& text, size_t maxNames) 
   }
   if (names.size() > 1) filters.push_back(all);
   return filters;
+}
+
+std::vector<FilterList> FilterListsOf(const std::string& text, size_t maxNames) {
+  return FilterListsFor(BindingNamesOf(text, maxNames));
 }
 
 std::vector<std::string> TablesOf(const std::string& path,

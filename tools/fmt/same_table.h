@@ -15,9 +15,15 @@ namespace fyl_fmt {
 
 using FilterList = std::optional<std::string>;  // no value: a load without one
 
-// No filter list, the empty one, "[ALL]", each binding name of the text's
-// bindings section (at most `maxNames`, as the reader trims them) alone, and
-// those names together.
+// The binding names of the text's bindings section as the reader trims
+// them, each once, in the order they first stand there; at most `maxNames`.
+std::vector<std::string> BindingNamesOf(const std::string& text, size_t maxNames);
+
+// The filter lists that binding names give: no filter list, the empty one,
+// "[ALL]", each name alone, and all of them together, a blank between two.
+std::vector<FilterList> FilterListsFor(const std::vector<std::string>& names);
+
+// FilterListsFor(BindingNamesOf(text, maxNames)).
 std::vector<FilterList> FilterListsOf(const std::string& text, size_t maxNames);
 
 // For each filter list, the load's result and every row of the table, every
