@@ -8,9 +8,10 @@
 # The Wine prefix is $WINEPREFIX when set (scripts/legs/windows.sh makes a
 # fresh one per run), else one of this user's under the temporary directory;
 # whichever run finds it missing creates it. WINEDEBUG defaults to silence.
-# Carriage returns are dropped from the program's standard output: the C
-# runtime ends text-mode lines in CRLF, and what reads the output (gtest's
-# test listing, ctest's pass patterns) expects lines.
+# The program runs without address randomisation (see below). Carriage
+# returns are dropped from its standard output: the C runtime ends text-mode
+# lines in CRLF, and what reads the output (gtest's test listing, ctest's pass
+# patterns) expects lines.
 set -euo pipefail
 
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -50,4 +51,12 @@ fi
 exec 9>&-
 
 [[ ${1-} == --init ]] && exit 0
-"$wine" "$@" | tr -d '\r'
+# With address space layout randomisation, now and then something lands where
+# Wine must put the shared user data ("wine: failed to map the shared user
+# data: c0000018") and the program never starts: about once in 500 starts
+# with many tests at once. Without randomisation the address is always free;
+# the personality passes to the processes the program starts.
+norandom=()
+setarch --help >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null &&
+  norandom=(setarch "$(uname -m)" -R)
+"${norandom[@]}" "$wine" "$@" | tr -d '\r'

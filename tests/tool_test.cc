@@ -99,10 +99,19 @@ std::string Start(const std::string& directory, const std::vector<std::string>& 
   startup.hStdOutput = handles[1];
   startup.hStdError = handles[2];
   PROCESS_INFORMATION process = {};
-  if (problem.empty() &&
-      !CreateProcessA(FYL_TOOL_PATH, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                      directory.c_str(), &startup, &process)) {
-    problem = "CreateProcess failed: error " + std::to_string(GetLastError());
+  // Under Wine with many tests at once, CreateProcess now and then fails
+  // with ERROR_INTERNAL_ERROR (1359) before the tool starts; a tool that did
+  // not start wrote nothing, so starting it again is safe. Any other error,
+  // or the same one five times, fails the case.
+  for (int attempt = 1; problem.empty(); ++attempt) {
+    if (CreateProcessA(FYL_TOOL_PATH, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                       directory.c_str(), &startup, &process))
+      break;
+    DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 5)
+      problem = "CreateProcess failed: error " + std::to_string(error);
+    else
+      Sleep(50 * attempt);
   }
   for (HANDLE handle : handles) {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);  // the tool has its own
