@@ -69,9 +69,17 @@ Subprocess::Subprocess(const Options& options) {
     commandLine += (commandLine.empty() ? "" : " ") + QuoteArgument(argument);
   }
   PROCESS_INFORMATION info;
-  BOOL started = CreateProcessA(
-      options.argv[0].c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-      options.directory.empty() ? nullptr : options.directory.c_str(), &startup, &info);
+  // Under Wine with many tests at once, CreateProcess now and then fails
+  // with ERROR_INTERNAL_ERROR before the program starts; a program that did
+  // not start has read nothing, so starting it again is safe.
+  BOOL started = FALSE;
+  for (int attempt = 1; !started; ++attempt) {
+    started = CreateProcessA(
+        options.argv[0].c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+        options.directory.empty() ? nullptr : options.directory.c_str(), &startup, &info);
+    if (started || GetLastError() != ERROR_INTERNAL_ERROR || attempt == 5) break;
+    Sleep(50 * attempt);
+  }
   CloseHandle(childInput);
   CloseHandle(childOutput);
   if (!started) {
