@@ -99,7 +99,7 @@ end
 local function definition(line, text)
   cursor_on(line, text)
   local result = request('textDocument/definition', vim.lsp.util.make_position_params())
-  local location = vim.tbl_islist(result) and result[1] or result
+  local location = result[1] or result -- a list of locations, or one
   vim.lsp.util.jump_to_location(location, client().offset_encoding)
   local at = vim.api.nvim_win_get_cursor(0)
   say(string.format('definition of %s: %s:%d:%d', text, vim.fn.expand('%:t'), at[1], at[2] + 1))
@@ -142,7 +142,11 @@ local function session()
   say('diagnostics of the unsaved buffer:')
   diagnostics_of(plant)
 
-  vim.lsp.buf.formatting_sync(nil, timeout_ms)
+  if vim.lsp.buf.format then -- 0.8 and later
+    vim.lsp.buf.format({ timeout_ms = timeout_ms })
+  else
+    vim.lsp.buf.formatting_sync(nil, timeout_ms)
+  end
   say('formatted:')
   for _, l in ipairs(vim.api.nvim_buf_get_lines(plant, 0, -1, true)) do
     say('  |' .. l)
