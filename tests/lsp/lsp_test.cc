@@ -233,6 +233,14 @@ TEST(LspSession, AnswersMalformedMessagesWithErrors) {
       {"a header line that is not Name: value",
        "hello\r\nContent-Length: 13\r\n\r\n{\"id\": 99999}", -32700},
       {"an array", Frame("[1, 2]"), -32600},
+      {"parameters nested a million deep",
+       Frame(R"({"jsonrpc": "2.0", "id": 7, "method": "textDocument/hover", "params": )" +
+             std::string(1000000, '[') + std::string(1000000, ']') + "}"),
+       -32600},
+      {"brackets in strings that nest nothing",
+       Frame(R"({"jsonrpc": "2.0", "id": 7, "method": "no/such", "params": {"a": ")" +
+             std::string(1000, '[') + R"(\"{"}})"),
+       -32601},
       {"no method", Frame(R"({"jsonrpc": "2.0", "id": 7})"), -32600},
       {"a method that is a number", Frame(R"({"jsonrpc": "2.0", "id": 7, "method": 5})"),
        -32600},

@@ -95,6 +95,28 @@ ReadStatus MessageReader::Next(std::string* body, std::string* problem) {
   return ReadStatus::kMessage;
 }
 
+size_t NestingDepth(const std::string& text, size_t limit) {
+  size_t depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size() && deepest <= limit; ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;  // the escaped character
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) deepest = depth;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 void WriteMessage(std::FILE* out, const Json& message) {
   std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
   std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";

@@ -49,6 +49,15 @@ class MessageReader {
 // The most a body may hold; a larger one is read past and refused.
 constexpr size_t kMaxBodySize = 64u << 20;
 
+// The deepest a body's arrays and objects may nest. Copying and comparing a
+// JSON value recurses once a level, so a body nested deeper is refused
+// before it is parsed; the protocol's messages need a handful of levels.
+constexpr size_t kMaxNesting = 256;
+
+// How deep the arrays and objects of a JSON text nest, counted outside its
+// strings; stops counting past `limit`.
+size_t NestingDepth(const std::string& text, size_t limit);
+
 // Writes `message` with its header, and flushes. Bytes that are not UTF-8
 // (from a file in another encoding) are replaced, so that the body is always
 // valid JSON.

@@ -93,6 +93,12 @@ int Server::Run() {
       Send(ErrorResponse(nullptr, kParseError, problem));
       continue;
     }
+    if (NestingDepth(body, kMaxNesting) > kMaxNesting) {
+      Send(ErrorResponse(
+          nullptr, kInvalidRequest,
+          "the message nests deeper than " + std::to_string(kMaxNesting) + " levels"));
+      continue;
+    }
     Json message = Json::parse(body, nullptr, false);
     if (message.is_discarded()) {
       Send(ErrorResponse(nullptr, kParseError, "the message is not JSON"));
