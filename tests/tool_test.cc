@@ -143,6 +143,9 @@ TEST(ToolUsageTest, WrongCallsPrintTheProblemAndPointAtTheHelp) {
       {{"fmt", "--frob", "examples/plant.fyl"},
        "fyl: The following argument was not expected: --frob",
        "fyl fmt"},
+      {{"lsp", "examples/plant.fyl"},
+       "fyl: The following argument was not expected: examples/plant.fyl",
+       "fyl lsp"},
   };
   for (const Case& c : cases) {
     ToolRun run = RunTool(".", c.arguments);

@@ -12,6 +12,7 @@ Command AddLookupCommand(CLI::App* tool);
 Command AddDumpCommand(CLI::App* tool);
 Command AddCheckCommand(CLI::App* tool);
 Command AddFmtCommand(CLI::App* tool);
+Command AddLspCommand(CLI::App* tool);
 
 }  // namespace fyl_tool
 

@@ -4,6 +4,7 @@
 //   fyl dump [--filter LIST] [--origin] [--format tsv|json|fyl] FILE
 //   fyl check [OPTIONS] FILE...
 //   fyl fmt [--check] [--write] [--diff] [--gap N] FILE...
+//   fyl lsp [--filter LIST]
 //
 // `fyl --help` and `fyl COMMAND --help` tell the rest.
 
@@ -24,10 +25,8 @@ namespace {
 // Every command of the tool: a new one adds its line here.
 using AddCommand = fyl_tool::Command (*)(CLI::App* tool);
 const AddCommand kCommands[] = {
-    fyl_tool::AddLookupCommand,
-    fyl_tool::AddDumpCommand,
-    fyl_tool::AddCheckCommand,
-    fyl_tool::AddFmtCommand,
+    fyl_tool::AddLookupCommand, fyl_tool::AddDumpCommand, fyl_tool::AddCheckCommand,
+    fyl_tool::AddFmtCommand,    fyl_tool::AddLspCommand,
 };
 
 }  // namespace
@@ -42,7 +41,8 @@ int main(int argc, char** argv) {
   CLI::App tool{
       "Loads a definition file, with the files it includes, as the library does, and\n"
       "answers lookups, shows the table, or checks the file for what its writer most\n"
-      "likely did not mean; or sets its lines in columns without changing that load.",
+      "likely did not mean; sets its lines in columns without changing that load;\n"
+      "and serves all of this to editors as a language server.",
       "fyl"};
   tool.set_version_flag("--version", "fyl " FYL_VERSION, "print the library's version");
   tool.require_subcommand(1);

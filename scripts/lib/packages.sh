@@ -31,9 +31,11 @@ fyl_debian_packages() {
     example) echo "${build[@]}" ;;
     # pkg-config: the installed-package test also builds a host with its flags.
     # libicu72: the SARIF validator (fyl_npm_packages), a .NET program, needs it.
-    linux) echo "${build[@]}" libgtest-dev pkg-config libicu72 ;;
-    sanitizers) echo "${build[@]}" libgtest-dev libicu72 ;;
-    valgrind) echo "${build[@]}" libgtest-dev valgrind ;;
+    # neovim: the language server is tested in a real editor, headless, by
+    # each leg that runs the Linux test suite.
+    linux) echo "${build[@]}" libgtest-dev pkg-config libicu72 neovim ;;
+    sanitizers) echo "${build[@]}" libgtest-dev libicu72 neovim ;;
+    valgrind) echo "${build[@]}" libgtest-dev valgrind neovim ;;
     fuzz) echo "${build[@]}" clang-14 libclang-rt-14-dev ;;
     # valgrind: callgrind counts the instructions (and its header,
     # valgrind/callgrind.h, lets the benchmark mark what is counted).
