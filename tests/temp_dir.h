@@ -22,17 +22,6 @@ inline void WriteFile(const std::string& path, const std::string& contents) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-// Reads a file's bytes as they are; empty when it cannot be read.
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string contents;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    contents.append(buffer, static_cast<size_t>(in.gcount()));
-  }
-  return contents;
-}
-
 class TempDir {
  public:
   explicit TempDir(const char* prefix = "fyl-test") {

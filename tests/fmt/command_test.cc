@@ -7,94 +7,78 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fmt/formatter.h"
-#include "run_program.h"
 #include "temp_dir.h"
+#include "tool_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using fyl_test::GoldenCase;
+using fyl_test::ReadAll;
+using fyl_test::RunTool;
+using fyl_test::ToolRun;
 
-std::string ReadAll(const fs::path& path) {
-  return fyl_test::ReadFile(path.string());
+const char kGoldenDir[] = "tests/fixtures/fmt";
+
+std::string Fixture(const std::string& name) {
+  return (fs::path(FYL_SOURCE_DIR) / kGoldenDir / name).string();
 }
 
-// The tool run in `directory` with `arguments` and `input`; what kept it from
-// running or ending, if anything, is added to its standard error, where every
-// case looks.
-fyl_test::ProgramRun RunTool(const fs::path& directory,
-                             const std::vector<std::string>& arguments,
-                             const std::string& input = "") {
-  fyl_test::ProgramRun run =
-      fyl_test::RunProgram(FYL_TOOL_PATH, arguments, directory.string(), input);
-  if (!run.problem.empty()) run.err += "[the tool: " + run.problem + "]";
-  return run;
-}
-
-const fs::path kGoldenDir = fs::path(FYL_SOURCE_DIR) / "tests/fixtures/fmt";
-
-void ExpectGolden(const std::string& text, const std::string& golden) {
-  const char* update = std::getenv("FYL_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(kGoldenDir / golden, std::ios::binary) << text;
-  }
-  EXPECT_EQ(text, ReadAll(kGoldenDir / golden)) << golden;
+// The tool in the fixtures' directory, `golden` in it what it must print.
+GoldenCase InFixtures(const std::vector<std::string>& arguments,
+                      const std::string& golden, int status) {
+  return GoldenCase{golden, kGoldenDir, arguments, std::string(kGoldenDir) + "/" + golden,
+                    status};
 }
 
 TEST(FmtCommand, PrintsTheFormattedFile) {
-  for (const char* name : {"plant", "crlf"}) {
-    fyl_test::ProgramRun run = RunTool(kGoldenDir, {"fmt", std::string(name) + ".fyl"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    ExpectGolden(run.out, std::string(name) + ".formatted");
+  for (const std::string name : {"plant", "crlf"}) {
+    fyl_test::ExpectGoldenOutput(
+        InFixtures({"fmt", name + ".fyl"}, name + ".formatted", 0));
     // A formatted file is formatted already.
-    EXPECT_EQ(fyl_fmt::Format(run.out).text, run.out);
+    const std::string formatted = ReadAll(Fixture(name + ".formatted"));
+    EXPECT_EQ(fyl_fmt::Format(formatted).text, formatted);
   }
-  fyl_test::ProgramRun fromInput =
-      RunTool(kGoldenDir, {"fmt", "-"}, ReadAll(kGoldenDir / "plant.fyl"));
-  EXPECT_EQ(fromInput.status, 0);
-  EXPECT_EQ(fromInput.out, ReadAll(kGoldenDir / "plant.formatted"));
+  fyl_test::ToolCall fromInput{kGoldenDir, {"fmt", "-"}, Fixture("plant.fyl"), {}};
+  ToolRun run = RunTool(fromInput);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, ReadAll(Fixture("plant.formatted")));
 
   fyl_fmt::Options wide;
   wide.gap = 3;
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"fmt", "--gap", "3", "plant.fyl"},
         std::vector<std::string>{"fmt", "plant.fyl", "--gap=3"}}) {
-    fyl_test::ProgramRun gap = RunTool(kGoldenDir, arguments);
+    ToolRun gap = RunTool(kGoldenDir, arguments);
     EXPECT_EQ(gap.status, 0);
-    EXPECT_EQ(gap.out, fyl_fmt::Format(ReadAll(kGoldenDir / "plant.fyl"), wide).text);
+    EXPECT_EQ(gap.out, fyl_fmt::Format(ReadAll(Fixture("plant.fyl")), wide).text);
   }
 }
 
 TEST(FmtCommand, CheckNamesTheFilesThatWouldChangeAndSaysWhyLinesStay) {
-  fyl_test::ProgramRun run =
-      RunTool(kGoldenDir, {"fmt", "--check", "plant.formatted", "kept.fyl", "plant.fyl"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "");
-  ExpectGolden(run.out, "check.expected");
+  fyl_test::ExpectGoldenOutput(
+      InFixtures({"fmt", "--check", "plant.formatted", "kept.fyl", "plant.fyl"},
+                 "check.expected", 1));
 
-  fyl_test::ProgramRun clean = RunTool(kGoldenDir, {"fmt", "--check", "crlf.formatted"});
+  ToolRun clean = RunTool(kGoldenDir, {"fmt", "--check", "crlf.formatted"});
   EXPECT_EQ(clean.status, 0);
   EXPECT_EQ(clean.out, "");
 }
 
 TEST(FmtCommand, DiffShowsTheChanges) {
-  fyl_test::ProgramRun run =
-      RunTool(kGoldenDir, {"fmt", "--diff", "plant.fyl", "plant.formatted"});
-  EXPECT_EQ(run.status, 0);
-  ExpectGolden(run.out, "plant.diff");
+  fyl_test::ExpectGoldenOutput(
+      InFixtures({"fmt", "--diff", "plant.fyl", "plant.formatted"}, "plant.diff", 0));
 }
 
 TEST(FmtCommand, WriteRewritesOnlyTheFilesThatChange) {
   fyl_test::TempDir dir;
-  const std::string plant = dir.Write("plant.fyl", ReadAll(kGoldenDir / "plant.fyl"));
-  const std::string formatted = ReadAll(kGoldenDir / "plant.formatted");
+  const std::string plant = dir.Write("plant.fyl", ReadAll(Fixture("plant.fyl")));
+  const std::string formatted = ReadAll(Fixture("plant.formatted"));
   const std::string tidy = dir.Write("tidy.fyl", formatted);
   fs::last_write_time(tidy, fs::file_time_type::clock::now() - std::chrono::hours(24));
   const auto longAgo = fs::last_write_time(tidy);  // as the file system keeps it
@@ -102,8 +86,7 @@ TEST(FmtCommand, WriteRewritesOnlyTheFilesThatChange) {
                          fs::perms::group_read;  // Windows keeps only read-only
   fs::permissions(plant, mode);
 
-  fyl_test::ProgramRun run =
-      RunTool(dir.path(), {"fmt", "--write", "plant.fyl", "tidy.fyl"});
+  ToolRun run = RunTool(dir.path(), {"fmt", "--write", "plant.fyl", "tidy.fyl"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -121,9 +104,8 @@ TEST(FmtCommand, WriteRewritesOnlyTheFilesThatChange) {
   EXPECT_EQ(left, (std::vector<std::string>{"plant.fyl", "tidy.fyl"}));
 
   // --check and --diff go with it.
-  dir.Write("plant.fyl", ReadAll(kGoldenDir / "plant.fyl"));
-  fyl_test::ProgramRun both =
-      RunTool(dir.path(), {"fmt", "--write", "--check", "plant.fyl"});
+  dir.Write("plant.fyl", ReadAll(Fixture("plant.fyl")));
+  ToolRun both = RunTool(dir.path(), {"fmt", "--write", "--check", "plant.fyl"});
   EXPECT_EQ(both.status, 1);
   EXPECT_EQ(both.out.substr(both.out.rfind('\n', both.out.size() - 2) + 1),
             "plant.fyl: would be reformatted\n");
@@ -133,8 +115,7 @@ TEST(FmtCommand, WriteRewritesOnlyTheFilesThatChange) {
 // A wrong call is the tool's usage test (tests/tool_test.cc); a file that
 // cannot be read is said, and the other files are still done.
 TEST(FmtCommand, AFileThatCannotBeReadIsSaidAndTheOthersAreDone) {
-  fyl_test::ProgramRun run =
-      RunTool(kGoldenDir, {"fmt", "--check", "missing.fyl", "crlf.fyl"});
+  ToolRun run = RunTool(kGoldenDir, {"fmt", "--check", "missing.fyl", "crlf.fyl"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "fyl: missing.fyl: cannot be read\n");
   EXPECT_EQ(run.out, "crlf.fyl: would be reformatted\n");

@@ -16,6 +16,7 @@
 #include "fmt/formatter.h"
 #include "fmt/same_table.h"
 #include "test_support.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class FormatTree {
          fs::recursive_directory_iterator(Formatted())) {
       if (entry.path().extension() != ".fyl") continue;
       files_.push_back(fs::relative(entry.path(), Formatted()));
-      const std::string text = fyl_test::ReadFile(entry.path().string());
+      const std::string text = fyl_test::ReadAll(entry.path().string());
       const std::string formatted = fyl_fmt::Format(text, options).text;
       EXPECT_EQ(fyl_fmt::Format(formatted, options).text, formatted)
           << entry.path() << ": formatting twice changes it again";

@@ -15,6 +15,7 @@
 
 #include "subprocess.h"
 #include "test_support.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool TakeMessage(std::string* output, Json* message) {
 class Client {
  public:
   explicit Client(const std::string& directory)
-      : server_(Subprocess::Options{{FYL_TOOL_PATH, "lsp"}, directory, {}}) {}
+      : server_(fyl_test::ProgramCall{FYL_TOOL_PATH, {"lsp"}, directory, {}}) {}
 
   void SendRaw(const std::string& bytes) { server_.Write(bytes); }
   void Send(const Json& message) { SendRaw(Frame(message.dump())); }
@@ -319,20 +320,12 @@ class UnsavedDocument : public ::testing::Test {
   // status.
   std::string RunOnSaved(const std::vector<std::string>& arguments, int* status) {
     scratch_.Write("plant dir/plant.fyl", kText);
-    std::vector<std::string> argv{FYL_TOOL_PATH};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    argv.push_back(Native("plant dir/plant.fyl"));
-    Subprocess tool(Subprocess::Options{argv, scratch_.path(), {}});
-    tool.CloseInput();
-    std::string out;
-    tool.Await(  // to the end of its output
-        [&](std::string* output) {
-          out = *output;
-          return false;
-        },
-        kTimeout);
-    *status = tool.Wait(kTimeout);
-    return out;
+    std::vector<std::string> call = arguments;
+    call.push_back(Native("plant dir/plant.fyl"));
+    fyl_test::ToolRun run = fyl_test::RunTool(scratch_.path(), call);
+    EXPECT_EQ(run.err, "");
+    *status = run.status;
+    return run.out;
   }
 
   // What `fyl check --format json` says of the buffer once it is saved.

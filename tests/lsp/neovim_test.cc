@@ -7,12 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "subprocess.h"
 #include "test_support.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -20,13 +19,6 @@ namespace fs = std::filesystem;
 using fyl_test::Subprocess;
 
 const fs::path kFixtures = fs::path(FYL_SOURCE_DIR) / "tests" / "fixtures" / "lsp";
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(Neovim, ShowsTheServersDiagnosticsHoverAndDefinitions) {
   const std::string nvim = FYL_NVIM_PATH;
@@ -40,22 +32,23 @@ TEST(Neovim, ShowsTheServersDiagnosticsHoverAndDefinitions) {
   }
   // Neovim's own files (its log, state and caches) stay in the scratch
   // directory too.
-  Subprocess::Options options{
-      {nvim, "--headless", "--clean", "-u", "NONE", "-i", "NONE", "-c",
+  fyl_test::ProgramCall call{
+      nvim,
+      {"--headless", "--clean", "-u", "NONE", "-i", "NONE", "-c",
        "luafile " + (fs::path(FYL_SOURCE_DIR) / "tests/lsp/neovim_session.lua").string()},
       directory.string(),
-      {{"FYL_TOOL", FYL_TOOL_PATH}}};
+      {std::string("FYL_TOOL=") + FYL_TOOL_PATH}};
   for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
                           "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
     fs::create_directory(directory / xdg);
-    options.environment.push_back({xdg, (directory / xdg).string()});
+    call.environment.push_back(std::string(xdg) + "=" + (directory / xdg).string());
   }
-  Subprocess editor(options);
+  Subprocess editor(call);
   editor.CloseInput();
   int status = editor.Wait(std::chrono::seconds(90));
-  std::string shown = ReadText(directory / "session.out");
+  std::string shown = fyl_test::ReadAll((directory / "session.out").string());
   EXPECT_EQ(status, 0) << shown;
-  EXPECT_EQ(shown, ReadText(kFixtures / "session.expected"));
+  EXPECT_EQ(shown, fyl_test::ReadAll((kFixtures / "session.expected").string()));
 }
 
 }  // namespace

@@ -8,89 +8,33 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-
-extern char** environ;
 #endif
 
 namespace fyl_test {
 
 #if defined(_WIN32)
 
-namespace {
-
-// One argument as the C runtime's command-line parser reads it back.
-std::string QuoteArgument(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
-    return argument;
-  }
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted.push_back(c);
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
-
-}  // namespace
-
-Subprocess::Subprocess(const Options& options) {
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE childInput, childOutput, input, output;
-  if (!CreatePipe(&childInput, &input, &inherit, 0)) {
+Subprocess::Subprocess(const ProgramCall& call) {
+  // No end is inheritable: the program gets copies of its own ends.
+  HANDLE childInput, childOutput;
+  if (!CreatePipe(&childInput, &input_, nullptr, 0)) throw std::runtime_error("no pipe");
+  if (!CreatePipe(&output_, &childOutput, nullptr, 0)) {
+    CloseHandle(childInput);
+    CloseHandle(input_);
     throw std::runtime_error("no pipe");
   }
-  if (!CreatePipe(&output, &childOutput, &inherit, 0)) {
-    throw std::runtime_error("no pipe");
-  }
-  SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup;
-  ZeroMemory(&startup, sizeof startup);
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = childInput;
-  startup.hStdOutput = childOutput;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  std::string commandLine;
-  for (const std::string& argument : options.argv) {
-    commandLine += (commandLine.empty() ? "" : " ") + QuoteArgument(argument);
-  }
-  PROCESS_INFORMATION info;
-  // Under Wine with many tests at once, CreateProcess now and then fails
-  // with ERROR_INTERNAL_ERROR before the program starts; a program that did
-  // not start has read nothing, so starting it again is safe.
-  BOOL started = FALSE;
-  for (int attempt = 1; !started; ++attempt) {
-    started = CreateProcessA(
-        options.argv[0].c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-        options.directory.empty() ? nullptr : options.directory.c_str(), &startup, &info);
-    if (started || GetLastError() != ERROR_INTERNAL_ERROR || attempt == 5) break;
-    Sleep(50 * attempt);
-  }
+  std::string problem =
+      process_.Start(call, childInput, childOutput, GetStdHandle(STD_ERROR_HANDLE));
   CloseHandle(childInput);
   CloseHandle(childOutput);
-  if (!started) {
-    CloseHandle(input);
-    CloseHandle(output);
-    throw std::runtime_error("cannot start " + options.argv[0]);
+  if (!problem.empty()) {
+    CloseHandle(input_);
+    CloseHandle(output_);
+    throw std::runtime_error("cannot start " + call.program + ": " + problem);
   }
-  CloseHandle(info.hThread);
-  process_ = info.hProcess;
-  input_ = input;
-  output_ = output;
   reader_ = std::thread(&Subprocess::ReadOutput, this);
 }
 
@@ -119,90 +63,32 @@ void Subprocess::CloseInput() {
   input_ = nullptr;
 }
 
-int Subprocess::Wait(std::chrono::milliseconds timeout) {
-  if (!exited_) {
-    if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) !=
-        WAIT_OBJECT_0) {
-      Kill();
-      return -1;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(process_, &code);
-    status_ = static_cast<int>(code);
-    exited_ = true;
-  }
-  return status_;
-}
-
-void Subprocess::Kill() {
-  TerminateProcess(process_, 1);
-  WaitForSingleObject(process_, INFINITE);
-  exited_ = true;
-  status_ = -1;
-}
-
 Subprocess::~Subprocess() {
   CloseInput();
-  if (!exited_) Kill();
+  process_.Kill();  // its end of the output pipe goes with it
   if (reader_.joinable()) reader_.join();
   CloseHandle(output_);
-  CloseHandle(process_);
 }
 
 #else
 
-Subprocess::Subprocess(const Options& options) {
+Subprocess::Subprocess(const ProgramCall& call) {
+  // The test's ends must not leak into the program, nor into a program that
+  // another test of the same process starts.
   int in[2], out[2];
-  if (pipe(in) != 0) throw std::runtime_error("no pipe");
-  if (pipe(out) != 0) {
+  if (pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  if (pipe2(out, O_CLOEXEC) != 0) {
     close(in[0]);
     close(in[1]);
     throw std::runtime_error("no pipe");
   }
-  // The test's ends must not leak into the child, nor into a child that
-  // another test of the same process starts.
-  fcntl(in[1], F_SETFD, FD_CLOEXEC);
-  fcntl(out[0], F_SETFD, FD_CLOEXEC);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, in[0]);
-  posix_spawn_file_actions_addclose(&actions, out[1]);
-  if (!options.directory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
-  }
-
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string text = *entry;
-    bool replaced = false;
-    for (const auto& setting : options.environment) {
-      replaced =
-          replaced || text.compare(0, setting.first.size() + 1, setting.first + "=") == 0;
-    }
-    if (!replaced) environment.push_back(text);
-  }
-  for (const auto& setting : options.environment) {
-    environment.push_back(setting.first + "=" + setting.second);
-  }
-  std::vector<char*> envp, argv;
-  for (std::string& entry : environment) envp.push_back(&entry[0]);
-  envp.push_back(nullptr);
-  std::vector<std::string> arguments = options.argv;
-  for (std::string& argument : arguments) argv.push_back(&argument[0]);
-  argv.push_back(nullptr);
-
-  int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  std::string problem = process_.Start(call, in[0], out[1], 2);
   close(in[0]);
   close(out[1]);
-  if (error != 0) {
+  if (!problem.empty()) {
     close(in[1]);
     close(out[0]);
-    throw std::runtime_error("cannot start " + options.argv[0] + ": " +
-                             std::strerror(error));
+    throw std::runtime_error("cannot start " + call.program + ": " + problem);
   }
   input_ = in[1];
   output_ = out[0];
@@ -249,42 +135,21 @@ void Subprocess::CloseInput() {
   input_ = -1;
 }
 
-int Subprocess::Wait(std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!exited_) {
-    int status;
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      exited_ = true;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      Kill();
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return status_;
-}
-
-void Subprocess::Kill() {
-  kill(pid_, SIGKILL);
-  int status;
-  waitpid(pid_, &status, 0);
-  exited_ = true;
-  status_ = -1;
-}
-
 Subprocess::~Subprocess() {
   CloseInput();
-  if (!exited_) Kill();
+  process_.Kill();
   stop_ = true;
   if (reader_.joinable()) reader_.join();
   close(output_);
 }
 
 #endif
+
+int Subprocess::Wait(std::chrono::milliseconds timeout) {
+  int status = -1;
+  std::string problem = process_.Wait(timeout, &status);
+  return problem.empty() ? status : -1;
+}
 
 bool Subprocess::Await(const std::function<bool(std::string* output)>& complete,
                        std::chrono::milliseconds timeout) {

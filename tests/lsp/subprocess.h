@@ -1,5 +1,6 @@
-// A program run by a test without a shell: its standard input and output on
-// pipes, its standard error the test's own, and a timeout on every wait.
+// A program that a test talks to while it runs (the language server): its
+// standard input and output on pipes, its standard error the test's own,
+// started and waited for by child_process.h, and a timeout on every wait.
 
 #ifndef FYL_TESTS_LSP_SUBPROCESS_H_
 #define FYL_TESTS_LSP_SUBPROCESS_H_
@@ -11,22 +12,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
+
+#include "child_process.h"
 
 namespace fyl_test {
 
 class Subprocess {
  public:
-  struct Options {
-    std::vector<std::string> argv;  // argv[0] is the program's path
-    std::string directory;          // where it runs; "" for the test's own
-    // Set in its environment, over the test's (not on Windows).
-    std::vector<std::pair<std::string, std::string>> environment;
-  };
-
   // Throws std::runtime_error when the program cannot be started.
-  explicit Subprocess(const Options& options);
+  explicit Subprocess(const ProgramCall& call);
   // Kills the program if it still runs.
   ~Subprocess();
   Subprocess(const Subprocess&) = delete;
@@ -41,24 +35,21 @@ class Subprocess {
   bool Await(const std::function<bool(std::string* output)>& complete,
              std::chrono::milliseconds timeout);
 
-  // The exit status; -1 when the program had to be killed at the timeout.
+  // The exit status; -1 when the program had to be killed at the timeout,
+  // or did not exit by itself.
   int Wait(std::chrono::milliseconds timeout);
 
  private:
   void ReadOutput();
-  void Kill();
 
+  ChildProcess process_;
 #if defined(_WIN32)
-  void* process_ = nullptr;
   void* input_ = nullptr;
   void* output_ = nullptr;
 #else
-  int pid_ = -1;
   int input_ = -1;
   int output_ = -1;
 #endif
-  bool exited_ = false;
-  int status_ = -1;
   std::thread reader_;
   std::mutex mutex_;
   std::condition_variable changed_;
