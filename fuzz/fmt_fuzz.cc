@@ -14,26 +14,21 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "fmt/formatter.h"
 #include "fmt/same_table.h"
+#include "fuzz_scratch.h"
 
 namespace {
 
-std::string gDir;
-std::string gCwd;
+fyl_fuzz::Scratch gScratch;
 std::string gPath;
 
 void RemoveScratch() {
-  if (gDir.empty()) return;
-  unlink(gPath.c_str());
-  rmdir(gCwd.c_str());
-  rmdir(gDir.c_str());
+  fyl_fuzz::RemoveScratch(gScratch, {"main.fyl"});
 }
 
 void Write(const std::string& text) {
@@ -46,23 +41,11 @@ void Write(const std::string& text) {
   fclose(file);
 }
 
-void Print(const char* title, const std::string& text) {
-  fprintf(stderr, "%s (%zu bytes):\n", title, text.size());
-  for (unsigned char c : text) {
-    if (c == '\n' || (c >= 0x20 && c < 0x7f && c != '\\')) {
-      fputc(c, stderr);
-    } else {
-      fprintf(stderr, "\\x%02x", c);
-    }
-  }
-  fputs("\n", stderr);
-}
-
 [[noreturn]] void Fail(const std::string& what, const std::string& input,
                        const std::string& formatted) {
   fprintf(stderr, "\nfmt_fuzz: %s\n", what.c_str());
-  Print("input", input);
-  Print("formatted", formatted);
+  fyl_fuzz::PrintBytes("input", input);
+  fyl_fuzz::PrintBytes("formatted", formatted);
   RemoveScratch();  // abort() skips the atexit handler
   abort();
 }
@@ -86,33 +69,16 @@ bool IncludesWithSlash(const std::string& text) {
   return false;
 }
 
-// Made at the first input, not at start-up: the parent process of -jobs and
-// -workers runs no input but writes its jobs' logs into its working
-// directory, which must stay where it was started.
 void MakeScratch() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
-                        "/fyl-fmt-fuzz-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
-    perror("fmt_fuzz: mkdtemp");
-    abort();
-  }
-  gDir = buffer.data();
-  gCwd = gDir + "/cwd";
-  gPath = gDir + "/main.fyl";
-  if (mkdir(gCwd.c_str(), 0700) != 0 || chdir(gCwd.c_str()) != 0) {
-    perror("fmt_fuzz: working directory");
-    abort();
-  }
+  gScratch = fyl_fuzz::MakeScratch("fyl-fmt-fuzz");
+  gPath = gScratch.dir + "/main.fyl";
   atexit(RemoveScratch);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (gDir.empty()) MakeScratch();
+  if (gScratch.dir.empty()) MakeScratch();
   const std::string input(reinterpret_cast<const char*>(data), size);
   if (IncludesWithSlash(input)) return -1;
   fyl_fmt::Options options;

@@ -159,86 +159,29 @@ std::string Analysis::Shown(const std::string& readerPath) const {
   return readerPath == staged_ ? document_ : readerPath;
 }
 
-LookupAnswer Analysis::Lookup(const std::string& key) const {
-  LookupAnswer answer;
-  const char *valueType, *text1, *text2, *text3;
-  int precision;
-  if (table_.index() != nullptr &&
-      fyl::FindDefinition(table_.index(), key.c_str(), &valueType, &text1, &text2, &text3,
-                          &precision) == 1) {
-    answer.found = true;
-    answer.valueType = valueType;
-    answer.text1 = text1;
-    answer.text2 = text2;
-    answer.text3 = text3;
-    answer.precision = precision;
-  }
-  // The tries as the lookup makes them: the key cut at 63 characters, split
-  // once at its last "#", then the name without its leading components.
-  std::string name = key.substr(0, fyl::kNameSize - 1);
-  size_t hash = name.rfind('#');
-  std::string variant = hash == std::string::npos ? "" : name.substr(hash);
-  if (hash != std::string::npos) name.erase(hash);
-  for (;;) {
-    LookupTry attempt;
-    attempt.name = name + variant;
-    fyl::DefinitionRow row;
-    std::memset(&row, 0, sizeof row);
-    std::memcpy(row.name, name.data(), name.size());
-    std::memcpy(row.variant, variant.data(), variant.size());
-    if (table_.index() != nullptr && dbf_select(table_.index(), &row) == 0) {
-      attempt.history = model_.HistoryOf(attempt.name);
-      attempt.history.defined.file = Shown(attempt.history.defined.file);
-      attempt.history.madeBy.place.file = Shown(attempt.history.madeBy.place.file);
-      attempt.outcome =
-          row.valueType[0] == '\0' ? LookupTry::kNoValueType : LookupTry::kFound;
-    }
-    answer.tries.push_back(attempt);
-    if (attempt.outcome == LookupTry::kFound) break;
-    size_t dot = name.find('.');
-    if (dot == std::string::npos) break;
-    name.erase(0, dot + 1);
+fyl_tool::Answer Analysis::Lookup(const std::string& key) const {
+  fyl_tool::Answer answer;
+  fyl_tool::Explain(table_, model_, key, &answer);
+  for (fyl_tool::Answer::Try& tried : answer.tries) {
+    tried.history.defined.file = Shown(tried.history.defined.file);
+    tried.history.madeBy.place.file = Shown(tried.history.madeBy.place.file);
   }
   return answer;
 }
 
 std::string Analysis::Explain(const std::string& key) const {
-  LookupAnswer answer = Lookup(key);
-  std::string text = key + ": ";
-  if (answer.found) {
-    text += answer.valueType + " \"" + answer.text1 + "\" \"" + answer.text2 + "\" \"" +
-            answer.text3 + "\" precision " + std::to_string(answer.precision);
-  } else {
-    text += "not defined";
-  }
-  for (const LookupTry& attempt : answer.tries) {
-    text += "\n  tried '" + attempt.name + "': ";
-    const fyl_tool::RowHistory& history = attempt.history;
-    switch (attempt.outcome) {
-      case LookupTry::kNoRow:
-        text += "no row";
-        break;
-      case LookupTry::kNoValueType:
-        text += "a row without a value type";
-        if (history.madeBy.place.known())
-          text += ", made by a binding at " + fyl_tool::ToString(history.madeBy.place);
-        if (history.defined.known())
-          text += ", defined at " + fyl_tool::ToString(history.defined);
-        break;
-      case LookupTry::kFound:
-        text += "found";
-        if (history.defined.known())
-          text += ", defined at " + fyl_tool::ToString(history.defined);
-        break;
-    }
+  fyl_tool::Answer answer = Lookup(key);
+  std::string text = fyl_tool::AnswerText(answer);
+  for (const fyl_tool::Answer::Try& tried : answer.tries) {
+    text += "\n" + fyl_tool::TriedText(tried);
   }
   return text;
 }
 
 bool Analysis::DefinitionOf(const std::string& key, DefinitionSite* site) const {
-  LookupAnswer answer = Lookup(key);
+  fyl_tool::Answer answer = Lookup(key);
   if (!answer.found || answer.tries.empty()) return false;
-  const LookupTry& found = answer.tries.back();
+  const fyl_tool::Answer::Try& found = answer.tries.back();
   fyl_tool::RowHistory history = model_.HistoryOf(found.name);
   if (!history.defined.known()) return false;
   auto at = model_.sites.find({history.defined.file, history.defined.line});

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "loaded_table.h"
+#include "lookup_answer.h"
 #include "lsp/diagnostics_adapter.h"
 #include "read_recorder.h"
 
@@ -68,20 +69,6 @@ struct DefinitionSite {
   fyl_tool::Place place;
   std::string head;  // the line's text up to the end of the name token
   Span name;
-};
-
-// What a lookup of one key does, try by try, as `fyl lookup --explain` shows it.
-struct LookupTry {
-  std::string name;  // with the variant
-  enum { kNoRow, kNoValueType, kFound } outcome = kNoRow;
-  fyl_tool::RowHistory history;
-};
-
-struct LookupAnswer {
-  bool found = false;
-  std::string valueType, text1, text2, text3;
-  int precision = 0;
-  std::vector<LookupTry> tries;
 };
 
 class DocumentModel : public fyl_tool::ReadRecorder {
@@ -136,7 +123,9 @@ class Analysis {
   std::string Shown(const std::string& readerPath) const;
   bool IsDocument(const std::string& shownPath) const { return shownPath == document_; }
 
-  LookupAnswer Lookup(const std::string& key) const;
+  // What a lookup of `key` answers, with every try; the files named as the
+  // document's for its staged copy.
+  fyl_tool::Answer Lookup(const std::string& key) const;
   // "KEY: TYPE "t1" "t2" "t3" precision P" and a line for each try, as
   // `fyl lookup --explain` prints them.
   std::string Explain(const std::string& key) const;

@@ -75,27 +75,15 @@ StagedFile::StagedFile(const std::string& documentPath, const std::string& text)
     if (staged_) return;
   }
   beside_ = false;
-  std::error_code error;
-  fs::path temp = fs::temp_directory_path(error);
-  if (error) return;
-  for (int attempt = 0; attempt < 16 && directory_.empty(); ++attempt) {
-    fs::path candidate = temp / ("fyl-lsp-" + RandomTag());
-    if (fs::create_directory(candidate, error)) directory_ = candidate.string();
-  }
-  if (directory_.empty()) return;
-  std::string base =
-      documentPath.empty() ? "buffer.fyl" : fs::path(documentPath).filename().string();
-  fs::path copy = fs::path(directory_) / base;
-  if (WriteNew(copy.string(), text)) {
-    path_ = copy.string();
-    staged_ = true;
-  }
+  elsewhere_.reset(new fyl_tool::PrivateDir);
+  path_ = elsewhere_->Write(
+      documentPath.empty() ? "buffer.fyl" : fs::path(documentPath).filename().string(),
+      text);
 }
 
 StagedFile::~StagedFile() {
   std::error_code error;
   if (staged_) fs::remove(path_, error);
-  if (!directory_.empty()) fs::remove_all(directory_, error);
 }
 
 }  // namespace fyl_lsp

@@ -12,7 +12,10 @@
 #ifndef FYL_TOOLS_LSP_STAGED_FILE_H_
 #define FYL_TOOLS_LSP_STAGED_FILE_H_
 
+#include <memory>
 #include <string>
+
+#include "private_dir.h"
 
 namespace fyl_lsp {
 
@@ -34,8 +37,8 @@ class StagedFile {
 
  private:
   std::string path_;
-  std::string directory_;  // the temporary directory made for the copy, if one was
-  bool staged_ = false;
+  bool staged_ = false;  // a copy beside the document, removed with the object
+  std::unique_ptr<fyl_tool::PrivateDir> elsewhere_;  // the copy, when not beside
   bool beside_ = true;
 };
 
