@@ -112,6 +112,22 @@ TEST(FmtCommand, WriteRewritesOnlyTheFilesThatChange) {
   EXPECT_EQ(ReadAll(plant), formatted);
 }
 
+// docs/editors.md has CI run `fyl fmt --check` on every definition file: the
+// shipped examples pass it, without a line left as written.
+TEST(FmtCommand, TheShippedExamplesAreFormatted) {
+  std::vector<std::string> call = {"fmt", "--check"};
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::path(FYL_SOURCE_DIR) / "examples")) {
+    if (entry.path().extension() == ".fyl")
+      call.push_back(entry.path().filename().string());
+  }
+  ASSERT_GT(call.size(), 2u) << "no examples/*.fyl";
+  ToolRun run = RunTool("examples", call);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
 // A wrong call is the tool's usage test (tests/tool_test.cc); a file that
 // cannot be read is said, and the other files are still done.
 TEST(FmtCommand, AFileThatCannotBeReadIsSaidAndTheOthersAreDone) {
