@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
       "fyl"};
   tool.set_version_flag("--version", "fyl " FYL_VERSION, "print the library's version");
   tool.require_subcommand(1);
+  // The same options on every platform: on Windows too, "/x" is a path (as
+  // Wine hands on POSIX paths), never an option.
+  tool.allow_windows_style_options(false);
   // "--werror=yes" and an option given twice are mistakes worth a word.
   tool.option_defaults()->disable_flag_override()->multi_option_policy(
       CLI::MultiOptionPolicy::Throw);
