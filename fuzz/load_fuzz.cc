@@ -31,10 +31,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "dbfast_faults.h"
+#include "fuzz_scratch.h"
 #include "fyl/fyl.h"
 #include "reader/filter.h"
 
@@ -44,28 +46,17 @@ const char kSeparator[] = "\n%%\n";
 const char* const kFileNames[] = {"main.fyl", "a.fyl", "b.fyl"};
 const size_t kMaxKeys = 12;
 
-std::string gDir;  // holds the files
-std::string gCwd;  // empty, the working directory
+fyl_fuzz::Scratch gScratch;
 std::string gMainPath;
 std::string gInput;  // the input being run, for the report
 
 void RemoveScratch() {
-  if (gDir.empty()) return;
-  for (const char* name : kFileNames) unlink((gDir + "/" + name).c_str());
-  rmdir(gCwd.c_str());
-  rmdir(gDir.c_str());
+  fyl_fuzz::RemoveScratch(gScratch, {std::begin(kFileNames), std::end(kFileNames)});
 }
 
 [[noreturn]] void Fail(const std::string& what) {
-  fprintf(stderr, "\nload_fuzz: %s\ninput (%zu bytes):\n", what.c_str(), gInput.size());
-  for (unsigned char c : gInput) {
-    if (c == '\n' || (c >= 0x20 && c < 0x7f && c != '\\')) {
-      fputc(c, stderr);
-    } else {
-      fprintf(stderr, "\\x%02x", c);
-    }
-  }
-  fputs("\n", stderr);
+  fprintf(stderr, "\nload_fuzz: %s\n", what.c_str());
+  fyl_fuzz::PrintBytes("input", gInput);
   RemoveScratch();  // abort() skips the atexit handler
   abort();
 }
@@ -297,27 +288,9 @@ int LoadAndCheck(OrvKit::OrvFylLib* lib, const Load& load, bool useFilter,
   return result;
 }
 
-// Made at the first input, not at start-up: the parent process of -jobs and
-// -workers runs no input but writes its jobs' logs (fuzz-N.log) into its
-// working directory, which must stay where it was started, or the logs would
-// be hidden in the scratch and keep it from being removed.
 void MakeScratch() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
-                        "/fyl-load-fuzz-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
-    perror("load_fuzz: mkdtemp");
-    abort();
-  }
-  gDir = buffer.data();
-  gCwd = gDir + "/cwd";
-  gMainPath = gDir + "/main.fyl";
-  if (mkdir(gCwd.c_str(), 0700) != 0 || chdir(gCwd.c_str()) != 0) {
-    perror("load_fuzz: working directory");
-    abort();
-  }
+  gScratch = fyl_fuzz::MakeScratch("fyl-load-fuzz");
+  gMainPath = gScratch.dir + "/main.fyl";
   atexit(RemoveScratch);
 }
 
@@ -329,7 +302,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (gDir.empty()) MakeScratch();
+  if (gScratch.dir.empty()) MakeScratch();
   gInput.assign(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> sections = Split(gInput);
   const std::string& mainText = sections[0];
@@ -339,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (size_t i = 0; i < 3; ++i) {
-    WriteOrRemove(gDir + "/" + kFileNames[i],
+    WriteOrRemove(gScratch.dir + "/" + kFileNames[i],
                   i < sections.size() ? &sections[i] : nullptr);
   }
 

@@ -17,16 +17,14 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
-extern char** environ;
+#include "child_process.h"
 #endif
 
 namespace {
@@ -266,43 +264,33 @@ TEST(CheckUsageTest, UnknownKindsAreWrongCalls) {
 
 #if !defined(_WIN32)
 // Runs the tool in tests/fixtures/check with its standard output on a
-// terminal of its own, its environment the test's without NO_COLOR, plus
-// `setting` when given, and returns what it wrote there.
+// terminal of its own, NO_COLOR empty (as good as unset) unless `setting`
+// sets it, and returns what it wrote there.
 std::string RunOnTerminal(const std::vector<std::string>& arguments,
                           const char* setting) {
   int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
     ADD_FAILURE() << "no terminal: " << std::strerror(errno);
+    if (terminal >= 0) close(terminal);
     return "";
   }
-  std::string side = ptsname(terminal);
-  std::vector<std::string> words = {FYL_TOOL_PATH};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(&word[0]);
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (char** p = environ; *p != nullptr; ++p) {
-    if (std::strncmp(*p, "NO_COLOR=", 9) != 0) envp.push_back(*p);
-  }
-  std::string added = setting != nullptr ? setting : "";
-  if (!added.empty()) envp.push_back(&added[0]);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, side.c_str(), O_RDWR | O_NOCTTY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, terminal);
-  std::string directory = std::string(FYL_SOURCE_DIR) + "/" + kDirectory;
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  pid_t pid;
-  int error =
-      posix_spawn(&pid, FYL_TOOL_PATH, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  fcntl(terminal, F_SETFD, FD_CLOEXEC);
+  // The tool's side, which only the tool holds once it runs: so that a read
+  // of the terminal ends when the tool does.
+  int side = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+  fyl_test::ChildProcess tool;
+  fyl_test::ProgramCall call{FYL_TOOL_PATH,
+                             arguments,
+                             std::string(FYL_SOURCE_DIR) + "/" + kDirectory,
+                             {setting != nullptr ? setting : "NO_COLOR="}};
+  std::string problem = "cannot open the standard handles";
+  if (side >= 0 && nothing >= 0) problem = tool.Start(call, nothing, side, nothing);
+  if (side >= 0) close(side);
+  if (nothing >= 0) close(nothing);
   std::string out;
-  if (error != 0) {
-    ADD_FAILURE() << "posix_spawn: " << std::strerror(error);
+  if (!problem.empty()) {
+    ADD_FAILURE() << problem;
   } else {
     // Read until the tool's side closes (EIO), for a minute at most.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -310,23 +298,18 @@ std::string RunOnTerminal(const std::vector<std::string>& arguments,
       pollfd ready = {terminal, POLLIN, 0};
       if (std::chrono::steady_clock::now() > deadline) {
         ADD_FAILURE() << "the tool ran longer than a minute";
-        kill(pid, SIGKILL);
         break;
       }
-      if (poll(&ready, 1, 100) <= 0) {
-        int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-          pid = -1;
-          break;
-        }
-        continue;
-      }
+      int polled = poll(&ready, 1, 100);
+      if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
       char buffer[4096];
       ssize_t n = read(terminal, buffer, sizeof buffer);
       if (n <= 0) break;
       out.append(buffer, static_cast<size_t>(n));
     }
-    if (pid > 0) waitpid(pid, nullptr, 0);
+    int status = 0;
+    problem = tool.Wait(std::chrono::seconds(10), &status);
+    if (!problem.empty()) ADD_FAILURE() << "the tool: " << problem;
   }
   close(terminal);
   return out;

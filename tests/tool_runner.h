@@ -16,11 +16,13 @@ struct ToolRun {
   std::string out, err;
 };
 
+// Paths relative to the source tree, or absolute (a test's scratch
+// directory).
 struct ToolCall {
-  std::string directory;  // where the tool runs, relative to the source tree
+  std::string directory;  // where the tool runs
   std::vector<std::string> arguments;
-  std::string input;  // a file of the source tree as stdin; "" for none
-  std::vector<std::string> environment;  // "NAME=value" added to the test's own
+  std::string input;                     // a file as stdin; "" for none
+  std::vector<std::string> environment;  // "NAME=value", over the test's own
 };
 
 // Runs the tool, killing it when it runs past a minute. Whatever kept it

@@ -96,6 +96,7 @@ const GoldenCase kDumpAndLookupCases[] = {
      1},
     {"help", ".", {"--help"}, "tests/fixtures/tool/help.txt", 0},
     {"check_help", ".", {"check", "--help"}, "tests/fixtures/tool/check-help.txt", 0},
+    {"fmt_help", ".", {"fmt", "--help"}, "tests/fixtures/tool/fmt-help.txt", 0},
 };
 INSTANTIATE_TEST_SUITE_P(Tool, ToolGoldenTest, ::testing::ValuesIn(kDumpAndLookupCases),
                          TestName);
@@ -131,6 +132,20 @@ TEST(ToolUsageTest, WrongCallsPrintTheProblemAndPointAtTheHelp) {
       {{"check", "--frob", "examples/plant.fyl"},
        "fyl: The following argument was not expected: --frob",
        "fyl check"},
+      {{"fmt"}, "fyl: FILE is required", "fyl fmt"},
+      {{"fmt", "--gap", "0", "examples/plant.fyl"},
+       "fyl: --gap: '0' is not a number from 1 to 100",
+       "fyl fmt"},
+      {{"fmt", "--gap=x", "examples/plant.fyl"},
+       "fyl: --gap: 'x' is not a number from 1 to 100",
+       "fyl fmt"},
+      {{"fmt", "--write", "-"}, "fyl: --write cannot rewrite standard input", "fyl fmt"},
+      {{"fmt", "--frob", "examples/plant.fyl"},
+       "fyl: The following argument was not expected: --frob",
+       "fyl fmt"},
+      {{"lsp", "examples/plant.fyl"},
+       "fyl: The following argument was not expected: examples/plant.fyl",
+       "fyl lsp"},
   };
   for (const Case& c : cases) {
     ToolRun run = RunTool(".", c.arguments);

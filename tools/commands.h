@@ -11,6 +11,8 @@ namespace fyl_tool {
 Command AddLookupCommand(CLI::App* tool);
 Command AddDumpCommand(CLI::App* tool);
 Command AddCheckCommand(CLI::App* tool);
+Command AddFmtCommand(CLI::App* tool);
+Command AddLspCommand(CLI::App* tool);
 
 }  // namespace fyl_tool
 

@@ -3,6 +3,8 @@
 //   fyl lookup [--filter LIST] [--explain] [--format text|json] FILE KEY...
 //   fyl dump [--filter LIST] [--origin] [--format tsv|json|fyl] FILE
 //   fyl check [OPTIONS] FILE...
+//   fyl fmt [--check] [--write] [--diff] [--gap N] FILE...
+//   fyl lsp [--filter LIST]
 //
 // `fyl --help` and `fyl COMMAND --help` tell the rest.
 
@@ -23,9 +25,8 @@ namespace {
 // Every command of the tool: a new one adds its line here.
 using AddCommand = fyl_tool::Command (*)(CLI::App* tool);
 const AddCommand kCommands[] = {
-    fyl_tool::AddLookupCommand,
-    fyl_tool::AddDumpCommand,
-    fyl_tool::AddCheckCommand,
+    fyl_tool::AddLookupCommand, fyl_tool::AddDumpCommand, fyl_tool::AddCheckCommand,
+    fyl_tool::AddFmtCommand,    fyl_tool::AddLspCommand,
 };
 
 }  // namespace
@@ -40,19 +41,21 @@ int main(int argc, char** argv) {
   CLI::App tool{
       "Loads a definition file, with the files it includes, as the library does, and\n"
       "answers lookups, shows the table, or checks the file for what its writer most\n"
-      "likely did not mean.",
+      "likely did not mean; sets its lines in columns without changing that load;\n"
+      "and serves all of this to editors as a language server.",
       "fyl"};
   tool.set_version_flag("--version", "fyl " FYL_VERSION, "print the library's version");
   tool.require_subcommand(1);
-  // CLI11 takes "/x" for an option on Windows; here it is a path, as on POSIX.
-  // Set before the commands are added, which take it from the tool.
+  // The same options on every platform: on Windows too, "/x" is a path (as
+  // Wine hands on POSIX paths), never an option.
   tool.allow_windows_style_options(false);
   // "--werror=yes" and an option given twice are mistakes worth a word.
   tool.option_defaults()->disable_flag_override()->multi_option_policy(
       CLI::MultiOptionPolicy::Throw);
   tool.footer(
-      "Exit status: 0 when all is well, 1 for a key not defined (lookup) or for\n"
-      "warnings (check), 2 for errors, a failed load or a wrong call.\n");
+      "Exit status: 0 when all is well, 1 for a key not defined (lookup), for\n"
+      "warnings (check) or for a file that would change (fmt --check), 2 for\n"
+      "errors, a failed load, a file that cannot be read or a wrong call.\n");
   std::vector<fyl_tool::Command> commands;
   for (AddCommand add : kCommands) commands.push_back(add(&tool));
   if (argc < 2) return fyl_tool::UsageError(tool, "a command is needed");

@@ -3,17 +3,15 @@
 // lookup tries and where its answer was defined.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands.h"
-#include "dbfast.h"
 #include "fyl/fyl.h"
 #include "json_text.h"
 #include "load_failure.h"
 #include "loaded_table.h"
-#include "lookup/find_definition.h"
+#include "lookup_answer.h"
 #include "read_recorder.h"
 #include "text_escape.h"
 
@@ -41,93 +39,10 @@ struct LookupOptions {
   std::vector<std::string> keys;
 };
 
-// One key's answer, and with --explain the names tried on the way.
-struct Answer {
-  std::string key;
-  bool found = false;
-  std::string valueType, text1, text2, text3;
-  int precision = 0;
-  struct Try {
-    std::string name;
-    const char* outcome;  // "no row", "no value type", "found"
-    RowHistory history;
-  };
-  std::vector<Try> tries;
-};
-
-void Fill(Answer* answer, const char* valueType, const char* text1, const char* text2,
-          const char* text3, int precision) {
-  answer->found = true;
-  answer->valueType = valueType;
-  answer->text1 = text1;
-  answer->text2 = text2;
-  answer->text3 = text3;
-  answer->precision = precision;
-}
-
-// The names a lookup of `key` tries, in order, each with the variant: the key
-// cut at 63 characters and split once at its last "#", then the name without
-// its leading dotted components one by one.
-std::vector<std::string> NamesTried(const std::string& key, std::string* variant) {
-  std::string name = key.substr(0, fyl::kNameSize - 1);
-  size_t hash = name.rfind('#');
-  *variant = hash == std::string::npos ? "" : name.substr(hash);
-  if (hash != std::string::npos) name.erase(hash);
-  std::vector<std::string> names{name};
-  for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.')) {
-    name.erase(0, dot + 1);
-    names.push_back(name);
-  }
-  return names;
-}
-
-// The tries of one key, as the stored rows answer them; whether the last
-// found a row.
-bool Tries(const LoadedTable& table, const ReadRecorder& recorder, Answer* answer) {
-  std::string variant;
-  for (const std::string& name : NamesTried(answer->key, &variant)) {
-    fyl::DefinitionRow row;
-    std::memset(&row, 0, sizeof row);
-    std::memcpy(row.name, name.data(), name.size());
-    std::memcpy(row.variant, variant.data(), variant.size());
-    Answer::Try tried{name + variant, "no row", RowHistory()};
-    if (dbf_select(table.index(), &row) == 0) {
-      tried.history = recorder.HistoryOf(name + variant);
-      tried.outcome = row.valueType[0] == '\0' ? "no value type" : "found";
-    }
-    answer->tries.push_back(tried);
-    if (std::strcmp(tried.outcome, "found") == 0) return true;
-  }
-  return false;
-}
-
-std::string TriedText(const Answer::Try& tried) {
-  std::string text = "  tried '" + EscapeField(tried.name) + "': ";
-  const RowHistory& history = tried.history;
-  if (std::strcmp(tried.outcome, "no row") == 0) return text + "no row";
-  if (std::strcmp(tried.outcome, "found") == 0) {
-    text += "found";
-  } else {
-    text += "a row without a value type";
-    if (history.madeBy.place.known())
-      text += ", made by a binding at " + ToString(history.madeBy.place);
-  }
-  if (history.defined.known()) text += ", defined at " + ToString(history.defined);
-  return text;
-}
-
 void PrintText(const std::vector<Answer>& answers) {
   std::string out;
   for (const Answer& answer : answers) {
-    out += EscapeField(answer.key) + ": ";
-    if (answer.found) {
-      out += EscapeField(answer.valueType) + " \"" + EscapeField(answer.text1, '"') +
-             "\" \"" + EscapeField(answer.text2, '"') + "\" \"" +
-             EscapeField(answer.text3, '"') + "\" precision " +
-             std::to_string(answer.precision) + "\n";
-    } else {
-      out += "not defined\n";
-    }
+    out += AnswerText(answer) + "\n";
     for (const Answer::Try& tried : answer.tries) out += TriedText(tried) + "\n";
   }
   std::fputs(out.c_str(), stdout);
@@ -198,12 +113,7 @@ int Run(const LookupOptions& options) {
     }
     for (const std::string& key : options.keys) {
       Answer answer;
-      answer.key = key;
-      if (fyl::FindDefinition(table.index(), key.c_str(), &valueType, &text1, &text2,
-                              &text3, &precision) == 1) {
-        Fill(&answer, valueType, text1, text2, text3, precision);
-      }
-      if (Tries(table, recorder, &answer) != answer.found) {
+      if (!Explain(table, recorder, key, &answer)) {
         std::fprintf(stderr, "fyl: the tries shown for '%s' disagree with the lookup\n",
                      EscapeField(key).c_str());
         return 2;

@@ -43,7 +43,7 @@ show_bytes() {
 }
 
 # name max_len
-fuzzers=("load_fuzz 8192" "scan_fuzz 2100")
+fuzzers=("load_fuzz 8192" "scan_fuzz 2100" "fmt_fuzz 4200")
 failed=0
 for entry in "${fuzzers[@]}"; do
   read -r name max_len <<< "$entry"

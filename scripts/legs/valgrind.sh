@@ -1,9 +1,9 @@
 #!/bin/bash
 # Every test executable of the Linux default build (build/default), and the
-# fyl tool on the shipped example, once under valgrind's memcheck: any memory
-# error, and any definitely or indirectly lost block, fails the leg. The
-# executables run side by side, each within 20 minutes; each one's report is
-# printed when it fails.
+# fyl tool's lookup, check and fmt on the shipped example, once under
+# valgrind's memcheck: any memory error, and any definitely or indirectly lost
+# block, fails the leg. The executables run side by side, each within 20
+# minutes; each one's report is printed when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/packages.sh
@@ -28,12 +28,16 @@ fi
 {
   printf '%s\n' "${programs[@]}"
   echo "build/default/tools/fyl lookup examples/plant.fyl Line1.Boiler.Temp Pump.Flow#raw"
+  echo "build/default/tools/fyl check --werror examples/plant.fyl"
+  echo "build/default/tools/fyl fmt --check examples/plant.fyl examples/common.fyl"
 } > "$logs/programs"
 
 run_one() {
   local line=$1 logs=$2
-  local name
-  name=$(basename "${line%% *}")
+  local name words
+  # The program, and the tool's command: fyl-lookup, fyl-check, ...
+  read -ra words <<< "$line"
+  name=$(basename "${words[0]}")${words[1]:+-${words[1]}}
   # shellcheck disable=SC2086 # the line holds the program and its arguments
   if timeout --kill-after=30 1200 valgrind -q --error-exitcode=1 --leak-check=full \
       --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \

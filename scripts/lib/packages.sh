@@ -9,10 +9,11 @@
 #
 #   FYL_SKIP_LEGS=windows,fuzz scripts/test.sh
 #
-# Debian package names are those of Debian 12 (bookworm). A leg that comes
-# to need tools from elsewhere (an npm package, say) gets a list function
-# beside fyl_debian_packages, a check beside fyl_missing_debian, and a line
-# in fyl_provide for each.
+# Debian package names are those of Debian 12 (bookworm). Test-time tools
+# that Debian lacks come from the npm registry (fyl_npm_packages), pinned to
+# one version each and installed into the source tree's build/npm
+# (FYL_NPM_PREFIX), as root like the Debian packages; node and npm themselves
+# are Debian's unless the machine has them already.
 
 # The legs of scripts/test.sh, in the order they run: the Linux build and
 # its tests (in test.sh itself), then scripts/legs/<name>.sh.
@@ -30,9 +31,11 @@ fyl_debian_packages() {
     example) echo "${build[@]}" ;;
     # pkg-config: the installed-package test also builds a host with its flags.
     # libicu72: the SARIF validator (fyl_npm_packages), a .NET program, needs it.
-    linux) echo "${build[@]}" libgtest-dev pkg-config libicu72 ;;
-    sanitizers) echo "${build[@]}" libgtest-dev libicu72 ;;
-    valgrind) echo "${build[@]}" libgtest-dev valgrind ;;
+    # neovim: the language server is tested in a real editor, headless, by
+    # each leg that runs the Linux test suite.
+    linux) echo "${build[@]}" libgtest-dev pkg-config libicu72 neovim ;;
+    sanitizers) echo "${build[@]}" libgtest-dev libicu72 neovim ;;
+    valgrind) echo "${build[@]}" libgtest-dev valgrind neovim ;;
     fuzz) echo "${build[@]}" clang-14 libclang-rt-14-dev ;;
     # valgrind: callgrind counts the instructions (and its header,
     # valgrind/callgrind.h, lets the benchmark mark what is counted).
@@ -50,12 +53,13 @@ fyl_debian_packages() {
 }
 
 # fyl_npm_packages WHAT: the npm packages (NAME@VERSION) the example or a
-# leg needs; only test-time tools come from npm. The SARIF validator checks
-# what `fyl check --format sarif` writes (test check.sarif_valid), in every
-# leg that runs the native test suite.
+# leg needs; only test-time tools come from npm, for every leg that runs the
+# native test suite. The SARIF validator checks what `fyl check --format
+# sarif` writes (test check.sarif_valid); vscode-tmgrammar-test checks the
+# TextMate grammar of editors/textmate/ (test editors.textmate_grammar).
 fyl_npm_packages() {
   case $1 in
-    linux | sanitizers) echo "@microsoft/sarif-multitool@5.7.0" ;;
+    linux | sanitizers) echo "@microsoft/sarif-multitool@5.7.0" vscode-tmgrammar-test@0.1.3 ;;
     *) ;;
   esac
 }

@@ -1,0 +1,229 @@
+// The formatter on texts: what it changes, what it leaves as written and
+// why, and the gap. Each case is also held to the two promises: the
+// formatted text loads to the same tables as the original under every filter
+// list its bindings give, and formatting it again changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fmt/formatter.h"
+#include "fmt/same_table.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::string> KindsOf(const fyl_fmt::Result& result) {
+  std::vector<std::string> kinds;
+  for (const fyl_fmt::KeptLine& kept : result.kept) {
+    kinds.push_back(std::to_string(kept.line) + " " + kept.kind);
+  }
+  return kinds;
+}
+
+// Formats `text` and checks the two promises on it: the formatted text, in
+// a file of the same name, loads to the same tables, and formatting it again
+// changes nothing.
+fyl_fmt::Result FormatAndProve(const std::string& text,
+                               const fyl_fmt::Options& options = fyl_fmt::Options()) {
+  fyl_fmt::Result result = fyl_fmt::Format(text, options);
+  EXPECT_EQ(fyl_fmt::Format(result.text, options).text, result.text) << "not idempotent";
+  fyl_test::TempDir dir;
+  fyl_test::ScopedCurrentDir inside(dir.path());
+  const std::vector<fyl_fmt::FilterList> filters = fyl_fmt::FilterListsOf(text, 16);
+  dir.Write("main.fyl", text);
+  const std::vector<std::string> before = fyl_fmt::TablesOf("main.fyl", filters);
+  dir.Write("main.fyl", result.text);
+  EXPECT_EQ(fyl_fmt::TablesOf("main.fyl", filters), before) << "the table changed";
+  return result;
+}
+
+struct FormatCase {
+  const char* what;
+  std::string text;
+  std::string formatted;
+  std::vector<std::string> kept;  // "LINE KIND" for each line left as written
+};
+
+void ExpectFormat(const FormatCase& c,
+                  const fyl_fmt::Options& options = fyl_fmt::Options()) {
+  SCOPED_TRACE(c.what);
+  fyl_fmt::Result result = FormatAndProve(c.text, options);
+  EXPECT_EQ(result.text, c.formatted);
+  EXPECT_EQ(KindsOf(result), c.kept);
+}
+
+TEST(Format, SetsEachBlockOfDefinitionLinesInColumns) {
+  const FormatCase cases[] = {
+      {"one block", "A FLOAT X 1\nLonger B\n", "A      FLOAT X 1\nLonger B\n", {}},
+      {"a comment ends a block",
+       "A  B\nLonger C\n// c\nX    Y\n",
+       "A      B\nLonger C\n// c\nX Y\n",
+       {}},
+      {"so does a blank line, a line of blanks, an include line",
+       "A   B\n\nC   D\n   \nE   F\n[INCLUDE x.fyl]\nLonger  G\n",
+       "A B\n\nC D\n   \nE F\n[INCLUDE x.fyl]\nLonger G\n",
+       {}},
+      {"all nine columns",
+       "Boiler.Temp FLOAT ANALOG TRUE 8 1 degC Water_temperature TT-101\n"
+       "Boiler.Temp#raw INT COUNTS TRUE 4 0 counts ADC_counts TT-101R\n"
+       "Pump.Speed FLOAT ANALOG\n",
+       "Boiler.Temp     FLOAT ANALOG TRUE 8 1 degC   Water_temperature TT-101\n"
+       "Boiler.Temp#raw INT   COUNTS TRUE 4 0 counts ADC_counts        TT-101R\n"
+       "Pump.Speed      FLOAT ANALOG\n",
+       {}},
+      {"whitespace before, between and after the tokens",
+       "\t A \t\vB\f  \r\nC  D \n",
+       "A B\r\nC D\n",
+       {}},
+      {"signs and zeros of numbers stay",
+       "A B C D +08 -0 x\nLonger B\n",
+       "A      B C D +08 -0 x\nLonger B\n",
+       {}},
+      {"numbers out of range stay as written",
+       "A B C D 99999999999 1\n",
+       "A B C D 99999999999 1\n",
+       {}},
+      {"what the scan ignores stays, behind the columns",
+       "A X Y Z eight  1\nLonger B C D 1 2 x y z  w   v\n",
+       "A      X Y Z eight  1\nLonger B C D 1 2 x y z w   v\n",
+       {}},
+      {"a UTF-8 file: widths in characters",
+       "T \xC2\xB0"
+       "C x\nT degC x\n",
+       "T \xC2\xB0"
+       "C   x\nT degC x\n",
+       {}},
+      {"any other file: widths in bytes",
+       "T \xB0\xB0"
+       "C x\nT degC x\n",
+       "T \xB0\xB0"
+       "C  x\nT degC x\n",
+       {}},
+      {"the header section only", "[BINDINGS]\nA   B\n", "[BINDINGS]\nA   B\n", {}},
+      {"a file without a bindings header", "A   B\n", "A B\n", {}},
+  };
+  for (const FormatCase& c : cases) ExpectFormat(c);
+}
+
+TEST(Format, KeepsEveryOtherLineAndEveryLineEnd) {
+  const FormatCase cases[] = {
+      {"empty", "", "", {}},
+      {"comments, blanks, includes, the header",
+       "//  x  \n#x\t\n\n  \t\n[INCLUDE  a.fyl ]\n[BINDINGS]  junk\n",
+       "//  x  \n#x\t\n\n  \t\n[INCLUDE  a.fyl ]\n[BINDINGS]  junk\n",
+       {}},
+      {"CRLF, LF and no last newline",
+       "A   B\r\nC  D\nE   F\r\n[BINDINGS]\nP = A,B",
+       "A B\r\nC D\nE F\r\n[BINDINGS]\nP = A, B",
+       {}},
+      {"a carriage return of its own is whitespace", "A\rB   C\n", "A B C\n", {}},
+      {"a byte-order mark is part of the first token, and takes no room",
+       "\xEF\xBB\xBF"
+       "A  B\nLonger C\n",
+       "\xEF\xBB\xBF"
+       "A      B\nLonger C\n",
+       {}},
+  };
+  for (const FormatCase& c : cases) ExpectFormat(c);
+}
+
+TEST(Format, SeparatesBindingItemsByCommaAndBlank) {
+  const FormatCase cases[] = {
+      {"commas and blanks",
+       "[BINDINGS]\nP = A,B ,  C,,D\n",
+       "[BINDINGS]\nP = A, B, C, D\n",
+       {}},
+      {"the end of the list",
+       "[BINDINGS]\nP = A,\nQ = A, B  \t\n",
+       "[BINDINGS]\nP = A\nQ = A, B\n",
+       {}},
+      {"what stands before the first item stays",
+       "[BINDINGS]\n P  =\tA,B\nQ=A,B\n",
+       "[BINDINGS]\n P  =\tA, B\nQ=A, B\n",
+       {}},
+      {"blanks inside an item stay",
+       "[BINDINGS]\nP = A B,C\n",
+       "[BINDINGS]\nP = A B, C\n",
+       {}},
+      {"brackets and variants",
+       "[BINDINGS]\nP = L1.Pump[2].Flow#raw,[x].A\n",
+       "[BINDINGS]\nP = L1.Pump[2].Flow#raw, [x].A\n",
+       {}},
+      {"a later header is a binding line",
+       "[BINDINGS]\n[BINDINGS] = A,B\n",
+       "[BINDINGS]\n[BINDINGS] = A, B\n",
+       {}},
+      {"lines that bind nothing stay",
+       "[BINDINGS]\nP = ,A\nP A,B\n=A,B\nP =\nP =  \n",
+       "[BINDINGS]\nP = ,A\nP A,B\n=A,B\nP =\nP =  \n",
+       {}},
+      {"quoted items in the usual form",
+       "[BINDINGS]\nP = A, \"Q\", B\n",
+       "[BINDINGS]\nP = A, \"Q\", B\n",
+       {}},
+  };
+  for (const FormatCase& c : cases) ExpectFormat(c);
+}
+
+TEST(Format, LeavesLinesThatARewriteCouldChange) {
+  const std::string longLine = "A" + std::string(2100, ' ') + "B\n";
+  const std::string digits(2000, '7'), precision(40, '1');
+  const std::string item(60, 'x');
+  const FormatCase cases[] = {
+      {"a zero byte",
+       std::string("A   B\0C\nD  E\n", 13),
+       std::string("A   B\0C\nD E\n", 12),
+       {"1 zero-byte"}},
+      {"a line longer than the reader takes",
+       longLine + "C  D\n",
+       longLine + "C D\n",
+       {"1 long-line"}},
+      {"a token cut at its width",
+       "A ABCDEFGHIJKLMNOPQRST  C\nLonger B\n",
+       "A ABCDEFGHIJKLMNOPQRST  C\nLonger B\n",
+       {"1 token-cut"}},
+      {"a number cut at its first non-digit",
+       "A B C D 1.5  x\n",
+       "A B C D 1.5  x\n",
+       {"1 number-cut"}},
+      {"a cut token already in the block's columns",
+       "A ABCDEFGHIJKLMNOPQRST C\n",
+       "A ABCDEFGHIJKLMNOPQRST C\n",
+       {}},
+      {"an indented comment marker, still in the block's columns",
+       "  # x\n  // x\nA B\n",
+       "  # x\n  // x\nA  B\n",
+       {"1 kind-change", "2 kind-change"}},
+      {"an indented header and a tab after an include marker",
+       " [BINDINGS]\n[INCLUDE\tx]\n[BINDINGS]\n",
+       " [BINDINGS]\n[INCLUDE\tx]\n[BINDINGS]\n",
+       {"1 kind-change", "2 kind-change"}},
+      {"a last line that would be too short", "A   B\n x", "A B\n x", {"2 kind-change"}},
+      {"a line the columns would make too long",
+       "A B C D " + digits + " 1\nX B C D 1 " + precision + " t\n",
+       "A B C D " + digits + " 1\nX B C D 1 " + precision + " t\n",
+       {"2 too-long"}},
+      {"items with double quotes",
+       "[BINDINGS]\nP = A,\"Q\"\nR = A,\" Q\",B\n",
+       "[BINDINGS]\nP = A,\"Q\"\nR = A,\" Q\",B\n",
+       {"2 quoted-items", "3 quoted-items"}},
+      {"an item as long as a name only with its trailing blanks",
+       "[BINDINGS]\nP = " + item + "    ,B\n",
+       "[BINDINGS]\nP = " + item + "    ,B\n",
+       {"2 scan-change"}},
+  };
+  for (const FormatCase& c : cases) ExpectFormat(c);
+}
+
+TEST(Format, TheGapIsTheLeastDistanceBetweenColumns) {
+  fyl_fmt::Options options;
+  options.gap = 3;
+  ExpectFormat({"gap 3", "A B\nLonger C D\n", "A        B\nLonger   C   D\n", {}},
+               options);
+  options.gap = 0;  // counts as 1
+  ExpectFormat({"gap 0", "A   B\n", "A B\n", {}}, options);
+}
+
+}  // namespace

@@ -1,0 +1,643 @@
+// fyl lsp through its standard input and output, as an editor drives it:
+// the session's lifecycle, malformed messages, and the answers about a
+// document whose buffer is not saved, compared with what `fyl check` and a
+// load of the same text give.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "subprocess.h"
+#include "test_support.h"
+#include "tool_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using fyl_test::Subprocess;
+
+const std::chrono::seconds kTimeout(60);
+
+std::string Frame(const std::string& body) {
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Takes one whole message off the front of `output` into `message`.
+bool TakeMessage(std::string* output, Json* message) {
+  size_t end = output->find("\r\n\r\n");
+  if (end == std::string::npos) return false;
+  std::string header = output->substr(0, end);
+  size_t at = header.find("Content-Length: ");
+  if (at == std::string::npos) throw std::runtime_error("no Content-Length: " + header);
+  size_t length = std::stoul(header.substr(at + 16));
+  if (output->size() < end + 4 + length) return false;
+  *message = Json::parse(output->substr(end + 4, length));
+  output->erase(0, end + 4 + length);
+  return true;
+}
+
+// A client session with `fyl lsp` running in `directory`.
+class Client {
+ public:
+  explicit Client(const std::string& directory)
+      : server_(fyl_test::ProgramCall{FYL_TOOL_PATH, {"lsp"}, directory, {}}) {}
+
+  void SendRaw(const std::string& bytes) { server_.Write(bytes); }
+  void Send(const Json& message) { SendRaw(Frame(message.dump())); }
+
+  int Request(const std::string& method, const Json& params) {
+    Send(Json{
+        {"jsonrpc", "2.0"}, {"id", nextId_}, {"method", method}, {"params", params}});
+    return nextId_++;
+  }
+  void Notify(const std::string& method, const Json& params) {
+    Send(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+  }
+
+  // The response to request `id`; fails the test (and returns null) when
+  // none comes in time.
+  Json Response(const Json& id) {
+    return Wait([&](const Json& m) { return m.contains("id") && m["id"] == id; },
+                "the response to " + id.dump());
+  }
+  Json Call(const std::string& method, const Json& params) {
+    Json response = Response(Request(method, params));
+    EXPECT_FALSE(response.contains("error")) << method << ": " << response.dump();
+    return response.value("result", Json());
+  }
+  // The next notification of `method`, params included.
+  Json Notification(const std::string& method) {
+    return Wait(
+        [&](const Json& m) {
+          return !m.contains("id") && m.value("method", "") == method;
+        },
+        method);
+  }
+
+  // The next error response, whatever its id.
+  Json NextError() {
+    return Wait([](const Json& m) { return m.contains("error"); }, "error response");
+  }
+
+  Json Initialize(const Json& capabilities = Json::object()) {
+    Json result = Call("initialize", Json{{"processId", nullptr},
+                                          {"rootUri", nullptr},
+                                          {"capabilities", capabilities}});
+    Notify("initialized", Json::object());
+    return result;
+  }
+  void Open(const std::string& uri, const std::string& text, int version = 1) {
+    Notify("textDocument/didOpen", Json{{"textDocument",
+                                         {{"uri", uri},
+                                          {"languageId", "fyl"},
+                                          {"version", version},
+                                          {"text", text}}}});
+  }
+  Json At(const std::string& method, const std::string& uri, int line, size_t character) {
+    return Call(method, Json{{"textDocument", {{"uri", uri}}},
+                             {"position", {{"line", line}, {"character", character}}}});
+  }
+
+  // Shuts the server down as a client does; returns its exit status.
+  int Finish() {
+    Call("shutdown", nullptr);
+    Notify("exit", nullptr);
+    return ExitStatus();
+  }
+  int ExitStatus() {
+    server_.CloseInput();
+    return server_.Wait(kTimeout);
+  }
+
+ private:
+  Json Wait(const std::function<bool(const Json&)>& wanted, const std::string& what) {
+    for (;;) {
+      for (auto it = received_.begin(); it != received_.end(); ++it) {
+        if (!wanted(*it)) continue;
+        Json found = *it;
+        received_.erase(it);
+        return found;
+      }
+      bool more = server_.Await(
+          [&](std::string* output) {
+            Json message;
+            bool any = false;
+            while (TakeMessage(output, &message)) {
+              received_.push_back(message);
+              any = true;
+            }
+            return any;
+          },
+          kTimeout);
+      if (!more) {
+        ADD_FAILURE() << "no " << what << " from the server";
+        return Json();
+      }
+    }
+  }
+
+  Subprocess server_;
+  std::vector<Json> received_;
+  int nextId_ = 1;
+};
+
+std::string FileUri(const fs::path& path) {
+  std::string uri = "file://";
+  for (char c : fs::absolute(path).generic_string()) {
+    if (c == ' ') {
+      uri += "%20";
+    } else {
+      uri += c;
+    }
+  }
+#if defined(_WIN32)
+  uri.insert(7, "/");
+#endif
+  return uri;
+}
+
+// Paths as the server and fyl check show them: with the platform's
+// separator, the one by which the loader finds an include beside its file.
+std::string Native(std::string text) {
+#if defined(_WIN32)
+  for (size_t at = 0; (at = text.find("plant dir/", at)) != std::string::npos; ++at) {
+    text[at + 9] = '\\';
+  }
+#endif
+  return text;
+}
+
+std::string HoverText(const Json& hover) {
+  if (hover.is_null()) return "(none)";
+  return hover["contents"]["value"].get<std::string>();
+}
+
+TEST(LspSession, FollowsTheProtocolsLifecycle) {
+  fyl_test::TempDir scratch;
+  Client client(scratch.path());
+  Json early = client.Response(client.Request("textDocument/hover", Json::object()));
+  EXPECT_EQ(early["error"]["code"], -32002) << early.dump();
+
+  Json result = client.Initialize();
+  const Json& capabilities = result["capabilities"];
+  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 1);  // whole documents
+  for (const char* provider : {"hoverProvider", "definitionProvider",
+                               "documentSymbolProvider", "documentFormattingProvider"}) {
+    EXPECT_EQ(capabilities[provider], true) << provider;
+  }
+  EXPECT_EQ(capabilities["positionEncoding"], "utf-16");
+  Json again = client.Response(client.Request("initialize", Json::object()));
+  EXPECT_EQ(again["error"]["code"], -32600);
+
+  EXPECT_TRUE(client.Call("shutdown", nullptr).is_null());
+  Json late = client.Response(client.Request("textDocument/hover", Json::object()));
+  EXPECT_EQ(late["error"]["code"], -32600);
+  client.Notify("exit", nullptr);
+  EXPECT_EQ(client.ExitStatus(), 0);
+}
+
+TEST(LspSession, EndsWithOneWithoutAShutdown) {
+  fyl_test::TempDir scratch;
+  {
+    Client client(scratch.path());
+    client.Initialize();
+    client.Notify("exit", nullptr);
+    EXPECT_EQ(client.ExitStatus(), 1);
+  }
+  Client client(scratch.path());
+  client.Initialize();
+  EXPECT_EQ(client.ExitStatus(), 1);  // the input just ends
+}
+
+// Every message here is wrong in its own way. Each gets its error, and the
+// next request is still answered: no crash, no hang, no lost framing.
+TEST(LspSession, AnswersMalformedMessagesWithErrors) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int code;
+  };
+  const Case cases[] = {
+      {"a body that is not JSON", Frame("{bad}"), -32700},
+      {"JSON cut short", Frame("{\"jsonrpc\": \"2.0\", \"id\": 1"), -32700},
+      {"a string that is not UTF-8", Frame("{\"jsonrpc\":\"2.0\",\"method\":\"\xff\"}"),
+       -32700},
+      {"no Content-Length", "Content-Type: text\r\n\r\n", -32700},
+      {"a Content-Length that is no number", "Content-Length: twelve\r\n\r\n", -32700},
+      {"a header line that is not Name: value",
+       "hello\r\nContent-Length: 13\r\n\r\n{\"id\": 99999}", -32700},
+      {"an array", Frame("[1, 2]"), -32600},
+      {"parameters nested a million deep",
+       Frame(R"({"jsonrpc": "2.0", "id": 7, "method": "textDocument/hover", "params": )" +
+             std::string(1000000, '[') + std::string(1000000, ']') + "}"),
+       -32600},
+      {"brackets in strings that nest nothing",
+       Frame(R"({"jsonrpc": "2.0", "id": 7, "method": "no/such", "params": {"a": ")" +
+             std::string(1000, '[') + R"(\"{"}})"),
+       -32601},
+      {"no method", Frame(R"({"jsonrpc": "2.0", "id": 7})"), -32600},
+      {"a method that is a number", Frame(R"({"jsonrpc": "2.0", "id": 7, "method": 5})"),
+       -32600},
+      {"no jsonrpc member", Frame(R"({"id": 7, "method": "shutdown"})"), -32600},
+      {"an id that is an object",
+       Frame(R"({"jsonrpc": "2.0", "id": {"a": 1}, "method": "shutdown"})"), -32600},
+      {"an unknown method", Frame(R"({"jsonrpc": "2.0", "id": 7, "method": "no/such"})"),
+       -32601},
+      {"parameters that are no object",
+       Frame(
+           R"({"jsonrpc": "2.0", "id": 7, "method": "textDocument/hover", "params": 5})"),
+       -32602},
+      {"a hover without a position",
+       Frame(R"({"jsonrpc": "2.0", "id": 7, "method": "textDocument/hover",)"
+             R"( "params": {"textDocument": {"uri": "file:///x.fyl"}}})"),
+       -32602},
+      {"a negative line",
+       Frame(R"({"jsonrpc": "2.0", "id": 7, "method": "textDocument/hover",)"
+             R"( "params": {"textDocument": {"uri": "file:///x.fyl"},)"
+             R"( "position": {"line": -1, "character": 0}}})"),
+       -32602},
+  };
+  fyl_test::TempDir scratch;
+  Client client(scratch.path());
+  client.Initialize();
+  for (const Case& c : cases) {
+    client.SendRaw(c.bytes);
+    Json error = client.NextError();
+    EXPECT_EQ(error["error"]["code"], c.code) << c.what << ": " << error.dump();
+    // The same session answers the next request.
+    Json symbols = client.Call("textDocument/documentSymbol",
+                               Json{{"textDocument", {{"uri", "file:///none.fyl"}}}});
+    EXPECT_EQ(symbols, Json::array()) << "after " << c.what;
+  }
+  EXPECT_EQ(client.Finish(), 0);
+}
+
+// A document in a directory whose name holds a blank, beside the file it
+// includes, edited and not saved: the file on disk still holds an older text.
+// The server runs in the directory above, so the include is found beside
+// the document, not as written.
+class UnsavedDocument : public ::testing::Test {
+ protected:
+  static constexpr const char* kText =
+      "// plant\n"
+      "[INCLUDE common.fyl]\n"
+      "Boiler.Temp  FLOAT  ANALOG  TRUE  8  1.5  degC  Water_temperature  TT-101\n"
+      "Pump.Flow    FLOAT  ANALOG  TRUE  8  1    m3/h  Feed_flow          FT-201\n"
+      "Temp         FLOAT  ANALOG  TRUE  8  3    degC  Temperature        -\n"
+      "[BINDINGS]\n"
+      "PLANT = Line1.Boiler.Temp, Line1.Pump[2].Flow, \"Spare.Flow\"\n"
+      "ALL = Status.Alarm, Line2.Temp\n";
+
+  void SetUp() override {
+    fs::create_directory(fs::path(scratch_.path()) / "plant dir");
+    scratch_.Write("plant dir/plant.fyl", "// saved long ago\n[BINDINGS]\n");
+    scratch_.Write(
+        "plant dir/common.fyl",
+        "Status.Alarm  BOOL   DIGITAL  FALSE  1  0  -     Common_alarm  XA-001\n"
+        "Temp          FLOAT  ANALOG   TRUE   8  1  degC  Temperature   -\n"
+        "Tank.Level    float  ANALOG   TRUE   8  1  m     Level         LT-1\n"
+        "[BINDINGS]\n");
+    uri_ = FileUri(fs::path(scratch_.path()) / "plant dir" / "plant.fyl");
+    commonUri_ = FileUri(fs::path(scratch_.path()) / "plant dir" / "common.fyl");
+    client_.reset(new Client(scratch_.path()));
+    client_->Initialize(
+        Json{{"textDocument",
+              {{"documentSymbol", {{"hierarchicalDocumentSymbolSupport", true}}}}}});
+    client_->Open(uri_, kText);
+    opened_ = client_->Notification("textDocument/publishDiagnostics")["params"];
+  }
+
+  void TearDown() override { EXPECT_EQ(client_->Finish(), 0); }
+
+  // What the tool prints, run on the buffer once it is saved, and its exit
+  // status.
+  std::string RunOnSaved(const std::vector<std::string>& arguments, int* status) {
+    scratch_.Write("plant dir/plant.fyl", kText);
+    std::vector<std::string> call = arguments;
+    call.push_back(Native("plant dir/plant.fyl"));
+    fyl_test::ToolRun run = fyl_test::RunTool(scratch_.path(), call);
+    EXPECT_EQ(run.err, "");
+    *status = run.status;
+    return run.out;
+  }
+
+  // What `fyl check --format json` says of the buffer once it is saved.
+  Json CheckSaved() {
+    int status = 0;
+    Json checked = Json::parse(RunOnSaved({"check", "--format", "json"}, &status));
+    EXPECT_EQ(status, 1);
+    return checked;
+  }
+
+  fyl_test::TempDir scratch_;
+  std::unique_ptr<Client> client_;
+  std::string uri_, commonUri_;
+  Json opened_;
+};
+
+TEST_F(UnsavedDocument, PublishesWhatCheckSaysOfTheBuffer) {
+  EXPECT_EQ(opened_["uri"], uri_);
+  EXPECT_EQ(opened_["version"], 1);
+  const Json& published = opened_["diagnostics"];
+  Json checked = CheckSaved();
+  ASSERT_EQ(published.size(), checked.size()) << published.dump(1);
+  for (size_t i = 0; i < checked.size(); ++i) {
+    const Json &d = published[i], &c = checked[i];
+    EXPECT_EQ(d["code"], c["kind"]);
+    EXPECT_EQ(d["severity"], c["severity"] == "error" ? 1 : 2);
+    EXPECT_EQ(d["source"], "fyl");
+    std::string file = c["file"];
+    int line = c["line"];
+    if (file == Native("plant dir/plant.fyl")) {
+      EXPECT_EQ(d["message"], c["message"]);
+      EXPECT_EQ(d["range"]["start"],
+                (Json{{"line", line - 1}, {"character", c["column"].get<int>() - 1}}))
+          << d.dump();
+      continue;
+    }
+    // In the included file: told at the include line, pointing to its place.
+    EXPECT_EQ(file, Native("plant dir/common.fyl"));
+    EXPECT_EQ(d["message"], Native("in included file plant dir/common.fyl:") +
+                                std::to_string(line) + ": " +
+                                c["message"].get<std::string>());
+    EXPECT_EQ(d["range"]["start"], (Json{{"line", 1}, {"character", 9}}));
+    EXPECT_EQ(d["range"]["end"], (Json{{"line", 1}, {"character", 19}}));
+    const Json& place = d["relatedInformation"][0];
+    EXPECT_EQ(place["location"]["uri"], commonUri_);
+    EXPECT_EQ(place["location"]["range"]["start"],
+              (Json{{"line", line - 1}, {"character", c["column"].get<int>() - 1}}));
+    EXPECT_EQ(place["message"], c["message"]);
+    const Json& chain = d["relatedInformation"].back();
+    EXPECT_EQ(chain["location"]["uri"], uri_);
+    EXPECT_EQ(chain["location"]["range"], d["range"]);
+    EXPECT_EQ(chain["message"], "included from here");
+  }
+  // The faults the buffer holds, where they stand.
+  std::vector<std::string> kinds;
+  for (const Json& d : published) kinds.push_back(d["code"]);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"float-case", "number-cut", "item-quoted"}));
+  // The rest of the cut number, and what the cut did to the line after it.
+  const Json& cut = published[1];
+  EXPECT_EQ(cut["range"], (Json{{"start", {{"line", 2}, {"character", 38}}},
+                                {"end", {{"line", 2}, {"character", 40}}}}));
+  ASSERT_EQ(cut["relatedInformation"].size(), 1u) << cut.dump();
+  const Json& after = cut["relatedInformation"][0];
+  EXPECT_EQ(after["location"]["range"]["start"], (Json{{"line", 2}, {"character", 67}}));
+  EXPECT_NE(after["message"].get<std::string>().find("[extra-tokens]"), std::string::npos)
+      << after.dump();
+}
+
+TEST_F(UnsavedDocument, LeavesNoCopyOfTheBufferBehind) {
+  std::vector<std::string> names;
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(scratch_.path()) / "plant dir")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"common.fyl", "plant.fyl"}));
+}
+
+TEST_F(UnsavedDocument, PublishesAgainOnChangeAndSave) {
+  std::string fixed = kText;
+  fixed.replace(fixed.find("1.5 "), 4, "1   ");
+  client_->Notify("textDocument/didChange",
+                  Json{{"textDocument", {{"uri", uri_}, {"version", 2}}},
+                       {"contentChanges", {{{"text", fixed}}}}});
+  Json changed = client_->Notification("textDocument/publishDiagnostics")["params"];
+  EXPECT_EQ(changed["version"], 2);
+  std::vector<std::string> kinds;
+  for (const Json& d : changed["diagnostics"]) kinds.push_back(d["code"]);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"float-case", "item-quoted"}));
+
+  // The included file mended on disk: a save reads it again.
+  scratch_.Write("plant dir/common.fyl",
+                 "Temp  FLOAT  ANALOG  TRUE  8  3  degC  Temperature  -\n[BINDINGS]\n");
+  scratch_.Write("plant dir/plant.fyl", fixed);
+  client_->Notify("textDocument/didSave", Json{{"textDocument", {{"uri", uri_}}}});
+  Json saved = client_->Notification("textDocument/publishDiagnostics")["params"];
+  kinds.clear();
+  for (const Json& d : saved["diagnostics"]) kinds.push_back(d["code"]);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"duplicate-definition", "item-quoted",
+                                             "unknown-name"}));
+
+  client_->Notify("textDocument/didClose", Json{{"textDocument", {{"uri", uri_}}}});
+  Json closed = client_->Notification("textDocument/publishDiagnostics")["params"];
+  EXPECT_EQ(closed["diagnostics"], Json::array());
+}
+
+TEST_F(UnsavedDocument, HoverTellsWhatALookupAnswersAndWhere) {
+  struct Case {
+    int line;
+    size_t character;
+    const char* text;
+  };
+  const Case cases[] = {
+      {6, 30,
+       "binding item 'Line1.Pump[2].Flow' binds 'Line1.Pump.Flow'\n"
+       "Line1.Pump.Flow: FLOAT \"m3/h\" \"Feed_flow\" \"FT-201\" precision 1\n"
+       "  tried 'Line1.Pump.Flow': a row without a value type, made by a binding at "
+       "plant dir/plant.fyl:7\n"
+       "  tried 'Pump.Flow': found, defined at plant dir/plant.fyl:4"},
+      {7, 25,
+       "Line2.Temp: FLOAT \"degC\" \"Temperature\" \"-\" precision 3\n"
+       "  tried 'Line2.Temp': a row without a value type, made by a binding at "
+       "plant dir/plant.fyl:8\n"
+       "  tried 'Temp': found, defined at plant dir/plant.fyl:5"},
+      {7, 8,
+       "Status.Alarm: BOOL \"-\" \"Common_alarm\" \"XA-001\" precision -1\n"
+       "  tried 'Status.Alarm': found, defined at plant dir/common.fyl:1"},
+      {6, 1,
+       "binding 'PLANT' does not pass the filter list '[ALL]': the rows its items "
+       "make are not counted"},
+      {6, 50, "binding item '\"Spare.Flow\"' is quoted, so it is passed over"},
+      {4, 2,
+       "Temp: FLOAT \"degC\" \"Temperature\" \"-\" precision 3\n"
+       "  tried 'Temp': found, defined at plant dir/plant.fyl:5"},
+      // "1.5": the number ends after "1", and ".5" is read on as a text.
+      {2, 38, "'.5' is read as the first text of 'Boiler.Temp'"},
+      {2, 44, "'degC' is read as the second text of 'Boiler.Temp'"},
+      {1, 12, "includes 'common.fyl', found beside the file as 'plant dir/common.fyl'"},
+      {0, 3, "(none)"},
+      {5, 3, "(none)"},
+  };
+  for (const Case& c : cases) {
+    Json hover = client_->At("textDocument/hover", uri_, c.line, c.character);
+    EXPECT_EQ(HoverText(hover), Native(c.text))
+        << "line " << c.line << ", character " << c.character;
+  }
+  // The range is the name, the item or the token hovered.
+  Json item = client_->At("textDocument/hover", uri_, 6, 30);
+  EXPECT_EQ(item["range"], (Json{{"start", {{"line", 6}, {"character", 27}}},
+                                 {"end", {{"line", 6}, {"character", 45}}}}));
+}
+
+TEST_F(UnsavedDocument, DefinitionGoesWhereTheAnswerWasDefined) {
+  struct Case {
+    int line;
+    size_t character;
+    Json location;  // null for none
+  };
+  auto at = [](const std::string& uri, int line, int start, int end) {
+    return Json{{"uri", uri},
+                {"range",
+                 {{"start", {{"line", line}, {"character", start}}},
+                  {"end", {{"line", line}, {"character", end}}}}}};
+  };
+  const Case cases[] = {
+      {1, 12, at(commonUri_, 0, 0, 0)},  // the included file
+      {7, 25, at(uri_, 4, 0, 4)},        // Line2.Temp: the document's Temp wins
+      {7, 8, at(commonUri_, 0, 0, 12)},  // Status.Alarm, defined by the included file
+      {6, 30, at(uri_, 3, 0, 9)},        // Line1.Pump[2].Flow -> Pump.Flow
+      {3, 4, at(uri_, 3, 0, 9)},         // a name on its own definition line
+      {6, 1, Json()},                    // a binding name defines nothing
+      {6, 50, Json()},                   // nor does a quoted item
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(client_->At("textDocument/definition", uri_, c.line, c.character),
+              c.location)
+        << "line " << c.line << ", character " << c.character;
+  }
+}
+
+TEST_F(UnsavedDocument, ListsTheDocumentsSymbols) {
+  Json symbols = client_->Call("textDocument/documentSymbol",
+                               Json{{"textDocument", {{"uri", uri_}}}});
+  std::vector<std::string> shown;
+  for (const Json& symbol : symbols) {
+    std::string line =
+        symbol["name"].get<std::string>() + " " +
+        std::to_string(symbol["kind"].get<int>()) + " @" +
+        std::to_string(symbol["selectionRange"]["start"]["line"].get<int>());
+    for (const Json& child : symbol.value("children", Json::array())) {
+      line += " [" + child["name"].get<std::string>() + "]";
+    }
+    shown.push_back(line);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "common.fyl 1 @1",
+                       "Boiler.Temp 14 @2",
+                       "Pump.Flow 14 @3",
+                       "Temp 14 @4",
+                       "PLANT 3 @6 [Line1.Boiler.Temp] [Line1.Pump.Flow] [Spare.Flow]",
+                       "ALL 3 @7 [Status.Alarm] [Line2.Temp]",
+                   }));
+}
+
+// Applies LSP text edits to an ASCII text.
+std::string Applied(std::string text, const Json& edits) {
+  std::vector<size_t> lineStarts{0};
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') lineStarts.push_back(i + 1);
+  }
+  auto offset = [&](const Json& position) {
+    return lineStarts.at(position["line"].get<size_t>()) +
+           position["character"].get<size_t>();
+  };
+  std::vector<Json> ordered(edits.begin(), edits.end());
+  std::sort(ordered.begin(), ordered.end(), [&](const Json& a, const Json& b) {
+    return offset(a["range"]["start"]) > offset(b["range"]["start"]);
+  });
+  for (const Json& edit : ordered) {
+    size_t start = offset(edit["range"]["start"]), end = offset(edit["range"]["end"]);
+    text.replace(start, end - start, edit["newText"].get<std::string>());
+  }
+  return text;
+}
+
+// Formatting edits the lines fyl fmt changes, one edit a line, into the text
+// fyl fmt prints, which loads to the same table; the formatted buffer gets
+// no edits.
+TEST_F(UnsavedDocument, FormattingEditsWhatFmtChanges) {
+  const Json params{{"textDocument", {{"uri", uri_}}},
+                    {"options", {{"tabSize", 4}, {"insertSpaces", true}}}};
+  Json edits = client_->Call("textDocument/formatting", params);
+  ASSERT_TRUE(edits.is_array()) << edits.dump();
+  std::vector<int> lines;
+  for (const Json& edit : edits) {
+    EXPECT_EQ(edit["range"]["start"]["line"], edit["range"]["end"]["line"])
+        << edit.dump();
+    lines.push_back(edit["range"]["start"]["line"]);
+  }
+  // The line with "1.5" and the item list with a quoted item stay as they
+  // are; the last binding line is in form already.
+  EXPECT_EQ(lines, (std::vector<int>{3, 4}));
+
+  std::string text = Applied(kText, edits);
+  int status = 0;
+  EXPECT_EQ(text, RunOnSaved({"fmt"}, &status));
+  EXPECT_EQ(status, 0);
+  fyl_test::TestTable before, after;
+  before.LoadText("[ALL]", kText);
+  after.LoadText("[ALL]", text);
+  EXPECT_EQ(after.Dump(), before.Dump());
+
+  client_->Notify("textDocument/didChange",
+                  Json{{"textDocument", {{"uri", uri_}, {"version", 2}}},
+                       {"contentChanges", {{{"text", text}}}}});
+  EXPECT_EQ(client_->Call("textDocument/formatting", params), Json::array());
+}
+
+TEST_F(UnsavedDocument, CompletesDefinedNamesInAnItemList) {
+  // Behind "ALL = Status.Alarm, Li": the item being written starts at "Li".
+  Json completion = client_->At("textDocument/completion", uri_, 7, 22);
+  std::vector<std::string> labels;
+  for (const Json& item : completion["items"]) {
+    labels.push_back(item["label"]);
+    EXPECT_EQ(item["textEdit"]["range"],
+              (Json{{"start", {{"line", 7}, {"character", 20}}},
+                    {"end", {{"line", 7}, {"character", 22}}}}));
+  }
+  std::sort(labels.begin(), labels.end());
+  EXPECT_EQ(labels, (std::vector<std::string>{"Boiler.Temp", "Pump.Flow", "Status.Alarm",
+                                              "Tank.Level", "Temp"}));
+  // Not in a definition line, nor before a binding's "=".
+  EXPECT_EQ(client_->At("textDocument/completion", uri_, 3, 5), Json::array());
+  EXPECT_EQ(client_->At("textDocument/completion", uri_, 7, 2), Json::array());
+}
+
+// Characters are counted in UTF-16 code units unless the client offers
+// UTF-8; a text token before the hovered one holds a two-byte, a three-byte
+// and a four-byte character.
+TEST(LspPositions, CountCharactersInTheAgreedEncoding) {
+  const std::string line =
+      "Motor.Temp  FLOAT  ANALOG  TRUE  8  1  \xC2\xB0"
+      "C  "
+      "\xE2\x82\xAC_\xF0\x9D\x94\x97  TT-1\n";
+  const size_t bytesBefore = line.find("TT-1");
+  // ° and € are one UTF-16 unit each, 𝔗 two: 1 + 2 + 2 bytes fewer.
+  const size_t unitsBefore = bytesBefore - 1 - 2 - 2;
+  struct Case {
+    Json encodings;
+    const char* agreed;
+    size_t character;
+  };
+  const Case cases[] = {
+      {Json::array(), "utf-16", unitsBefore},
+      {Json::array({"utf-16"}), "utf-16", unitsBefore},
+      {Json::array({"utf-8", "utf-16"}), "utf-8", bytesBefore},
+  };
+  fyl_test::TempDir scratch;
+  std::string path = scratch.Write("motor.fyl", line + "[BINDINGS]\n");
+  for (const Case& c : cases) {
+    Client client(scratch.path());
+    Json result =
+        client.Initialize(Json{{"general", {{"positionEncodings", c.encodings}}}});
+    EXPECT_EQ(result["capabilities"]["positionEncoding"], c.agreed);
+    client.Open(FileUri(path), line + "[BINDINGS]\n");
+    Json hover = client.At("textDocument/hover", FileUri(path), 0, c.character);
+    EXPECT_EQ(HoverText(hover), "'TT-1' is read as the third text of 'Motor.Temp'")
+        << c.agreed;
+    EXPECT_EQ(hover["range"]["start"]["character"], c.character);
+    EXPECT_EQ(hover["range"]["end"]["character"], c.character + 4);
+    EXPECT_EQ(client.Finish(), 0);
+  }
+}
+
+}  // namespace

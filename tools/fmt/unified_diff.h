@@ -1,0 +1,20 @@
+// A unified diff of a file and its formatted text, as `fyl fmt --diff` and
+// an editor show it. Formatting keeps the lines one for one, so the changed
+// lines are those that differ at the same place.
+
+#ifndef FYL_TOOLS_FMT_UNIFIED_DIFF_H_
+#define FYL_TOOLS_FMT_UNIFIED_DIFF_H_
+
+#include <string>
+
+namespace fyl_fmt {
+
+// The hunks with three lines of context, under "--- NAME" and "+++ NAME";
+// a line without its newline is marked as diff(1) marks it. Lines past the
+// end of the shorter text are not compared.
+std::string UnifiedDiff(const std::string& name, const std::string& before,
+                        const std::string& after);
+
+}  // namespace fyl_fmt
+
+#endif  // FYL_TOOLS_FMT_UNIFIED_DIFF_H_

@@ -1,0 +1,209 @@
+#include "lsp/document_model.h"
+
+#include <cstring>
+
+#include "dbfast.h"
+#include "lookup/find_definition.h"
+#include "lsp/staged_file.h"
+#include "reader/binding_line.h"
+#include "reader/token_scanner.h"
+
+namespace fyl_lsp {
+namespace {
+
+Span SpanOf(const char* lineText, const char* text, size_t length, size_t lineLength) {
+  // Texts the reader hands out for a line point into that line.
+  if (text < lineText || text > lineText + lineLength) return Span{};
+  size_t start = static_cast<size_t>(text - lineText);
+  size_t end = start + length > lineLength ? lineLength : start + length;
+  return Span{start, end};
+}
+
+void ReplaceAll(std::string* text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  for (size_t at = text->find(from); at != std::string::npos;
+       at = text->find(from, at + to.size())) {
+    text->replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+void DocumentModel::LineRead(fyl::ReadPass pass, const fyl::Line& line,
+                             fyl::LineKind kind) {
+  if (!InDocument() || pass != fyl::kHeaderPass) return;
+  if (kind == fyl::kBindingsHeaderLine) bindingsHeader = line.number;
+  if (kind != fyl::kDefinitionLine) return;
+  // The definitions pass scans these lines again, but only in a file with a
+  // bindings header: scanning here knows the lines of every file.
+  char name[fyl::kNameSize];
+  char token4[fyl::kWordSize];
+  fyl::DefinitionRow row;
+  std::memset(&row, 0, sizeof row);
+  fyl::DefinitionScan scan;
+  std::memset(&scan, 0, sizeof scan);
+  fyl::ScanDefinitionLine(line.text, line.length, name, &row, token4, &scan);
+  if (scan.count == 0) return;
+  DefinitionLineModel model;
+  model.key = name;
+  for (int i = 0; i < scan.count && i < 9; ++i) {
+    const fyl::ScannedToken& token = scan.tokens[i];
+    model.tokens.push_back(
+        DefinitionToken{SpanOf(line.text, token.text, token.length, line.length), i,
+                        std::string(token.text, token.length)});
+  }
+  definitionLines[line.number] = model;
+}
+
+void DocumentModel::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
+                                const char* writtenPath, const char* triedPath,
+                                const char* foundPath) {
+  if (!InDocument() || outcome == fyl::kIncludeInIncludedFile) return;
+  IncludeModel model;
+  model.outcome = outcome;
+  model.written = writtenPath != nullptr ? writtenPath : "";
+  model.tried = triedPath != nullptr ? triedPath : "";
+  model.found = foundPath != nullptr ? foundPath : "";
+  // "[INCLUDE", whitespace, then the path up to the first "]".
+  size_t start = 8;
+  while (start < line.length &&
+         fyl::IsSpace(static_cast<unsigned char>(line.text[start])))
+    ++start;
+  const void* close = std::memchr(line.text + start, ']', line.length - start);
+  size_t end = close != nullptr
+                   ? static_cast<size_t>(static_cast<const char*>(close) - line.text)
+                   : line.length;
+  model.path = Span{start, end};
+  includes[line.number] = model;
+}
+
+void DocumentModel::BindingLineRead(const fyl::Line& line,
+                                    const fyl::BindingLine* binding,
+                                    fyl::BindingLineProblem problem, bool passes) {
+  ReadRecorder::BindingLineRead(line, binding, problem, passes);
+  binding_ = nullptr;
+  if (!InDocument() || binding == nullptr) return;
+  BindingModel& model = bindings[line.number];
+  model = BindingModel();
+  model.bindingName = binding->name;
+  model.passes = passes;
+  const void* equals = std::memchr(line.text, '=', line.length);
+  size_t end = equals != nullptr
+                   ? static_cast<size_t>(static_cast<const char*>(equals) - line.text)
+                   : 0;
+  while (end > 0 && fyl::IsSpace(static_cast<unsigned char>(line.text[end - 1]))) --end;
+  model.name = Span{0, end};
+  binding_ = &model;
+  bindingText_ = line.text;
+  bindingLength_ = line.length;
+}
+
+void DocumentModel::BindingItem(const char* text, size_t length,
+                                fyl::BindingItemOutcome outcome,
+                                const fyl::DefinitionRow* row) {
+  ReadRecorder::BindingItem(text, length, outcome, row);
+  if (binding_ == nullptr) return;
+  // The blanks that end an item are the list's, not the name's.
+  while (length > 0 && fyl::IsSpace(static_cast<unsigned char>(text[length - 1])))
+    --length;
+  ItemModel item;
+  item.span = SpanOf(bindingText_, text, length, bindingLength_);
+  item.written = std::string(text, length);
+  item.outcome = outcome;
+  if (row != nullptr) item.key = fyl_tool::FullName(*row);
+  binding_->items.push_back(item);
+}
+
+void DocumentModel::DefinitionApplied(const fyl::Line& line,
+                                      const fyl::DefinitionScan& scan,
+                                      fyl::DefinitionWrite write,
+                                      const fyl::DefinitionRow* before,
+                                      const fyl::DefinitionRow* after) {
+  ReadRecorder::DefinitionApplied(line, scan, write, before, after);
+  if (write != fyl::kRowInserted && write != fyl::kRowUpdated) return;
+  DefinitionSite site;
+  site.place = At(line);
+  if (scan.count > 0) {
+    site.name =
+        SpanOf(line.text, scan.tokens[0].text, scan.tokens[0].length, line.length);
+    site.head = std::string(line.text, site.name.end);
+  }
+  sites[{site.place.file, site.place.line}] = site;
+}
+
+Analysis::Analysis(const std::string& documentPath, const std::string& text,
+                   const std::string& filter)
+    : document_(documentPath), filter_(filter) {
+  StagedFile staged(documentPath, text);
+  if (staged.path().empty()) return;
+  read_ = true;
+  beside_ = staged.besideDocument();
+  staged_ = staged.path();
+  if (document_.empty()) document_ = staged_;
+  findings_ = CheckFile(staged_, filter_);
+  table_.Load(filter_.c_str(), staged_.c_str(), &model_);
+  if (staged_ == document_) return;
+  // The copy is gone once this returns: speak of the document instead.
+  for (CheckFinding& finding : findings_) {
+    finding.place.file = Shown(finding.place.file);
+    ReplaceAll(&finding.message, staged_, document_);
+    for (CheckNote& note : finding.notes) {
+      note.place.file = Shown(note.place.file);
+      ReplaceAll(&note.message, staged_, document_);
+    }
+    for (CheckPlace& include : finding.includedFrom) include.file = Shown(include.file);
+  }
+}
+
+std::string Analysis::Shown(const std::string& readerPath) const {
+  return readerPath == staged_ ? document_ : readerPath;
+}
+
+fyl_tool::Answer Analysis::Lookup(const std::string& key) const {
+  fyl_tool::Answer answer;
+  fyl_tool::Explain(table_, model_, key, &answer);
+  for (fyl_tool::Answer::Try& tried : answer.tries) {
+    tried.history.defined.file = Shown(tried.history.defined.file);
+    tried.history.madeBy.place.file = Shown(tried.history.madeBy.place.file);
+  }
+  return answer;
+}
+
+std::string Analysis::Explain(const std::string& key) const {
+  fyl_tool::Answer answer = Lookup(key);
+  std::string text = fyl_tool::AnswerText(answer);
+  for (const fyl_tool::Answer::Try& tried : answer.tries) {
+    text += "\n" + fyl_tool::TriedText(tried);
+  }
+  return text;
+}
+
+bool Analysis::DefinitionOf(const std::string& key, DefinitionSite* site) const {
+  fyl_tool::Answer answer = Lookup(key);
+  if (!answer.found || answer.tries.empty()) return false;
+  const fyl_tool::Answer::Try& found = answer.tries.back();
+  fyl_tool::RowHistory history = model_.HistoryOf(found.name);
+  if (!history.defined.known()) return false;
+  auto at = model_.sites.find({history.defined.file, history.defined.line});
+  if (at == model_.sites.end()) return false;
+  *site = at->second;
+  site->place.file = Shown(site->place.file);
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> Analysis::DefinedNames() const {
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const fyl::DefinitionRow& row : table_.Rows()) {
+    if (row.valueType[0] == '\0') continue;
+    std::string detail = fyl_tool::Column(row.valueType);
+    for (const std::string& text :
+         {fyl_tool::Column(row.text1), fyl_tool::Column(row.text2),
+          fyl_tool::Column(row.text3)}) {
+      if (!text.empty()) detail += " " + text;
+    }
+    names.emplace_back(fyl_tool::FullName(row), detail);
+  }
+  return names;
+}
+
+}  // namespace fyl_lsp

@@ -1,0 +1,70 @@
+// JSON-RPC messages as the Language Server Protocol frames them on a byte
+// stream: header lines "Name: value" ended by CR LF, an empty line, and then
+// a body of exactly Content-Length bytes of JSON.
+
+#ifndef FYL_TOOLS_LSP_JSON_RPC_H_
+#define FYL_TOOLS_LSP_JSON_RPC_H_
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace fyl_lsp {
+
+using Json = nlohmann::json;
+
+// The error codes the server answers with.
+enum ErrorCode {
+  kParseError = -32700,
+  kInvalidRequest = -32600,
+  kMethodNotFound = -32601,
+  kInvalidParams = -32602,
+  kInternalError = -32603,
+  kServerNotInitialized = -32002,
+};
+
+enum class ReadStatus {
+  kMessage,    // a body was read
+  kMalformed,  // the header was wrong; the problem says how, and the reader
+               // has moved past it, to the next header
+  kEnd,        // the input ended (a message cut short by the end counts here)
+};
+
+// Reads framed messages one after the other. A client that sends a wrong
+// header gets told and the stream goes on, so that one bad message does not
+// end the session; only the end of the input does.
+class MessageReader {
+ public:
+  explicit MessageReader(std::FILE* in) : in_(in) {}
+
+  ReadStatus Next(std::string* body, std::string* problem);
+
+ private:
+  // One header line without its line end; false at the end of the input.
+  bool ReadHeaderLine(std::string* line, bool* tooLong);
+
+  std::FILE* in_;
+};
+
+// The most a body may hold; a larger one is read past and refused.
+constexpr size_t kMaxBodySize = 64u << 20;
+
+// The deepest a body's arrays and objects may nest. Copying and comparing a
+// JSON value recurses once a level, so a body nested deeper is refused
+// before it is parsed; the protocol's messages need a handful of levels.
+constexpr size_t kMaxNesting = 256;
+
+// How deep the arrays and objects of a JSON text nest, counted outside its
+// strings; stops counting past `limit`.
+size_t NestingDepth(const std::string& text, size_t limit);
+
+// Writes `message` with its header, and flushes. Bytes that are not UTF-8
+// (from a file in another encoding) are replaced, so that the body is always
+// valid JSON.
+void WriteMessage(std::FILE* out, const Json& message);
+
+Json ErrorResponse(const Json& id, int code, const std::string& message);
+
+}  // namespace fyl_lsp
+
+#endif  // FYL_TOOLS_LSP_JSON_RPC_H_

@@ -1,0 +1,89 @@
+#include "lsp/text_positions.h"
+
+namespace fyl_lsp {
+namespace {
+
+// The bytes of the character at `at` and its width in UTF-16 code units: a
+// valid UTF-8 sequence, or one byte that is not part of one.
+size_t NextCharacter(const std::string& text, size_t at, size_t* units) {
+  unsigned char lead = static_cast<unsigned char>(text[at]);
+  size_t size = lead < 0x80                    ? 1
+                : lead >= 0xC2 && lead <= 0xDF ? 2
+                : lead >= 0xE0 && lead <= 0xEF ? 3
+                : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                               : 1;
+  *units = size == 4 ? 2 : 1;
+  if (size == 1) return 1;
+  if (at + size > text.size()) {
+    *units = 1;
+    return 1;
+  }
+  for (size_t i = 1; i < size; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
+      *units = 1;
+      return 1;
+    }
+  }
+  // Overlong forms and surrogates are not valid UTF-8 either.
+  unsigned char second = static_cast<unsigned char>(text[at + 1]);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+    *units = 1;
+    return 1;
+  }
+  return size;
+}
+
+}  // namespace
+
+size_t CharacterCount(const std::string& bytes, PositionEncoding encoding) {
+  if (encoding == PositionEncoding::kUtf8) return bytes.size();
+  size_t count = 0, units = 1;
+  for (size_t at = 0; at < bytes.size(); at += NextCharacter(bytes, at, &units)) {
+    count += units;
+  }
+  return count;
+}
+
+LineIndex::LineIndex(const std::string& text) : text_(text) {
+  starts_.push_back(0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') starts_.push_back(i + 1);
+  }
+}
+
+std::string LineIndex::Line(int line) const {
+  if (line < 0 || line >= LineCount()) return "";
+  size_t start = starts_[line];
+  size_t end = line + 1 < LineCount() ? starts_[line + 1] - 1 : text_.size();
+  if (end > start && text_[end - 1] == '\r' && line + 1 < LineCount()) --end;
+  return text_.substr(start, end - start);
+}
+
+size_t LineIndex::ToCharacter(int line, size_t column, PositionEncoding encoding) const {
+  std::string text = Line(line);
+  return CharacterCount(text.substr(0, column < text.size() ? column : text.size()),
+                        encoding);
+}
+
+size_t LineIndex::ToColumn(int line, size_t character, PositionEncoding encoding) const {
+  std::string text = Line(line);
+  if (encoding == PositionEncoding::kUtf8) {
+    return character < text.size() ? character : text.size();
+  }
+  size_t at = 0, count = 0, units = 1;
+  while (at < text.size()) {
+    size_t size = NextCharacter(text, at, &units);
+    if (count + units > character) break;
+    count += units;
+    at += size;
+  }
+  return at;
+}
+
+void LineIndex::End(PositionEncoding encoding, int* line, size_t* character) const {
+  *line = LineCount() - 1;
+  *character = CharacterCount(text_.substr(starts_.back()), encoding);
+}
+
+}  // namespace fyl_lsp
