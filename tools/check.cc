@@ -297,33 +297,6 @@ void CheckFilterNames(const CheckSettings& settings, const std::string& file,
   }
 }
 
-// An unsaved buffer is read from a private copy; the files its include
-// lines name beside it are copied beside the copy, so that they are found
-// as they would be beside the file itself.
-void CopyIncludedFiles(const std::string& contents, const std::string& directory,
-                       const PrivateDir& copy) {
-  size_t start = 0;
-  while (start < contents.size()) {
-    size_t end = contents.find('\n', start);
-    if (end == std::string::npos) end = contents.size();
-    std::string line = contents.substr(start, end - start);
-    start = end + 1;
-    if (line.compare(0, 10, "[BINDINGS]") == 0) return;
-    if (line.compare(0, 9, "[INCLUDE ") != 0) continue;
-    size_t from = 8 + LeadingSpace(line.substr(8));
-    std::string path = line.substr(from, line.find(']', from) - from);
-    fs::path relative(path);
-    std::error_code error;
-    if (path.empty() || relative.is_absolute() || fs::exists(relative, error)) continue;
-    bool climbs = false;
-    for (const fs::path& part : relative) climbs = climbs || part == "..";
-    if (climbs || !fs::is_regular_file(directory + path, error)) continue;
-    fs::path target = fs::path(copy.path()) / relative;
-    fs::create_directories(target.parent_path(), error);
-    fs::copy_file(directory + path, target, fs::copy_options::overwrite_existing, error);
-  }
-}
-
 }  // namespace
 
 const char* SeverityName(Severity severity) {
@@ -341,25 +314,15 @@ const char* SeverityName(Severity severity) {
 std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
                                             const std::string* contents,
                                             const CheckSettings& settings) {
+  // Standard input is read from a private copy of its bytes; includes are
+  // then found as written, from the current directory.
   const bool standardInput = path == "-";
   const std::string shownTop = standardInput ? "<stdin>" : path;
   PrivateDir copy;
   std::string readPath = path, copyPrefix, shownPrefix;
   if (contents != nullptr) {
-#if defined(_WIN32)
-    size_t cut = path.find_last_of("\\/");
-#else
-    size_t cut = path.rfind('/');
-#endif
-    std::string name = standardInput
-                           ? "stdin.fyl"
-                           : (cut == std::string::npos ? path : path.substr(cut + 1));
-    readPath = copy.Write(name, *contents);
+    readPath = copy.Write("stdin.fyl", *contents);
     copyPrefix = copy.path();
-    if (!standardInput && cut != std::string::npos) {
-      shownPrefix = path.substr(0, cut + 1);
-      CopyIncludedFiles(*contents, shownPrefix, copy);
-    }
   }
   auto shown = [&](const std::string& opened) -> std::string {
     if (opened == readPath) return shownTop;

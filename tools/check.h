@@ -50,11 +50,10 @@ struct CheckSettings {
 };
 
 // Loads `path` as a host does and returns what a person most likely did not
-// mean, in reading order (an included file's at its include line). With
-// `contents`, those are read in place of the file's bytes, and includes are
-// found as they would be from `path`. The path "-" is standard input: its
-// `contents` are required, and its includes are found from the current
-// directory only; it is shown as "<stdin>".
+// mean, in reading order (an included file's at its include line). The
+// path "-" is standard input, whose bytes are `contents` (null otherwise):
+// its includes are found from the current directory only, and it is shown
+// as "<stdin>".
 std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
                                             const std::string* contents,
                                             const CheckSettings& settings);
