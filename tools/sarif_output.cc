@@ -17,30 +17,13 @@
 namespace fyl_tool {
 namespace {
 
+// SARIF's levels are the check's own names, but for "none".
 const char* SarifLevel(Level level) {
-  switch (level) {
-    case Level::kOff:
-      return "none";
-    case Level::kNote:
-      return "note";
-    case Level::kWarning:
-      return "warning";
-    case Level::kError:
-      return "error";
-  }
-  return "warning";
+  return level == Level::kOff ? "none" : LevelName(level);
 }
 
 const char* SarifLevel(Severity severity) {
-  switch (severity) {
-    case Severity::kNote:
-      return "note";
-    case Severity::kWarning:
-      return "warning";
-    case Severity::kError:
-      return "error";
-  }
-  return "warning";
+  return SeverityName(severity);
 }
 
 // A path as a URI reference: relative paths stay relative, absolute ones
