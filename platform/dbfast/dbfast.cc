@@ -3,10 +3,9 @@
 
 #include "dbfast.h"
 
-#include <stdlib.h>
-
 #include "faults.h"
 #include "hash_index.h"
+#include "region.h"
 #include "table.h"
 
 using dbfast::fault_take;
@@ -110,7 +109,7 @@ bool update_row(HashIndex* ix, const void* row, bool faulted) {
       for (HashIndex* index = t->indexes; index; index = index->next) {
         dbfast::index_translate(index, old);
       }
-      free(old);
+      dbfast::region_free(old, t->arena_capacity);
     }
   }
   return true;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "bytes.h"
+#include "region.h"
 
 namespace dbfast {
 namespace {
@@ -122,11 +123,16 @@ uint32_t bits_for(uint64_t rows) {
   return bits;
 }
 
+inline size_t slot_bytes(uint32_t bits) {
+  return (static_cast<size_t>(1) << bits) * sizeof(Slot);
+}
+
 Slot* allocate_slots(uint32_t bits) {
   if (bits > kMaxBits) return nullptr;
   const uint64_t count = static_cast<uint64_t>(1) << bits;
   if (count > SIZE_MAX / sizeof(Slot)) return nullptr;
-  return static_cast<Slot*>(calloc(static_cast<size_t>(count), sizeof(Slot)));
+  return static_cast<Slot*>(
+      region_allocate_zeroed(static_cast<size_t>(count) * sizeof(Slot)));
 }
 
 // Whether the packed row holds the key of `row`. The stored text has no zero
@@ -274,7 +280,7 @@ void index_drop(HashIndex* index) {
 
 void index_free(HashIndex* index) {
   free(index->keys);
-  free(index->slots);
+  region_free(index->slots, index->slots ? slot_bytes(index->bits) : 0);
   free(index->miss.words);
   free(index);
 }
@@ -327,7 +333,7 @@ bool index_reserve(HashIndex* index, uint64_t rows, Probe* probe) {
   for (size_t i = 0; i < old_count; ++i) {
     if (old[i].ref != 0) slots[free_slot(slots, index, old[i].fingerprint)] = old[i];
   }
-  free(old);
+  region_free(old, old_count * sizeof(Slot));
   probe->slot =
       static_cast<uint32_t>(free_slot(slots, index, fingerprint_of(probe->hash)));
   return true;

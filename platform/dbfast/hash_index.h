@@ -3,7 +3,7 @@
 // Flat open addressing with linear probing over 2^bits slots of 8 bytes:
 //   fingerprint  the top 32 bits of the key's 64-bit hash
 //   ref          the row's reference (its arena place, see table.h); 0 marks
-//                an empty slot, so a freshly calloc'd slot array is empty and
+//                an empty slot, so a fresh zero-filled slot array is empty and
 //                clearing is one memset. A hit reads the slot and then the
 //                row, nothing in between.
 // A key's home slot is the top `bits` bits of its fingerprint. Growth can

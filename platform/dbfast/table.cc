@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "bytes.h"
+#include "region.h"
 
 namespace dbfast {
 namespace {
@@ -96,7 +97,7 @@ bool arena_reserve(Table* table, size_t extra) {
   const size_t need = table->arena_used + extra + kSlack;
   size_t capacity = table->arena_capacity ? table->arena_capacity : kMinArena;
   while (capacity < need) capacity = capacity > SIZE_MAX / 2 ? need : capacity * 2;
-  void* arena = realloc(table->arena, capacity);
+  void* arena = region_resize(table->arena, table->arena_capacity, capacity);
   if (!arena) return false;
   table->arena = static_cast<uint8_t*>(arena);
   table->arena_capacity = capacity;
@@ -110,7 +111,7 @@ bool table_wants_compaction(const Table* table) {
 }
 
 uint8_t* table_compact(Table* table) {
-  uint8_t* fresh = static_cast<uint8_t*>(malloc(table->arena_capacity));
+  uint8_t* fresh = static_cast<uint8_t*>(region_allocate(table->arena_capacity));
   if (!fresh) return nullptr;
   size_t used = 8;  // unit 0 is no row
   for (uint32_t row = 0; row < table->row_count; ++row) {
@@ -212,8 +213,9 @@ void table_destroy(Table* table) {
   free(table->int_runs);
   free(table->scratch);
   free(table->packing);
-  free(table->arena);
-  free(table->directory);
+  region_free(table->arena, table->arena_capacity);
+  region_free(table->directory,
+              static_cast<size_t>(table->directory_capacity) * sizeof(uint32_t));
   free(table->probes);
   free(table);
 }
@@ -227,7 +229,8 @@ bool table_reserve_row(Table* table) {
                                                             : old_capacity * 2;
     const size_t bytes = static_cast<size_t>(capacity) * sizeof(uint32_t);
     if (bytes / sizeof(uint32_t) != capacity) return false;
-    void* directory = realloc(table->directory, bytes);
+    void* directory = region_resize(
+        table->directory, static_cast<size_t>(old_capacity) * sizeof(uint32_t), bytes);
     if (!directory) return false;
     table->directory = static_cast<uint32_t*>(directory);
     table->directory_capacity = capacity;

@@ -33,7 +33,8 @@
 // and unpacking may move whole 16-byte chunks past a text's end.
 //
 // Every buffer grows by doubling, with overflow checked; a failed allocation
-// leaves the table as it was.
+// leaves the table as it was. The arena and the directory come from
+// region.h, which backs large ones with huge pages.
 
 #ifndef DBFAST_TABLE_H_
 #define DBFAST_TABLE_H_
@@ -159,7 +160,8 @@ bool table_wants_compaction(const Table* table);
 
 // Copies the live rows, in row order, into a fresh arena, and returns the old
 // one, for the indexes to translate their references with (row_at on the old
-// arena still works on it) before the caller frees it. Null when no fresh
+// arena still works on it) before the caller frees it (region_free, with
+// the arena's capacity, which compaction keeps). Null when no fresh
 // arena could be had; compaction only reclaims space, so the table then
 // simply keeps its garbage.
 uint8_t* table_compact(Table* table);

@@ -1,0 +1,130 @@
+#include "region.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace dbfast {
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(MREMAP_MAYMOVE)
+
+namespace {
+
+constexpr size_t kHugePage = static_cast<size_t>(2) << 20;
+
+inline bool is_large(size_t bytes) {
+  return bytes > kLargeRegion;
+}
+
+// The length of the mapping that holds `bytes`: whole huge pages. Zero when
+// that length overflows.
+inline size_t mapped_length(size_t bytes) {
+  if (bytes > SIZE_MAX - (kHugePage - 1)) return 0;
+  return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+// A fresh zero-filled mapping of `length` bytes (whole huge pages) that
+// starts on a huge page boundary, advised for huge pages; null when none can
+// be had. The kernel aligns only some mappings, so this maps a huge page
+// more and gives back what lies outside the aligned part.
+void* map_aligned(size_t length) {
+  if (length > SIZE_MAX - kHugePage) return nullptr;
+  const size_t padded = length + kHugePage;
+  void* raw =
+      mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned =
+      (start + kHugePage - 1) & ~static_cast<uintptr_t>(kHugePage - 1);
+  const size_t head = aligned - start;
+  const size_t tail = padded - head - length;
+  if (head != 0) munmap(raw, head);
+  if (tail != 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
+  void* region = reinterpret_cast<void*>(aligned);
+  // Only advice: a kernel without transparent huge pages maps small ones.
+  madvise(region, length, MADV_HUGEPAGE);
+  return region;
+}
+
+// Moves the pages of the mapping `p` of `old_length` into a fresh aligned
+// mapping of `new_length`; null when that fails, `p` then being unchanged.
+void* move_mapping(void* p, size_t old_length, size_t new_length) {
+  void* target = map_aligned(new_length);
+  if (!target) return nullptr;
+  void* moved = mremap(p, old_length, new_length, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+  if (moved == MAP_FAILED) {
+    // Some kernels and emulators refuse the move: copy instead.
+    memcpy(target, p, old_length < new_length ? old_length : new_length);
+    munmap(p, old_length);
+    return target;
+  }
+  // The move took the old mapping's advice along; the part beyond it is new.
+  madvise(moved, new_length, MADV_HUGEPAGE);
+  return moved;
+}
+
+}  // namespace
+
+void* region_allocate(size_t bytes) {
+  if (!is_large(bytes)) return malloc(bytes);
+  const size_t length = mapped_length(bytes);
+  return length ? map_aligned(length) : nullptr;
+}
+
+void* region_allocate_zeroed(size_t bytes) {
+  if (!is_large(bytes)) return calloc(1, bytes);
+  return region_allocate(bytes);  // fresh mappings are zero-filled
+}
+
+void* region_resize(void* p, size_t old_bytes, size_t new_bytes) {
+  if (!p) return region_allocate(new_bytes);
+  if (!is_large(old_bytes) && !is_large(new_bytes)) return realloc(p, new_bytes);
+  const size_t new_length = is_large(new_bytes) ? mapped_length(new_bytes) : 0;
+  if (is_large(new_bytes) && new_length == 0) return nullptr;
+  if (is_large(old_bytes) && is_large(new_bytes)) {
+    const size_t old_length = mapped_length(old_bytes);
+    if (new_length == old_length) return p;
+    return move_mapping(p, old_length, new_length);
+  }
+  // Across the line between the two kinds: a fresh buffer and a copy.
+  void* fresh = region_allocate(new_bytes);
+  if (!fresh) return nullptr;
+  memcpy(fresh, p, old_bytes < new_bytes ? old_bytes : new_bytes);
+  region_free(p, old_bytes);
+  return fresh;
+}
+
+void region_free(void* p, size_t bytes) {
+  if (!p) return;
+  if (is_large(bytes)) {
+    munmap(p, mapped_length(bytes));
+  } else {
+    free(p);
+  }
+}
+
+#else  // every buffer from the C library
+
+void* region_allocate(size_t bytes) {
+  return malloc(bytes);
+}
+
+void* region_allocate_zeroed(size_t bytes) {
+  return calloc(1, bytes);
+}
+
+void* region_resize(void* p, size_t, size_t new_bytes) {
+  return realloc(p, new_bytes);
+}
+
+void region_free(void* p, size_t) {
+  free(p);
+}
+
+#endif
+
+}  // namespace dbfast
