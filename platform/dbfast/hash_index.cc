@@ -169,8 +169,10 @@ size_t free_slot(const Slot* slots, const HashIndex* index, uint32_t fingerprint
   return at;
 }
 
-// Follows the probe sequence of `hash` to the key of `row` or to an empty slot.
-inline Probe probe_for(const HashIndex* index, const uint8_t* row, uint64_t hash) {
+// Follows the probe sequence of `hash` to the row that `matches` (a packed
+// row) or to an empty slot.
+template <class Matches>
+inline Probe probe_with(const HashIndex* index, uint64_t hash, const Matches& matches) {
   const uint32_t fingerprint = fingerprint_of(hash);
   const size_t mask = mask_of(index);
   const Slot* slots = index->slots;
@@ -183,11 +185,38 @@ inline Probe probe_for(const HashIndex* index, const uint8_t* row, uint64_t hash
       // A hit goes on to read the whole row; its next line is fetched while
       // the key is compared.
       prefetch(packed + 64);
-      if (key_matches(index, row, packed)) {
-        return Probe{hash, static_cast<uint32_t>(at), slot.ref};
-      }
+      if (matches(packed)) return Probe{hash, static_cast<uint32_t>(at), slot.ref};
     }
   }
+}
+
+inline Probe probe_for(const HashIndex* index, const uint8_t* row, uint64_t hash) {
+  return probe_with(index, hash, [index, row](const uint8_t* packed) {
+    return key_matches(index, row, packed);
+  });
+}
+
+inline Probe probe_fast(const HashIndex* index, const FastKey& key) {
+  const FastColumn* keys = index->fast_keys;
+  const uint32_t count = static_cast<uint32_t>(index->key_count);
+  const Table* table = index->table;
+  return probe_with(index, key.hash, [keys, count, &key, table](const uint8_t* packed) {
+    return fast_matches(keys, count, key, table, packed);
+  });
+}
+
+// Whether fast_key.h takes the key of `index` (its columns sorted and set).
+bool takes_fast_key(const HashIndex* index) {
+  const Table* table = index->table;
+  if (!table->narrow || table->text_count > kMaxFastTexts ||
+      index->key_count > static_cast<int32_t>(kMaxFastKeys)) {
+    return false;
+  }
+  for (int32_t k = 0; k < index->key_count; ++k) {
+    const Column& column = index->keys[k];
+    if (column.kind != DBF_KIND_TEXT || column.chunks == 0) return false;
+  }
+  return true;
 }
 
 bool reserve_probes(Table* table, uint32_t count) {
@@ -249,6 +278,13 @@ HashIndex* index_create(Table* table, const int32_t* keys) {
     }
   }
   index->key_count = count;
+  index->chunked = takes_fast_key(index);
+  if (index->chunked) {
+    for (int32_t k = 0; k < count; ++k) {
+      const Column& column = index->keys[k];
+      index->fast_keys[k] = FastColumn{column.offset, column.chunks, column.rank};
+    }
+  }
   // The C calls keep one probe per index of the table while they work.
   uint32_t indexes = 1;
   for (const HashIndex* other = table->indexes; other; other = other->next) ++indexes;
@@ -286,17 +322,38 @@ void index_free(HashIndex* index) {
 }
 
 uint64_t index_hash(const HashIndex* index, const uint8_t* row) {
+  if (index->chunked) {
+    FastKey key;
+    return fast_prepare(index->fast_keys, static_cast<uint32_t>(index->key_count), row,
+                        &key);
+  }
   HashSink sink = {kSeed};
   key_words_of(index, row, sink);
   return finish_hash(sink.h);
 }
 
 Probe index_find(const HashIndex* index, const uint8_t* row) {
+  if (index->chunked) {
+    FastKey key;
+    fast_prepare(index->fast_keys, static_cast<uint32_t>(index->key_count), row, &key);
+    return probe_fast(index, key);
+  }
   return probe_for(index, row, index_hash(index, row));
 }
 
 uint32_t index_select(HashIndex* index, const uint8_t* row) {
   Miss& miss = index->miss;
+  if (index->chunked) {
+    fast_prepare(index->fast_keys, static_cast<uint32_t>(index->key_count), row,
+                 &miss.key);
+    const Probe probe = probe_fast(index, miss.key);
+    miss.held = probe.ref == kNoRef;
+    if (miss.held) {
+      miss.stamp = index->table->stamp;
+      miss.probe = probe;
+    }
+    return probe.ref;
+  }
   RecordingSink sink = {kSeed, miss.words, 0};
   key_words_of(index, row, sink);
   const Probe probe = probe_for(index, row, finish_hash(sink.h));
@@ -314,6 +371,10 @@ uint32_t index_select(HashIndex* index, const uint8_t* row) {
 bool index_missed(const HashIndex* index, const uint8_t* row, uint64_t stamp) {
   const Miss& miss = index->miss;
   if (!miss.held || miss.stamp != stamp) return false;
+  if (index->chunked) {
+    return fast_same_key(index->fast_keys, static_cast<uint32_t>(index->key_count),
+                         miss.key, row);
+  }
   MatchingSink sink = {miss.words, miss.word_count, 0};
   return key_words_of(index, row, sink) && sink.at == sink.count;
 }

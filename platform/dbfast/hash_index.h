@@ -51,6 +51,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "fast_key.h"
 #include "table.h"
 
 namespace dbfast {
@@ -73,9 +74,12 @@ struct Miss {
   uint64_t stamp;  // the table's stamp when it was taken
   Probe probe;
   // The key's words as the hash read them; room for the most the key
-  // columns can give.
+  // columns can give. Only in an index that is not chunked.
   uint64_t* words;
   uint32_t word_count;
+  // The key as the select prepared it, in a chunked index. Every select
+  // prepares its key here.
+  FastKey key;
 };
 
 // A successful select, which the update right after it may pair with.
@@ -90,6 +94,9 @@ struct HashIndex {
   HashIndex* next;  // in the table's list of indexes
   Column* keys;     // the key columns, in list order
   int32_t key_count;
+  // Whether the key is one that fast_key.h takes, and its columns for it.
+  bool chunked;
+  FastColumn fast_keys[kMaxFastKeys];
 
   Slot* slots;
   uint32_t bits;  // log2 of the slot count

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "bytes.h"
+#include "chunked_rows.h"
 #include "region.h"
 
 namespace dbfast {
@@ -34,6 +35,14 @@ void store_length(uint8_t* p, uint32_t n, uint32_t width) {
 // a store through a byte pointer may alias anything, and would make the
 // compiler reload the table after every store.
 
+// Whether two column lists are the same.
+bool same_list(const int32_t* a, const int32_t* b) {
+  for (;; a += 2, b += 2) {
+    if (a[0] != b[0] || a[1] != b[1]) return false;
+    if (a[0] == DBF_KIND_END) return true;
+  }
+}
+
 inline size_t round_up(size_t n) {
   return (n + 7) & ~static_cast<size_t>(7);
 }
@@ -41,6 +50,8 @@ inline size_t round_up(size_t n) {
 // Packs `row` as row `number` at `out`, which has kSlack bytes to spare past
 // packed_max: texts move in whole chunks that may overrun their length.
 size_t pack_row(const Table* table, uint32_t number, const uint8_t* row, uint8_t* out) {
+  if (table->common) return pack_chunked<true>(table->chunked_layout, number, row, out);
+  if (table->chunked) return pack_chunked<false>(table->chunked_layout, number, row, out);
   const IntRun* runs = table->int_runs;
   const uint32_t run_count = table->int_run_count;
   const Column* texts = table->texts;
@@ -200,6 +211,14 @@ Table* table_create(const int32_t* columns) {
   }
   table->texts_offset = at;
   table->narrow = header - kRowNumberBytes == table->text_count;
+  table->chunked = table->narrow && table->text_count <= kMaxChunkedTexts;
+  for (uint32_t i = 0; i < table->text_count; ++i) {
+    table->chunked = table->chunked && table->texts[i].chunks != 0;
+  }
+  if (table->chunked) {
+    table->chunked_layout = chunked_layout_of(columns);
+    table->common = same_list(columns, kCommonShape);
+  }
   table->arena_used = 8;
   table->column_count = count;
   table->row_size = static_cast<int32_t>(row_size);
@@ -280,6 +299,8 @@ bool table_replace(Table* table, uint32_t number, const uint8_t* row, uint32_t* 
 }
 
 void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row) {
+  if (table->common) return unpack_chunked<true>(table->chunked_layout, packed, row);
+  if (table->chunked) return unpack_chunked<false>(table->chunked_layout, packed, row);
   const IntRun* runs = table->int_runs;
   const uint32_t run_count = table->int_run_count;
   const Column* texts = table->texts;

@@ -75,6 +75,21 @@ struct IntRun {
   uint32_t size;
 };
 
+// The most texts a chunked table has (see chunked_rows.h).
+constexpr uint32_t kMaxChunkedTexts = 16;
+
+// The layout of a chunked table, as chunked_rows.h moves its rows: every
+// text column a whole number of 16-byte chunks, at most 64 bytes, and at
+// most kMaxChunkedTexts of them.
+struct ChunkedLayout {
+  uint32_t text_count;
+  uint32_t text_offset[kMaxChunkedTexts];  // in the caller's row
+  uint32_t text_chunks[kMaxChunkedTexts];
+  uint32_t run_count;
+  IntRun runs[kMaxChunkedTexts + 1];
+  uint32_t texts_offset;  // where the texts begin in a packed row
+};
+
 struct HashIndex;
 struct Probe;
 
@@ -89,6 +104,9 @@ struct Table {
   int32_t packed_max;
   uint32_t texts_offset;  // where the texts begin in a packed row
   bool narrow;            // every length is 1 byte: header byte i is text i's
+  bool chunked;           // the layout is a ChunkedLayout
+  bool common;            // and the one of kCommonShape (chunked_rows.h)
+  ChunkedLayout chunked_layout;
 
   uint8_t* arena;
   size_t arena_used;      // bytes in use, garbage included
