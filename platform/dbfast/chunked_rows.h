@@ -115,15 +115,25 @@ inline constexpr int32_t kCommonShape[] = {
 inline constexpr ChunkedLayout kCommonLayout = chunked_layout_of(kCommonShape);
 
 // The moves of kCommonShape's texts from `kText` on, one after the other
-// with every offset and size a constant.
-template <uint32_t kText>
-inline void unpack_common_texts(const uint8_t* lengths, const uint8_t* text,
-                                uint8_t* row) {
+// with every offset and size a constant. The texts named in the bit set
+// kFromKey are those of a key whose zero-padded chunks a select holds,
+// 64 bytes each at `key` in text order: they are copied from there, with no
+// masking.
+template <uint32_t kText, uint32_t kFromKey = 0>
+inline void unpack_common_texts(const uint8_t* lengths, const uint8_t* text, uint8_t* row,
+                                const uint8_t* key = nullptr) {
   if constexpr (kText < kCommonLayout.text_count) {
     const uint32_t n = lengths[kText];
-    put_text<kCommonLayout.text_chunks[kText]>(row + kCommonLayout.text_offset[kText],
-                                               text, n);
-    unpack_common_texts<kText + 1>(lengths, text + n, row);
+    uint8_t* to = row + kCommonLayout.text_offset[kText];
+    if constexpr ((kFromKey >> kText) & 1) {
+      for (uint32_t c = 0; c < kCommonLayout.text_chunks[kText]; ++c) {
+        store_chunk(to + kChunk * c, load_chunk(key + kChunk * c));
+      }
+      key += kChunk * kMaxColumnChunks;
+    } else {
+      put_text<kCommonLayout.text_chunks[kText]>(to, text, n);
+    }
+    unpack_common_texts<kText + 1, kFromKey>(lengths, text + n, row, key);
   }
 }
 

@@ -52,6 +52,10 @@ inline Chunk and_chunks(Chunk a, Chunk b) {
   return Chunk{_mm_and_si128(a.v, b.v)};
 }
 
+inline Chunk zero_chunk() {
+  return Chunk{_mm_setzero_si128()};
+}
+
 // Bit i set when byte i is zero.
 inline uint32_t zero_bits(Chunk c) {
   return static_cast<uint32_t>(
@@ -91,6 +95,10 @@ inline Chunk keep_mask(int32_t n) {
 
 inline Chunk and_chunks(Chunk a, Chunk b) {
   return Chunk{a.lo & b.lo, a.hi & b.hi};
+}
+
+inline Chunk zero_chunk() {
+  return Chunk{0, 0};
 }
 
 inline uint32_t zero_bits(Chunk c) {

@@ -3,6 +3,7 @@
 
 #include "dbfast.h"
 
+#include "chunked_rows.h"
 #include "faults.h"
 #include "hash_index.h"
 #include "region.h"
@@ -56,7 +57,23 @@ bool insert_row(Table* t, const uint8_t* row, bool faulted) {
   return true;
 }
 
+// The select of the definition library's table, everything inline.
+bool select_common(HashIndex* ix, void* row) {
+  const uint32_t ref =
+      dbfast::index_select_chunked(ix, dbfast::CommonKeys(), as_row(row));
+  if (ref == kNoRef) {
+    ix->selected.buffer = nullptr;
+    return false;
+  }
+  const Table* t = ix->table;
+  const uint8_t* packed = dbfast::row_at(t, ref);
+  dbfast::unpack_common(packed, ix->miss.key.chunks, static_cast<uint8_t*>(row));
+  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  return true;
+}
+
 bool select_row(HashIndex* ix, void* row) {
+  if (ix->common_key) return select_common(ix, row);
   const uint32_t ref = dbfast::index_select(ix, as_row(row));
   if (ref == kNoRef) {
     ix->selected.buffer = nullptr;

@@ -25,6 +25,7 @@
 
 #include <stdint.h>
 
+#include "chunked_rows.h"
 #include "chunks.h"
 #include "table.h"
 
@@ -49,8 +50,8 @@ constexpr uint32_t kColumnBytes = kMaxColumnChunks * kChunk;
 struct FastKey {
   uint64_t hash;
   uint32_t length[kMaxFastKeys];  // of each key column's text
-  // Each key column's chunks as hashed, kColumnBytes a column; those past
-  // the terminator's are not set.
+  // Each key column's chunks as hashed, and zero chunks after them to the
+  // column's end; kColumnBytes a column.
   uint8_t chunks[kMaxFastKeys * kColumnBytes];
 };
 
@@ -155,82 +156,160 @@ inline uint32_t length_before(const uint8_t* header, uint32_t rank) {
 #endif
 }
 
+// Hashes the text of a key column of kChunks chunks at `text`, the chunks'
+// constants at `place`, keeps its chunks at `kept` and returns its length.
+template <uint32_t kChunks>
+inline uint32_t prepare_column(Sums* sums, const uint8_t* text, const uint64_t* place,
+                               uint8_t* kept) {
+  for (uint32_t c = 1; c < kChunks; ++c) store_chunk(kept + kChunk * c, zero_chunk());
+  for (uint32_t c = 0; c < kChunks; ++c) {
+    Chunk v = load_chunk(text + kChunk * c);
+    const uint32_t zeros = zero_bits(v);
+    if (zeros != 0) {
+      const uint32_t n = lowest_bit64(zeros);
+      v = and_chunks(v, load_chunk(keep_row(n)));
+      accumulate(sums, v, place + 2 * c);
+      store_chunk(kept + kChunk * c, v);
+      return kChunk * c + n;
+    }
+    accumulate(sums, v, place + 2 * c);
+    store_chunk(kept + kChunk * c, v);
+  }
+  return kChunk * kChunks;
+}
+
 }  // namespace fast_key_detail
+
+// The key columns of a chunked index as the fast paths read them: from the
+// index (IndexKeys), or as constants for the key of the definition
+// library's rows, their name and variant (CommonKeys).
+struct IndexKeys {
+  static constexpr bool kFixed = false;
+  const FastColumn* columns;
+  uint32_t column_count;
+  uint32_t count() const { return column_count; }
+  uint32_t offset(uint32_t k) const { return columns[k].offset; }
+  uint32_t chunks(uint32_t k) const { return columns[k].chunks; }
+  uint32_t rank(uint32_t k) const { return columns[k].rank; }
+};
+
+struct CommonKeys {
+  static constexpr bool kFixed = true;
+  static constexpr uint32_t kVariant = 6;  // the last of the seven texts
+  static constexpr uint32_t count() { return 2; }
+  static constexpr uint32_t offset(uint32_t k) {
+    return k == 0 ? 0 : kCommonLayout.text_offset[kVariant];
+  }
+  static constexpr uint32_t chunks(uint32_t) { return kMaxColumnChunks; }
+  static constexpr uint32_t rank(uint32_t k) { return k == 0 ? 0 : kVariant; }
+};
+
+// Writes the packed row `packed` of a kCommonShape table, found for the key
+// prepared in `key_chunks` over CommonKeys, out in the caller's layout: the
+// key's texts from their chunks.
+inline void unpack_common(const uint8_t* packed, const uint8_t* key_chunks,
+                          uint8_t* row) {
+  const ChunkedLayout& l = kCommonLayout;
+  for (uint32_t i = 0; i < l.run_count; ++i) {
+    copy_bytes(row + l.runs[i].offset, packed + l.runs[i].packed, l.runs[i].size);
+  }
+  constexpr uint32_t kKeyTexts =
+      (1u << CommonKeys::rank(0)) | (1u << CommonKeys::rank(1));
+  unpack_common_texts<0, kKeyTexts>(packed + kRowNumberBytes, packed + l.texts_offset,
+                                    row, key_chunks);
+}
 
 // Hashes the key of `row` into `key`, keeping its lengths and chunks, and
 // returns the hash.
-inline uint64_t fast_prepare(const FastColumn* keys, uint32_t count, const uint8_t* row,
-                             FastKey* key) {
+template <class Keys>
+inline uint64_t fast_prepare(const Keys& keys, const uint8_t* row, FastKey* key) {
   using namespace fast_key_detail;
   Sums sums;
-  const uint64_t* place = kPlaceKeys;
-  uint8_t* kept = key->chunks;
-  for (uint32_t k = 0; k < count; ++k) {
-    const uint8_t* const start = row + keys[k].offset;
-    const uint8_t* const end = start + kChunk * keys[k].chunks;
-    const uint8_t* text = start;
-    const uint64_t* at = place;
-    uint8_t* out = kept;
-    for (;;) {
-      Chunk v = load_chunk(text);
-      const uint32_t zeros = zero_bits(v);
-      if (zeros != 0) {
-        const uint32_t n = lowest_bit64(zeros);
-        v = and_chunks(v, keep_mask(static_cast<int32_t>(n)));
-        accumulate(&sums, v, at);
-        store_chunk(out, v);
-        key->length[k] = static_cast<uint32_t>(text - start) + n;
+  for (uint32_t k = 0; k < keys.count(); ++k) {
+    const uint8_t* text = row + keys.offset(k);
+    const uint64_t* place = kPlaceKeys + 2 * kMaxColumnChunks * k;
+    uint8_t* kept = key->chunks + kColumnBytes * k;
+    uint32_t n;
+    switch (keys.chunks(k)) {
+      case 1:
+        n = prepare_column<1>(&sums, text, place, kept);
         break;
-      }
-      accumulate(&sums, v, at);
-      store_chunk(out, v);
-      text += kChunk;
-      at += 2;
-      out += kChunk;
-      if (text == end) {
-        key->length[k] = static_cast<uint32_t>(end - start);
+      case 2:
+        n = prepare_column<2>(&sums, text, place, kept);
         break;
-      }
+      case 3:
+        n = prepare_column<3>(&sums, text, place, kept);
+        break;
+      default:
+        n = prepare_column<4>(&sums, text, place, kept);
+        break;
     }
-    place += 2 * kMaxColumnChunks;
-    kept += kColumnBytes;
+    key->length[k] = n;
   }
   key->hash = finish(sums);
   return key->hash;
 }
 
-// Whether the packed row `packed` of `table` holds the prepared key.
-inline bool fast_matches(const FastColumn* keys, uint32_t count, const FastKey& key,
-                         const Table* table, const uint8_t* packed) {
-  using namespace fast_key_detail;
-  const uint8_t* header = packed + kRowNumberBytes;
-  const uint8_t* texts = packed + table->texts_offset;
-  const uint8_t* kept = key.chunks;
-  for (uint32_t k = 0; k < count; ++k, kept += kColumnBytes) {
-    const int32_t n = static_cast<int32_t>(key.length[k]);
-    const uint32_t rank = keys[k].rank;
-    if (header[rank] != n) return false;
-    if (n == 0) continue;
-    const uint8_t* text = texts + (rank != 0 ? length_before(header, rank) : 0);
-    // The arena's slack covers the chunks' reads past the row.
-    const uint8_t* wanted = kept;
-    for (int32_t left = n; left > 0; left -= kChunk) {
-      const Chunk stored = and_chunks(load_chunk(text), keep_mask(left));
-      if (!same_chunks(stored, load_chunk(wanted))) return false;
-      text += kChunk;
-      wanted += kChunk;
-    }
+namespace fast_key_detail {
+
+// Whether key column k of the packed row (its header and texts) holds the
+// prepared key's text.
+template <class Keys>
+inline bool column_matches(const Keys& keys, uint32_t k, const FastKey& key,
+                           const uint8_t* header, const uint8_t* texts) {
+  const uint8_t* kept = key.chunks + kColumnBytes * k;
+  const int32_t n = static_cast<int32_t>(key.length[k]);
+  const uint32_t rank = keys.rank(k);
+  if (header[rank] != n) return false;
+  if (n == 0) return true;
+  const uint8_t* text = texts + (rank != 0 ? length_before(header, rank) : 0);
+  const uint8_t* keep = keep_row(static_cast<uint32_t>(n));
+  // The arena's slack covers the chunks' reads past the row.
+  for (int32_t at = 0; at < n; at += kChunk) {
+    const Chunk stored = and_chunks(load_chunk(text + at), load_chunk(keep + at));
+    if (!same_chunks(stored, load_chunk(kept + at))) return false;
   }
   return true;
 }
 
+template <class Keys, uint32_t kColumn>
+inline bool columns_match(const Keys& keys, const FastKey& key, const uint8_t* header,
+                          const uint8_t* texts) {
+  if constexpr (kColumn < Keys::count()) {
+    return column_matches(keys, kColumn, key, header, texts) &&
+           columns_match<Keys, kColumn + 1>(keys, key, header, texts);
+  } else {
+    return true;
+  }
+}
+
+}  // namespace fast_key_detail
+
+// Whether the packed row `packed`, whose texts begin at `texts_offset`,
+// holds the prepared key.
+template <class Keys>
+inline bool fast_matches(const Keys& keys, const FastKey& key, uint32_t texts_offset,
+                         const uint8_t* packed) {
+  using namespace fast_key_detail;
+  const uint8_t* header = packed + kRowNumberBytes;
+  const uint8_t* texts = packed + texts_offset;
+  if constexpr (Keys::kFixed) {
+    return columns_match<Keys, 0>(keys, key, header, texts);
+  } else {
+    for (uint32_t k = 0; k < keys.count(); ++k) {
+      if (!column_matches(keys, k, key, header, texts)) return false;
+    }
+    return true;
+  }
+}
+
 // Whether `row` has the key that `key` was prepared from: its key texts are
 // the kept chunks' bytes up to each length, and end there.
-inline bool fast_same_key(const FastColumn* keys, uint32_t count, const FastKey& key,
-                          const uint8_t* row) {
-  const uint8_t* kept = key.chunks;
-  for (uint32_t k = 0; k < count; ++k, kept += kColumnBytes) {
-    const uint8_t* text = row + keys[k].offset;
+template <class Keys>
+inline bool fast_same_key(const Keys& keys, const FastKey& key, const uint8_t* row) {
+  for (uint32_t k = 0; k < keys.count(); ++k) {
+    const uint8_t* kept = key.chunks + kColumnBytes * k;
+    const uint8_t* text = row + keys.offset(k);
     const uint32_t n = key.length[k];
     const uint32_t whole = n / kChunk;
     for (uint32_t c = 0; c < whole; ++c) {
@@ -238,7 +317,7 @@ inline bool fast_same_key(const FastColumn* keys, uint32_t count, const FastKey&
         return false;
       }
     }
-    if (whole == keys[k].chunks) continue;  // the text fills its column
+    if (whole == keys.chunks(k)) continue;  // the text fills its column
     // The terminator's chunk, the terminator included.
     const Chunk last =
         and_chunks(load_chunk(text + kChunk * whole),

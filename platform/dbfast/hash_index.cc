@@ -100,18 +100,6 @@ inline uint64_t finish_hash(uint64_t h) {
   return h ^ (h >> 32);
 }
 
-inline uint32_t fingerprint_of(uint64_t hash) {
-  return static_cast<uint32_t>(hash >> 32);
-}
-
-inline size_t home_of(const HashIndex* index, uint32_t fingerprint) {
-  return fingerprint >> (32 - index->bits);
-}
-
-inline size_t mask_of(const HashIndex* index) {
-  return (static_cast<size_t>(1) << index->bits) - 1;
-}
-
 // The smallest slot count, as log2, that holds `rows` keys within the load
 // factor, or kMaxBits + 1 when none does.
 uint32_t bits_for(uint64_t rows) {
@@ -121,6 +109,12 @@ uint32_t bits_for(uint64_t rows) {
     ++bits;
   }
   return bits;
+}
+
+void set_bits(HashIndex* index, uint32_t bits) {
+  index->bits = bits;
+  index->home_shift = 32 - bits;
+  index->slot_mask = (static_cast<size_t>(1) << bits) - 1;
 }
 
 inline size_t slot_bytes(uint32_t bits) {
@@ -169,39 +163,9 @@ size_t free_slot(const Slot* slots, const HashIndex* index, uint32_t fingerprint
   return at;
 }
 
-// Follows the probe sequence of `hash` to the row that `matches` (a packed
-// row) or to an empty slot.
-template <class Matches>
-inline Probe probe_with(const HashIndex* index, uint64_t hash, const Matches& matches) {
-  const uint32_t fingerprint = fingerprint_of(hash);
-  const size_t mask = mask_of(index);
-  const Slot* slots = index->slots;
-  const Table* table = index->table;
-  for (size_t at = home_of(index, fingerprint);; at = (at + 1) & mask) {
-    const Slot slot = slots[at];
-    if (slot.ref == 0) return Probe{hash, static_cast<uint32_t>(at), kNoRef};
-    if (slot.fingerprint == fingerprint) {
-      const uint8_t* packed = row_at(table, slot.ref);
-      // A hit goes on to read the whole row; its next line is fetched while
-      // the key is compared.
-      prefetch(packed + 64);
-      if (matches(packed)) return Probe{hash, static_cast<uint32_t>(at), slot.ref};
-    }
-  }
-}
-
 inline Probe probe_for(const HashIndex* index, const uint8_t* row, uint64_t hash) {
   return probe_with(index, hash, [index, row](const uint8_t* packed) {
     return key_matches(index, row, packed);
-  });
-}
-
-inline Probe probe_fast(const HashIndex* index, const FastKey& key) {
-  const FastColumn* keys = index->fast_keys;
-  const uint32_t count = static_cast<uint32_t>(index->key_count);
-  const Table* table = index->table;
-  return probe_with(index, key.hash, [keys, count, &key, table](const uint8_t* packed) {
-    return fast_matches(keys, count, key, table, packed);
   });
 }
 
@@ -246,7 +210,7 @@ HashIndex* index_create(Table* table, const int32_t* keys) {
   if (!index) return nullptr;
   index->table = table;
   index->keys = static_cast<Column*>(calloc(static_cast<size_t>(count), sizeof(Column)));
-  index->bits = bits_for(table->row_count);
+  set_bits(index, bits_for(table->row_count));
   index->slots = allocate_slots(index->bits);
   // An integer is one word, a text at most size / 8 whole words and the one
   // holding its terminator.
@@ -283,6 +247,11 @@ HashIndex* index_create(Table* table, const int32_t* keys) {
     for (int32_t k = 0; k < count; ++k) {
       const Column& column = index->keys[k];
       index->fast_keys[k] = FastColumn{column.offset, column.chunks, column.rank};
+    }
+    const CommonKeys common;
+    index->common_key = table->common && count == static_cast<int32_t>(common.count());
+    for (int32_t k = 0; index->common_key && k < count; ++k) {
+      index->common_key = index->fast_keys[k].offset == common.offset(k);
     }
   }
   // The C calls keep one probe per index of the table while they work.
@@ -324,8 +293,7 @@ void index_free(HashIndex* index) {
 uint64_t index_hash(const HashIndex* index, const uint8_t* row) {
   if (index->chunked) {
     FastKey key;
-    return fast_prepare(index->fast_keys, static_cast<uint32_t>(index->key_count), row,
-                        &key);
+    return fast_prepare(keys_of(index), row, &key);
   }
   HashSink sink = {kSeed};
   key_words_of(index, row, sink);
@@ -335,25 +303,15 @@ uint64_t index_hash(const HashIndex* index, const uint8_t* row) {
 Probe index_find(const HashIndex* index, const uint8_t* row) {
   if (index->chunked) {
     FastKey key;
-    fast_prepare(index->fast_keys, static_cast<uint32_t>(index->key_count), row, &key);
-    return probe_fast(index, key);
+    fast_prepare(keys_of(index), row, &key);
+    return probe_fast(index, keys_of(index), key);
   }
   return probe_for(index, row, index_hash(index, row));
 }
 
 uint32_t index_select(HashIndex* index, const uint8_t* row) {
   Miss& miss = index->miss;
-  if (index->chunked) {
-    fast_prepare(index->fast_keys, static_cast<uint32_t>(index->key_count), row,
-                 &miss.key);
-    const Probe probe = probe_fast(index, miss.key);
-    miss.held = probe.ref == kNoRef;
-    if (miss.held) {
-      miss.stamp = index->table->stamp;
-      miss.probe = probe;
-    }
-    return probe.ref;
-  }
+  if (index->chunked) return index_select_chunked(index, keys_of(index), row);
   RecordingSink sink = {kSeed, miss.words, 0};
   key_words_of(index, row, sink);
   const Probe probe = probe_for(index, row, finish_hash(sink.h));
@@ -372,8 +330,7 @@ bool index_missed(const HashIndex* index, const uint8_t* row, uint64_t stamp) {
   const Miss& miss = index->miss;
   if (!miss.held || miss.stamp != stamp) return false;
   if (index->chunked) {
-    return fast_same_key(index->fast_keys, static_cast<uint32_t>(index->key_count),
-                         miss.key, row);
+    return fast_same_key(keys_of(index), miss.key, row);
   }
   MatchingSink sink = {miss.words, miss.word_count, 0};
   return key_words_of(index, row, sink) && sink.at == sink.count;
@@ -390,7 +347,7 @@ bool index_reserve(HashIndex* index, uint64_t rows, Probe* probe) {
   Slot* old = index->slots;
   const size_t old_count = static_cast<size_t>(1) << index->bits;
   index->slots = slots;
-  index->bits = bits;
+  set_bits(index, bits);
   for (size_t i = 0; i < old_count; ++i) {
     if (old[i].ref != 0) slots[free_slot(slots, index, old[i].fingerprint)] = old[i];
   }

@@ -51,6 +51,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "bytes.h"
 #include "fast_key.h"
 #include "table.h"
 
@@ -94,16 +95,84 @@ struct HashIndex {
   HashIndex* next;  // in the table's list of indexes
   Column* keys;     // the key columns, in list order
   int32_t key_count;
-  // Whether the key is one that fast_key.h takes, and its columns for it.
+  // Whether the key is one that fast_key.h takes, and its columns for it;
+  // whether it is the name and variant of a table of kCommonShape.
   bool chunked;
+  bool common_key;
   FastColumn fast_keys[kMaxFastKeys];
 
   Slot* slots;
   uint32_t bits;  // log2 of the slot count
+  // Derived from bits: a fingerprint's home is fingerprint >> home_shift;
+  // the slot after `at` is (at + 1) & slot_mask.
+  uint32_t home_shift;
+  size_t slot_mask;
 
   Miss miss;
   Selected selected;
 };
+
+inline uint32_t fingerprint_of(uint64_t hash) {
+  return static_cast<uint32_t>(hash >> 32);
+}
+
+inline size_t home_of(const HashIndex* index, uint32_t fingerprint) {
+  return fingerprint >> index->home_shift;
+}
+
+inline size_t mask_of(const HashIndex* index) {
+  return index->slot_mask;
+}
+
+// Follows the probe sequence of `hash` to the row that `matches` (a packed
+// row) or to an empty slot.
+template <class Matches>
+inline Probe probe_with(const HashIndex* index, uint64_t hash, const Matches& matches) {
+  const uint32_t fingerprint = fingerprint_of(hash);
+  const size_t mask = mask_of(index);
+  const Slot* slots = index->slots;
+  const Table* table = index->table;
+  for (size_t at = home_of(index, fingerprint);; at = (at + 1) & mask) {
+    const Slot slot = slots[at];
+    if (slot.ref == 0) return Probe{hash, static_cast<uint32_t>(at), kNoRef};
+    if (slot.fingerprint == fingerprint) {
+      const uint8_t* packed = row_at(table, slot.ref);
+      // A hit goes on to read the whole row; its next line is fetched while
+      // the key is compared.
+      prefetch(packed + 64);
+      if (matches(packed)) return Probe{hash, static_cast<uint32_t>(at), slot.ref};
+    }
+  }
+}
+
+inline IndexKeys keys_of(const HashIndex* index) {
+  return IndexKeys{index->fast_keys, static_cast<uint32_t>(index->key_count)};
+}
+
+// Follows the probe sequence of a key prepared in a chunked index.
+template <class Keys>
+inline Probe probe_fast(const HashIndex* index, const Keys& keys, const FastKey& key) {
+  const uint32_t texts_offset = index->table->texts_offset;
+  return probe_with(index, key.hash, [&keys, &key, texts_offset](const uint8_t* packed) {
+    return fast_matches(keys, key, texts_offset, packed);
+  });
+}
+
+// index_select of a chunked index, inline: over its own columns, or over
+// CommonKeys when it is the index that common_key says.
+template <class Keys>
+inline uint32_t index_select_chunked(HashIndex* index, const Keys& keys,
+                                     const uint8_t* row) {
+  Miss& miss = index->miss;
+  fast_prepare(keys, row, &miss.key);
+  const Probe probe = probe_fast(index, keys, miss.key);
+  miss.held = probe.ref == kNoRef;
+  if (miss.held) {
+    miss.stamp = index->table->stamp;
+    miss.probe = probe;
+  }
+  return probe.ref;
+}
 
 // Creates an index over `table` holding every stored row, and links it into
 // the table's list. Null for a bad key list, a duplicate key among the rows,
