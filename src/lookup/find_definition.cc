@@ -42,6 +42,14 @@ inline void PutKeyText(char* to, const uint8_t* from, uint32_t n) {
 #endif
 }
 
+inline void PutEmptyText(char* to) {
+#if FYL_KEY_SCAN_SSE2
+  _mm_storeu_si128((__m128i*)to, _mm_setzero_si128());
+#else
+  to[0] = '\0';
+#endif
+}
+
 }  // namespace
 
 int FindDefinition(void* index, const char* key, const char** valueType,
@@ -59,8 +67,10 @@ int FindDefinition(void* index, const char* key, const char** valueType,
   if (nameLength < scan.length) {
     PutKeyText(row->variant, text + nameLength, scan.length - nameLength);
   } else {
-    // Bytes after a key text's terminator do not count for the store.
-    row->variant[0] = '\0';
+    // Bytes after a key text's terminator do not count for the store; the
+    // whole first chunk is written so that the store's read of it comes
+    // straight from this write.
+    PutEmptyText(row->variant);
   }
 
   // Each try drops the leading component of the name still to be tried:
