@@ -137,13 +137,28 @@ inline void unpack_common_texts(const uint8_t* lengths, const uint8_t* text, uin
   }
 }
 
-template <uint32_t kText>
-inline uint8_t* pack_common_texts(const uint8_t* row, uint8_t* lengths, uint8_t* text) {
+// The packing of kCommonShape's texts from `kText` on, like their unpacking
+// above: the texts named in kFromKey come from a key's chunks, whose
+// lengths are known, and are not scanned.
+template <uint32_t kText, uint32_t kFromKey = 0>
+inline uint8_t* pack_common_texts(const uint8_t* row, uint8_t* lengths, uint8_t* text,
+                                  const uint8_t* key = nullptr,
+                                  const uint32_t* key_lengths = nullptr) {
   if constexpr (kText < kCommonLayout.text_count) {
-    const uint32_t n = take_text<kCommonLayout.text_chunks[kText]>(
-        text, row + kCommonLayout.text_offset[kText]);
+    uint32_t n;
+    if constexpr ((kFromKey >> kText) & 1) {
+      for (uint32_t c = 0; c < kCommonLayout.text_chunks[kText]; ++c) {
+        store_chunk(text + kChunk * c, load_chunk(key + kChunk * c));
+      }
+      n = *key_lengths++;
+      key += kChunk * kMaxColumnChunks;
+    } else {
+      n = take_text<kCommonLayout.text_chunks[kText]>(
+          text, row + kCommonLayout.text_offset[kText]);
+    }
     lengths[kText] = static_cast<uint8_t>(n);
-    return pack_common_texts<kText + 1>(row, lengths, text + n);
+    return pack_common_texts<kText + 1, kFromKey>(row, lengths, text + n, key,
+                                                  key_lengths);
   } else {
     return text;
   }

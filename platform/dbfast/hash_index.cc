@@ -14,7 +14,8 @@ constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 constexpr uint64_t kFinalMultiplier = 0xBF58476D1CE4E5B9ull;
 constexpr uint32_t kMinBits = 4;
 constexpr uint32_t kMaxBits = 32;
-// The largest share of slots in use.
+// The largest share of slots in use (index_has_room in the header knows it
+// too).
 constexpr uint64_t kLoadNumerator = 1;
 constexpr uint64_t kLoadDenominator = 2;
 

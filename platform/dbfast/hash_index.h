@@ -205,6 +205,11 @@ bool index_missed(const HashIndex* index, const uint8_t* row, uint64_t stamp);
 // array cannot grow further; the index and the probe are then unchanged.
 bool index_reserve(HashIndex* index, uint64_t rows, Probe* probe);
 
+// Whether `rows` keys fit within the load factor without growing.
+inline bool index_has_room(const HashIndex* index, uint64_t rows) {
+  return rows * 2 <= (static_cast<uint64_t>(1) << index->bits);
+}
+
 // Adds the row at `ref` in the empty slot that `probe` ended at. Nothing may
 // have been placed or removed since the probe.
 void index_place(HashIndex* index, const Probe& probe, uint32_t ref);

@@ -15,28 +15,37 @@ namespace dbfast {
 namespace {
 
 constexpr size_t kHugePage = static_cast<size_t>(2) << 20;
+// What small mappings are rounded to: a whole number of pages on every
+// Linux page size in use.
+constexpr size_t kMappingUnit = static_cast<size_t>(64) << 10;
 
-inline bool is_large(size_t bytes) {
-  return bytes > kLargeRegion;
+inline bool is_mapped(size_t bytes) {
+  return bytes > kMappedRegion;
 }
 
-// The length of the mapping that holds `bytes`: whole huge pages. Zero when
-// that length overflows.
+// The length of the mapping that holds `bytes`: whole huge pages past
+// kHugeRegion, whole mapping units below. Zero when that overflows.
 inline size_t mapped_length(size_t bytes) {
-  if (bytes > SIZE_MAX - (kHugePage - 1)) return 0;
-  return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  const size_t unit = bytes > kHugeRegion ? kHugePage : kMappingUnit;
+  if (bytes > SIZE_MAX - (unit - 1)) return 0;
+  return (bytes + unit - 1) & ~(unit - 1);
 }
 
-// A fresh zero-filled mapping of `length` bytes (whole huge pages) that
-// starts on a huge page boundary, advised for huge pages; null when none can
-// be had. The kernel aligns only some mappings, so this maps a huge page
-// more and gives back what lies outside the aligned part.
-void* map_aligned(size_t length) {
-  if (length > SIZE_MAX - kHugePage) return nullptr;
-  const size_t padded = length + kHugePage;
+inline bool is_huge(size_t length) {
+  return length > kHugeRegion;
+}
+
+// A fresh zero-filled mapping of `length` bytes; null when none can be had.
+// A huge one starts on a huge page boundary and is advised for huge pages:
+// the kernel aligns only some mappings, so this maps a huge page more and
+// gives back what lies outside the aligned part.
+void* map_fresh(size_t length) {
+  const size_t padded = is_huge(length) ? length + kHugePage : length;
+  if (padded < length) return nullptr;
   void* raw =
       mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
+  if (!is_huge(length)) return raw;
   const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
   const uintptr_t aligned =
       (start + kHugePage - 1) & ~static_cast<uintptr_t>(kHugePage - 1);
@@ -50,10 +59,15 @@ void* map_aligned(size_t length) {
   return region;
 }
 
-// Moves the pages of the mapping `p` of `old_length` into a fresh aligned
-// mapping of `new_length`; null when that fails, `p` then being unchanged.
+// Moves the pages of the mapping `p` of `old_length` into a mapping of
+// `new_length`; null when that fails, `p` then being unchanged. A huge one
+// goes to a fresh aligned place; a small one wherever the kernel likes.
 void* move_mapping(void* p, size_t old_length, size_t new_length) {
-  void* target = map_aligned(new_length);
+  if (!is_huge(new_length)) {
+    void* moved = mremap(p, old_length, new_length, MREMAP_MAYMOVE);
+    return moved == MAP_FAILED ? nullptr : moved;
+  }
+  void* target = map_fresh(new_length);
   if (!target) return nullptr;
   void* moved = mremap(p, old_length, new_length, MREMAP_MAYMOVE | MREMAP_FIXED, target);
   if (moved == MAP_FAILED) {
@@ -62,7 +76,7 @@ void* move_mapping(void* p, size_t old_length, size_t new_length) {
     munmap(p, old_length);
     return target;
   }
-  // The move took the old mapping's advice along; the part beyond it is new.
+  // The pages moved with their own advice; the new ones need it.
   madvise(moved, new_length, MADV_HUGEPAGE);
   return moved;
 }
@@ -70,23 +84,23 @@ void* move_mapping(void* p, size_t old_length, size_t new_length) {
 }  // namespace
 
 void* region_allocate(size_t bytes) {
-  if (!is_large(bytes)) return malloc(bytes);
+  if (!is_mapped(bytes)) return malloc(bytes);
   const size_t length = mapped_length(bytes);
-  return length ? map_aligned(length) : nullptr;
+  return length ? map_fresh(length) : nullptr;
 }
 
 void* region_allocate_zeroed(size_t bytes) {
-  if (!is_large(bytes)) return calloc(1, bytes);
+  if (!is_mapped(bytes)) return calloc(1, bytes);
   return region_allocate(bytes);  // fresh mappings are zero-filled
 }
 
 void* region_resize(void* p, size_t old_bytes, size_t new_bytes) {
   if (!p) return region_allocate(new_bytes);
-  if (!is_large(old_bytes) && !is_large(new_bytes)) return realloc(p, new_bytes);
-  const size_t new_length = is_large(new_bytes) ? mapped_length(new_bytes) : 0;
-  if (is_large(new_bytes) && new_length == 0) return nullptr;
-  if (is_large(old_bytes) && is_large(new_bytes)) {
+  if (!is_mapped(old_bytes) && !is_mapped(new_bytes)) return realloc(p, new_bytes);
+  if (is_mapped(old_bytes) && is_mapped(new_bytes)) {
     const size_t old_length = mapped_length(old_bytes);
+    const size_t new_length = mapped_length(new_bytes);
+    if (new_length == 0) return nullptr;
     if (new_length == old_length) return p;
     return move_mapping(p, old_length, new_length);
   }
@@ -100,7 +114,7 @@ void* region_resize(void* p, size_t old_bytes, size_t new_bytes) {
 
 void region_free(void* p, size_t bytes) {
   if (!p) return;
-  if (is_large(bytes)) {
+  if (is_mapped(bytes)) {
     munmap(p, mapped_length(bytes));
   } else {
     free(p);

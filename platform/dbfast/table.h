@@ -168,6 +168,25 @@ void table_destroy(Table* table);
 bool table_reserve_row(Table* table);
 uint32_t table_append(Table* table, const uint8_t* row);
 
+// Whether table_reserve_row would find room without growing anything.
+inline bool table_has_room(const Table* table) {
+  return table->row_count < table->directory_capacity &&
+         table->arena_capacity >=
+             table->arena_used + static_cast<size_t>(table->packed_max) + 8 + kSlack;
+}
+
+// The reference table_append gives the next row, and the space it takes,
+// for callers that pack it themselves (chunked_rows.h): the row is packed
+// at row_at(table, ref), and table_appended(table, bytes) records it.
+inline uint32_t table_next_ref(const Table* table) {
+  return static_cast<uint32_t>(table->arena_used / 8);
+}
+
+inline void table_appended(Table* table, uint32_t ref, size_t bytes) {
+  table->directory[table->row_count++] = ref;
+  table->arena_used += (bytes + 7) & ~static_cast<size_t>(7);
+}
+
 // Replaces the contents of row `number`, keeping its number; `*ref` is its
 // reference before and after (a row that grows may move). False when memory
 // runs out; the row is then unchanged.
