@@ -59,26 +59,28 @@ void* map_fresh(size_t length) {
   return region;
 }
 
-// Moves the pages of the mapping `p` of `old_length` into a mapping of
-// `new_length`; null when that fails, `p` then being unchanged. A huge one
-// goes to a fresh aligned place; a small one wherever the kernel likes.
+// Moves the pages of the mapping `p` of `old_length` to the start of a fresh
+// mapping of `new_length` (aligned and advised when huge, as map_fresh
+// makes them); null when that fails, `p` then being unchanged. The pages
+// move at their own size into a mapping that is already whole: valgrind
+// keeps track of such a move, and of no resizing one.
 void* move_mapping(void* p, size_t old_length, size_t new_length) {
-  if (!is_huge(new_length)) {
-    void* moved = mremap(p, old_length, new_length, MREMAP_MAYMOVE);
-    return moved == MAP_FAILED ? nullptr : moved;
+  if (new_length < old_length) {
+    void* shrunk = mremap(p, old_length, new_length, 0);
+    return shrunk == MAP_FAILED ? nullptr : shrunk;
   }
   void* target = map_fresh(new_length);
   if (!target) return nullptr;
-  void* moved = mremap(p, old_length, new_length, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+  void* moved = mremap(p, old_length, old_length, MREMAP_MAYMOVE | MREMAP_FIXED, target);
   if (moved == MAP_FAILED) {
     // Some kernels and emulators refuse the move: copy instead.
-    memcpy(target, p, old_length < new_length ? old_length : new_length);
+    memcpy(target, p, old_length);
     munmap(p, old_length);
     return target;
   }
-  // The pages moved with their own advice; the new ones need it.
-  madvise(moved, new_length, MADV_HUGEPAGE);
-  return moved;
+  // The moved pages keep their own advice; the whole mapping gets it anew.
+  if (is_huge(new_length)) madvise(target, new_length, MADV_HUGEPAGE);
+  return target;
 }
 
 }  // namespace
