@@ -18,11 +18,13 @@
 // backward shift (no tombstones, so probe lengths never degrade) and places
 // the new one.
 //
-// The hash takes the key columns in position order, an integer as one word
-// and a text as 8-byte words up to its terminator: whole words while no
-// terminator is in sight, then one last word holding the rest of the text
-// with every byte from the terminator on cleared (zero when the text ends on
-// a word boundary). Each word is folded in by h = (h ^ word) * K, h ^= h >> 32,
+// A chunked index (fast_key.h: text key columns of whole 16-byte chunks)
+// hashes, compares and remembers its key in chunks instead; what follows
+// holds for the others. The hash takes the key columns in position order,
+// an integer as one word and a text as 8-byte words up to its terminator:
+// whole words while no terminator is in sight, then one last word holding
+// the rest of the text with every byte from the terminator on cleared
+// (zero when the text ends on a word boundary). Each word is folded in by h = (h ^ word) * K, h ^= h >> 32,
 // and the result gets a final avalanche. A text holds no zero byte, so in a
 // given column the words of two texts are the same sequence only when the
 // texts are the same: a collision needs the mixing itself to collide. Finding
@@ -75,7 +77,7 @@ struct Miss {
   uint64_t stamp;  // the table's stamp when it was taken
   Probe probe;
   // The key's words as the hash read them; room for the most the key
-  // columns can give. Only in an index that is not chunked.
+  // columns can give. Used only by an index that is not chunked.
   uint64_t* words;
   uint32_t word_count;
   // The key as the select prepared it, in a chunked index. Every select
