@@ -2,8 +2,17 @@
 // one row that answers every lookup.
 
 #include <gtest/gtest.h>
+#include <string.h>
 
+#include <memory>
 #include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "lookup/find_definition.h"
 #include "test_support.h"
@@ -101,6 +110,112 @@ TEST(Lookup, EveryLookupAnswersInTheSharedRow) {
   EXPECT_EQ(
       fyl::FindDefinition(one.index(), "Missing", &type2, &u1, &u2, &u3, &precision), 0);
   EXPECT_STREQ(firstText, "") << "a miss leaves no earlier answer behind";
+}
+
+// Two pages, the second unreadable: a key placed to end at the first page's
+// end shows any read past the key's page.
+class GuardedPage {
+ public:
+  GuardedPage() {
+#if defined(_WIN32)
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    size_ = info.dwPageSize;
+    base_ = static_cast<char*>(
+        VirtualAlloc(nullptr, 2 * size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old;
+    if (base_ != nullptr) VirtualProtect(base_ + size_, size_, PAGE_NOACCESS, &old);
+#else
+    size_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    base_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+    if (base_ != nullptr) mprotect(base_ + size_, size_, PROT_NONE);
+#endif
+  }
+  ~GuardedPage() {
+#if defined(_WIN32)
+    if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
+#else
+    if (base_ != nullptr) munmap(base_, 2 * size_);
+#endif
+  }
+  GuardedPage(const GuardedPage&) = delete;
+  GuardedPage& operator=(const GuardedPage&) = delete;
+
+  // `key` copied so that `gap` bytes lie between its terminator and the
+  // unreadable page.
+  const char* Place(const std::string& key, size_t gap) {
+    char* at = base_ + size_ - gap - key.size() - 1;
+    memset(base_, '.', size_);  // whatever lies around the key
+    memcpy(at, key.c_str(), key.size() + 1);
+    return at;
+  }
+  bool ok() const {
+    return base_ != nullptr;
+  }
+
+ private:
+  char* base_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Every length around the 63-character cut, at every alignment of the key's
+// end to 16 bytes, up against an unreadable page: plain names, a leading
+// component to drop, and variant suffixes.
+TEST(Lookup, KeysOfEveryLengthAndPlaceAreReadUpToTheirEnd) {
+  std::string file;
+  for (size_t n = 1; n < 64; ++n) {
+    file += std::string(n, 'K') + " INT C D 8 0 k" + std::to_string(n) + "\n";
+    if (n < 63) {  // K# and n - 1 "v": n + 1 characters
+      file +=
+          "K#" + std::string(n - 1, 'v') + " INT C D 8 0 v" + std::to_string(n) + "\n";
+    }
+  }
+  file += "[BINDINGS]\n";
+  TestTable table;
+  ASSERT_EQ(table.LoadText("[ALL]", file), 1);
+  GuardedPage page;
+  ASSERT_TRUE(page.ok());
+  for (size_t length = 0; length <= 70; ++length) {
+    const size_t cut = length < 63 ? length : 63;
+    struct Case {
+      std::string key;
+      std::string answer;
+    } cases[] = {
+        {std::string(length, 'K'), cut ? "INT|k" + std::to_string(cut) + "|||-1" : "-"},
+        {length >= 3 ? "X." + std::string(length - 2, 'K') : "X.",
+         cut >= 3 ? "INT|k" + std::to_string(cut - 2) + "|||-1" : "-"},
+        {length >= 2 ? "K#" + std::string(length - 2, 'v') : "K#",
+         "INT|v" + std::to_string(cut >= 2 ? cut - 1 : 1) + "|||-1"},
+    };
+    for (const Case& c : cases) {
+      for (size_t gap = 0; gap < 16; ++gap) {
+        EXPECT_EQ(table.Find(page.Place(c.key, gap)), c.answer)
+            << c.key.size() << " characters, " << gap << " bytes before the page end";
+      }
+      // A heap block of the key's size, which memory checkers watch.
+      std::unique_ptr<char[]> exact(new char[c.key.size() + 1]);
+      memcpy(exact.get(), c.key.c_str(), c.key.size() + 1);
+      EXPECT_EQ(table.Find(exact.get()), c.answer) << c.key.size() << " characters";
+    }
+  }
+}
+
+// A host may look up a text that an earlier lookup handed back: the key
+// points into the row that the lookup overwrites.
+TEST(Lookup, AKeyInsideTheSharedRowIsReadBeforeTheRowChanges) {
+  TestTable table;
+  ASSERT_EQ(table.LoadText("[ALL]",
+                           "Self INT C D 8 0 X.N#v\nN#v FLOAT C D 8 3 n\n"
+                           "[BINDINGS]\n"),
+            1);
+  const char *type, *t1, *t2, *t3;
+  int precision;
+  ASSERT_EQ(fyl::FindDefinition(table.index(), "Self", &type, &t1, &t2, &t3, &precision),
+            1);
+  ASSERT_STREQ(t1, "X.N#v");
+  EXPECT_EQ(table.Find(t1), "FLOAT|n|||3");
 }
 
 TEST(Lookup, AKeyOfDotsTriesEveryShorterName) {

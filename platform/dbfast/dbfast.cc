@@ -3,10 +3,12 @@
 
 #include "dbfast.h"
 
-#include <stdlib.h>
+#include <string.h>
 
+#include "chunked_rows.h"
 #include "faults.h"
 #include "hash_index.h"
+#include "region.h"
 #include "table.h"
 
 using dbfast::fault_take;
@@ -33,8 +35,43 @@ inline int status(bool done) {
   return done ? 0 : 1;
 }
 
+// The insert of the definition library: one index, over the name and the
+// variant of a kCommonShape table, and the select right before it missed
+// the same key. The miss's probe and prepared key serve: the key's texts
+// are packed from its chunks, the others scanned once.
+bool insert_common(Table* t, HashIndex* ix, const uint8_t* row) {
+  Probe probe = ix->miss.probe;
+  const uint64_t rows = static_cast<uint64_t>(t->row_count) + 1;
+  if (!dbfast::table_has_room(t) && !dbfast::table_reserve_row(t)) return false;
+  if (!dbfast::index_has_room(ix, rows) && !dbfast::index_reserve(ix, rows, &probe)) {
+    return false;
+  }
+  const uint32_t ref = dbfast::table_next_ref(t);
+  uint8_t* out = dbfast::row_at(t, ref);
+  const uint32_t number = t->row_count;
+  memcpy(out, &number, dbfast::kRowNumberBytes);
+  const dbfast::ChunkedLayout& l = dbfast::kCommonLayout;
+  for (uint32_t i = 0; i < l.run_count; ++i) {
+    dbfast::copy_bytes(out + l.runs[i].packed, row + l.runs[i].offset, l.runs[i].size);
+  }
+  constexpr uint32_t kKeyTexts =
+      (1u << dbfast::CommonKeys::rank(0)) | (1u << dbfast::CommonKeys::rank(1));
+  const uint8_t* end = dbfast::pack_common_texts<0, kKeyTexts>(
+      row, out + dbfast::kRowNumberBytes, out + l.texts_offset, ix->miss.key.chunks,
+      ix->miss.key.length);
+  dbfast::table_appended(t, ref, static_cast<size_t>(end - out));
+  dbfast::index_place(ix, probe, ref);
+  return true;
+}
+
 bool insert_row(Table* t, const uint8_t* row, bool faulted) {
   const uint64_t stamp = t->stamp++;
+  HashIndex* only = t->indexes;
+  if (only && !only->next && only->common_key && !faulted && only->miss.held &&
+      only->miss.stamp == stamp &&
+      dbfast::fast_same_key(dbfast::CommonKeys(), only->miss.key, row)) {
+    return insert_common(t, only, row);
+  }
   Probe* const probes = t->probes;  // one per index, in list order
   Probe* probe = probes;
   for (HashIndex* index = t->indexes; index; index = index->next, ++probe) {
@@ -57,8 +94,25 @@ bool insert_row(Table* t, const uint8_t* row, bool faulted) {
   return true;
 }
 
+// The select of the definition library's table, everything inline.
+bool select_common(HashIndex* ix, void* row) {
+  const uint32_t ref =
+      dbfast::index_select_chunked(ix, dbfast::CommonKeys(), as_row(row));
+  if (ref == kNoRef) {
+    ix->selected.buffer = nullptr;
+    return false;
+  }
+  const Table* t = ix->table;
+  const uint8_t* packed = dbfast::row_at(t, ref);
+  dbfast::unpack_common(packed, ix->miss.key.chunks, static_cast<uint8_t*>(row));
+  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  return true;
+}
+
 bool select_row(HashIndex* ix, void* row) {
-  uint32_t ref = dbfast::index_select(ix, as_row(row));
+  if (ix->common_key && select_common(ix, row)) return true;
+  uint32_t ref = ix->common_key ? kNoRef : dbfast::index_select(ix, as_row(row));
+  // Only the fault-injecting build finds a row here, matching keys loosely.
   if (ref == kNoRef) ref = dbfast::loose_select(ix, as_row(row));
   if (ref == kNoRef) {
     ix->selected.buffer = nullptr;
@@ -111,7 +165,7 @@ bool update_row(HashIndex* ix, const void* row, bool faulted) {
       for (HashIndex* index = t->indexes; index; index = index->next) {
         dbfast::index_translate(index, old);
       }
-      free(old);
+      dbfast::region_free(old, t->arena_capacity);
     }
   }
   return true;

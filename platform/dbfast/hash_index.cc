@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "bytes.h"
+#include "region.h"
 
 namespace dbfast {
 namespace {
@@ -13,7 +14,8 @@ constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 constexpr uint64_t kFinalMultiplier = 0xBF58476D1CE4E5B9ull;
 constexpr uint32_t kMinBits = 4;
 constexpr uint32_t kMaxBits = 32;
-// The largest share of slots in use.
+// The largest share of slots in use (index_has_room in the header knows it
+// too).
 constexpr uint64_t kLoadNumerator = 1;
 constexpr uint64_t kLoadDenominator = 2;
 
@@ -99,18 +101,6 @@ inline uint64_t finish_hash(uint64_t h) {
   return h ^ (h >> 32);
 }
 
-inline uint32_t fingerprint_of(uint64_t hash) {
-  return static_cast<uint32_t>(hash >> 32);
-}
-
-inline size_t home_of(const HashIndex* index, uint32_t fingerprint) {
-  return fingerprint >> (32 - index->bits);
-}
-
-inline size_t mask_of(const HashIndex* index) {
-  return (static_cast<size_t>(1) << index->bits) - 1;
-}
-
 // The smallest slot count, as log2, that holds `rows` keys within the load
 // factor, or kMaxBits + 1 when none does.
 uint32_t bits_for(uint64_t rows) {
@@ -122,11 +112,22 @@ uint32_t bits_for(uint64_t rows) {
   return bits;
 }
 
+void set_bits(HashIndex* index, uint32_t bits) {
+  index->bits = bits;
+  index->home_shift = 32 - bits;
+  index->slot_mask = (static_cast<size_t>(1) << bits) - 1;
+}
+
+inline size_t slot_bytes(uint32_t bits) {
+  return (static_cast<size_t>(1) << bits) * sizeof(Slot);
+}
+
 Slot* allocate_slots(uint32_t bits) {
   if (bits > kMaxBits) return nullptr;
   const uint64_t count = static_cast<uint64_t>(1) << bits;
   if (count > SIZE_MAX / sizeof(Slot)) return nullptr;
-  return static_cast<Slot*>(calloc(static_cast<size_t>(count), sizeof(Slot)));
+  return static_cast<Slot*>(
+      region_allocate_zeroed(static_cast<size_t>(count) * sizeof(Slot)));
 }
 
 // Whether the packed row holds the key of `row`. The stored text has no zero
@@ -163,25 +164,24 @@ size_t free_slot(const Slot* slots, const HashIndex* index, uint32_t fingerprint
   return at;
 }
 
-// Follows the probe sequence of `hash` to the key of `row` or to an empty slot.
 inline Probe probe_for(const HashIndex* index, const uint8_t* row, uint64_t hash) {
-  const uint32_t fingerprint = fingerprint_of(hash);
-  const size_t mask = mask_of(index);
-  const Slot* slots = index->slots;
+  return probe_with(index, hash, [index, row](const uint8_t* packed) {
+    return key_matches(index, row, packed);
+  });
+}
+
+// Whether fast_key.h takes the key of `index` (its columns sorted and set).
+bool takes_fast_key(const HashIndex* index) {
   const Table* table = index->table;
-  for (size_t at = home_of(index, fingerprint);; at = (at + 1) & mask) {
-    const Slot slot = slots[at];
-    if (slot.ref == 0) return Probe{hash, static_cast<uint32_t>(at), kNoRef};
-    if (slot.fingerprint == fingerprint) {
-      const uint8_t* packed = row_at(table, slot.ref);
-      // A hit goes on to read the whole row; its next line is fetched while
-      // the key is compared.
-      prefetch(packed + 64);
-      if (key_matches(index, row, packed)) {
-        return Probe{hash, static_cast<uint32_t>(at), slot.ref};
-      }
-    }
+  if (!table->narrow || table->text_count > kMaxFastTexts ||
+      index->key_count > static_cast<int32_t>(kMaxFastKeys)) {
+    return false;
   }
+  for (int32_t k = 0; k < index->key_count; ++k) {
+    const Column& column = index->keys[k];
+    if (column.kind != DBF_KIND_TEXT || column.chunks == 0) return false;
+  }
+  return true;
 }
 
 bool reserve_probes(Table* table, uint32_t count) {
@@ -211,7 +211,7 @@ HashIndex* index_create(Table* table, const int32_t* keys) {
   if (!index) return nullptr;
   index->table = table;
   index->keys = static_cast<Column*>(calloc(static_cast<size_t>(count), sizeof(Column)));
-  index->bits = bits_for(table->row_count);
+  set_bits(index, bits_for(table->row_count));
   index->slots = allocate_slots(index->bits);
   // An integer is one word, a text at most size / 8 whole words and the one
   // holding its terminator.
@@ -243,6 +243,18 @@ HashIndex* index_create(Table* table, const int32_t* keys) {
     }
   }
   index->key_count = count;
+  index->chunked = takes_fast_key(index);
+  if (index->chunked) {
+    for (int32_t k = 0; k < count; ++k) {
+      const Column& column = index->keys[k];
+      index->fast_keys[k] = FastColumn{column.offset, column.chunks, column.rank};
+    }
+    const CommonKeys common;
+    index->common_key = table->common && count == static_cast<int32_t>(common.count());
+    for (int32_t k = 0; index->common_key && k < count; ++k) {
+      index->common_key = index->fast_keys[k].offset == common.offset(k);
+    }
+  }
   // The C calls keep one probe per index of the table while they work.
   uint32_t indexes = 1;
   for (const HashIndex* other = table->indexes; other; other = other->next) ++indexes;
@@ -274,23 +286,33 @@ void index_drop(HashIndex* index) {
 
 void index_free(HashIndex* index) {
   free(index->keys);
-  free(index->slots);
+  region_free(index->slots, index->slots ? slot_bytes(index->bits) : 0);
   free(index->miss.words);
   free(index);
 }
 
 uint64_t index_hash(const HashIndex* index, const uint8_t* row) {
+  if (index->chunked) {
+    FastKey key;
+    return fast_prepare(keys_of(index), row, &key);
+  }
   HashSink sink = {kSeed};
   key_words_of(index, row, sink);
   return finish_hash(sink.h);
 }
 
 Probe index_find(const HashIndex* index, const uint8_t* row) {
+  if (index->chunked) {
+    FastKey key;
+    fast_prepare(keys_of(index), row, &key);
+    return probe_fast(index, keys_of(index), key);
+  }
   return probe_for(index, row, index_hash(index, row));
 }
 
 uint32_t index_select(HashIndex* index, const uint8_t* row) {
   Miss& miss = index->miss;
+  if (index->chunked) return index_select_chunked(index, keys_of(index), row);
   RecordingSink sink = {kSeed, miss.words, 0};
   key_words_of(index, row, sink);
   const Probe probe = probe_for(index, row, finish_hash(sink.h));
@@ -308,6 +330,9 @@ uint32_t index_select(HashIndex* index, const uint8_t* row) {
 bool index_missed(const HashIndex* index, const uint8_t* row, uint64_t stamp) {
   const Miss& miss = index->miss;
   if (!miss.held || miss.stamp != stamp) return false;
+  if (index->chunked) {
+    return fast_same_key(keys_of(index), miss.key, row);
+  }
   MatchingSink sink = {miss.words, miss.word_count, 0};
   return key_words_of(index, row, sink) && sink.at == sink.count;
 }
@@ -323,11 +348,11 @@ bool index_reserve(HashIndex* index, uint64_t rows, Probe* probe) {
   Slot* old = index->slots;
   const size_t old_count = static_cast<size_t>(1) << index->bits;
   index->slots = slots;
-  index->bits = bits;
+  set_bits(index, bits);
   for (size_t i = 0; i < old_count; ++i) {
     if (old[i].ref != 0) slots[free_slot(slots, index, old[i].fingerprint)] = old[i];
   }
-  free(old);
+  region_free(old, old_count * sizeof(Slot));
   probe->slot =
       static_cast<uint32_t>(free_slot(slots, index, fingerprint_of(probe->hash)));
   return true;

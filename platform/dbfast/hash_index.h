@@ -3,7 +3,7 @@
 // Flat open addressing with linear probing over 2^bits slots of 8 bytes:
 //   fingerprint  the top 32 bits of the key's 64-bit hash
 //   ref          the row's reference (its arena place, see table.h); 0 marks
-//                an empty slot, so a freshly calloc'd slot array is empty and
+//                an empty slot, so a fresh zero-filled slot array is empty and
 //                clearing is one memset. A hit reads the slot and then the
 //                row, nothing in between.
 // A key's home slot is the top `bits` bits of its fingerprint. Growth can
@@ -18,11 +18,13 @@
 // backward shift (no tombstones, so probe lengths never degrade) and places
 // the new one.
 //
-// The hash takes the key columns in position order, an integer as one word
-// and a text as 8-byte words up to its terminator: whole words while no
-// terminator is in sight, then one last word holding the rest of the text
-// with every byte from the terminator on cleared (zero when the text ends on
-// a word boundary). Each word is folded in by h = (h ^ word) * K, h ^= h >> 32,
+// A chunked index (fast_key.h: text key columns of whole 16-byte chunks)
+// hashes, compares and remembers its key in chunks instead; what follows
+// holds for the others. The hash takes the key columns in position order,
+// an integer as one word and a text as 8-byte words up to its terminator:
+// whole words while no terminator is in sight, then one last word holding
+// the rest of the text with every byte from the terminator on cleared
+// (zero when the text ends on a word boundary). Each word is folded in by h = (h ^ word) * K, h ^= h >> 32,
 // and the result gets a final avalanche. A text holds no zero byte, so in a
 // given column the words of two texts are the same sequence only when the
 // texts are the same: a collision needs the mixing itself to collide. Finding
@@ -51,6 +53,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "bytes.h"
+#include "fast_key.h"
 #include "table.h"
 
 namespace dbfast {
@@ -73,9 +77,12 @@ struct Miss {
   uint64_t stamp;  // the table's stamp when it was taken
   Probe probe;
   // The key's words as the hash read them; room for the most the key
-  // columns can give.
+  // columns can give. Used only by an index that is not chunked.
   uint64_t* words;
   uint32_t word_count;
+  // The key as the select prepared it, in a chunked index. Every select
+  // prepares its key here.
+  FastKey key;
 };
 
 // A successful select, which the update right after it may pair with.
@@ -90,13 +97,84 @@ struct HashIndex {
   HashIndex* next;  // in the table's list of indexes
   Column* keys;     // the key columns, in list order
   int32_t key_count;
+  // Whether the key is one that fast_key.h takes, and its columns for it;
+  // whether it is the name and variant of a table of kCommonShape.
+  bool chunked;
+  bool common_key;
+  FastColumn fast_keys[kMaxFastKeys];
 
   Slot* slots;
   uint32_t bits;  // log2 of the slot count
+  // Derived from bits: a fingerprint's home is fingerprint >> home_shift;
+  // the slot after `at` is (at + 1) & slot_mask.
+  uint32_t home_shift;
+  size_t slot_mask;
 
   Miss miss;
   Selected selected;
 };
+
+inline uint32_t fingerprint_of(uint64_t hash) {
+  return static_cast<uint32_t>(hash >> 32);
+}
+
+inline size_t home_of(const HashIndex* index, uint32_t fingerprint) {
+  return fingerprint >> index->home_shift;
+}
+
+inline size_t mask_of(const HashIndex* index) {
+  return index->slot_mask;
+}
+
+// Follows the probe sequence of `hash` to the row that `matches` (a packed
+// row) or to an empty slot.
+template <class Matches>
+inline Probe probe_with(const HashIndex* index, uint64_t hash, const Matches& matches) {
+  const uint32_t fingerprint = fingerprint_of(hash);
+  const size_t mask = mask_of(index);
+  const Slot* slots = index->slots;
+  const Table* table = index->table;
+  for (size_t at = home_of(index, fingerprint);; at = (at + 1) & mask) {
+    const Slot slot = slots[at];
+    if (slot.ref == 0) return Probe{hash, static_cast<uint32_t>(at), kNoRef};
+    if (slot.fingerprint == fingerprint) {
+      const uint8_t* packed = row_at(table, slot.ref);
+      // A hit goes on to read the whole row; its next line is fetched while
+      // the key is compared.
+      prefetch(packed + 64);
+      if (matches(packed)) return Probe{hash, static_cast<uint32_t>(at), slot.ref};
+    }
+  }
+}
+
+inline IndexKeys keys_of(const HashIndex* index) {
+  return IndexKeys{index->fast_keys, static_cast<uint32_t>(index->key_count)};
+}
+
+// Follows the probe sequence of a key prepared in a chunked index.
+template <class Keys>
+inline Probe probe_fast(const HashIndex* index, const Keys& keys, const FastKey& key) {
+  const uint32_t texts_offset = index->table->texts_offset;
+  return probe_with(index, key.hash, [&keys, &key, texts_offset](const uint8_t* packed) {
+    return fast_matches(keys, key, texts_offset, packed);
+  });
+}
+
+// index_select of a chunked index, inline: over its own columns, or over
+// CommonKeys when it is the index that common_key says.
+template <class Keys>
+inline uint32_t index_select_chunked(HashIndex* index, const Keys& keys,
+                                     const uint8_t* row) {
+  Miss& miss = index->miss;
+  fast_prepare(keys, row, &miss.key);
+  const Probe probe = probe_fast(index, keys, miss.key);
+  miss.held = probe.ref == kNoRef;
+  if (miss.held) {
+    miss.stamp = index->table->stamp;
+    miss.probe = probe;
+  }
+  return probe.ref;
+}
 
 // Creates an index over `table` holding every stored row, and links it into
 // the table's list. Null for a bad key list, a duplicate key among the rows,
@@ -128,6 +206,11 @@ bool index_missed(const HashIndex* index, const uint8_t* row, uint64_t stamp);
 // the new array where the key goes. False when memory runs out or the slot
 // array cannot grow further; the index and the probe are then unchanged.
 bool index_reserve(HashIndex* index, uint64_t rows, Probe* probe);
+
+// Whether `rows` keys fit within the load factor without growing.
+inline bool index_has_room(const HashIndex* index, uint64_t rows) {
+  return rows * 2 <= (static_cast<uint64_t>(1) << index->bits);
+}
 
 // Adds the row at `ref` in the empty slot that `probe` ended at. Nothing may
 // have been placed or removed since the probe.

@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include "bytes.h"
+#include "chunked_rows.h"
+#include "region.h"
 
 namespace dbfast {
 namespace {
@@ -33,6 +35,14 @@ void store_length(uint8_t* p, uint32_t n, uint32_t width) {
 // a store through a byte pointer may alias anything, and would make the
 // compiler reload the table after every store.
 
+// Whether two column lists are the same.
+bool same_list(const int32_t* a, const int32_t* b) {
+  for (;; a += 2, b += 2) {
+    if (a[0] != b[0] || a[1] != b[1]) return false;
+    if (a[0] == DBF_KIND_END) return true;
+  }
+}
+
 inline size_t round_up(size_t n) {
   return (n + 7) & ~static_cast<size_t>(7);
 }
@@ -40,6 +50,8 @@ inline size_t round_up(size_t n) {
 // Packs `row` as row `number` at `out`, which has kSlack bytes to spare past
 // packed_max: texts move in whole chunks that may overrun their length.
 size_t pack_row(const Table* table, uint32_t number, const uint8_t* row, uint8_t* out) {
+  if (table->common) return pack_chunked<true>(table->chunked_layout, number, row, out);
+  if (table->chunked) return pack_chunked<false>(table->chunked_layout, number, row, out);
   const IntRun* runs = table->int_runs;
   const uint32_t run_count = table->int_run_count;
   const Column* texts = table->texts;
@@ -96,7 +108,7 @@ bool arena_reserve(Table* table, size_t extra) {
   const size_t need = table->arena_used + extra + kSlack;
   size_t capacity = table->arena_capacity ? table->arena_capacity : kMinArena;
   while (capacity < need) capacity = capacity > SIZE_MAX / 2 ? need : capacity * 2;
-  void* arena = realloc(table->arena, capacity);
+  void* arena = region_resize(table->arena, table->arena_capacity, capacity);
   if (!arena) return false;
   table->arena = static_cast<uint8_t*>(arena);
   table->arena_capacity = capacity;
@@ -110,7 +122,7 @@ bool table_wants_compaction(const Table* table) {
 }
 
 uint8_t* table_compact(Table* table) {
-  uint8_t* fresh = static_cast<uint8_t*>(malloc(table->arena_capacity));
+  uint8_t* fresh = static_cast<uint8_t*>(region_allocate(table->arena_capacity));
   if (!fresh) return nullptr;
   size_t used = 8;  // unit 0 is no row
   for (uint32_t row = 0; row < table->row_count; ++row) {
@@ -199,6 +211,14 @@ Table* table_create(const int32_t* columns) {
   }
   table->texts_offset = at;
   table->narrow = header - kRowNumberBytes == table->text_count;
+  table->chunked = table->narrow && table->text_count <= kMaxChunkedTexts;
+  for (uint32_t i = 0; i < table->text_count; ++i) {
+    table->chunked = table->chunked && table->texts[i].chunks != 0;
+  }
+  if (table->chunked) {
+    table->chunked_layout = chunked_layout_of(columns);
+    table->common = same_list(columns, kCommonShape);
+  }
   table->arena_used = 8;
   table->column_count = count;
   table->row_size = static_cast<int32_t>(row_size);
@@ -212,8 +232,9 @@ void table_destroy(Table* table) {
   free(table->int_runs);
   free(table->scratch);
   free(table->packing);
-  free(table->arena);
-  free(table->directory);
+  region_free(table->arena, table->arena_capacity);
+  region_free(table->directory,
+              static_cast<size_t>(table->directory_capacity) * sizeof(uint32_t));
   free(table->probes);
   free(table);
 }
@@ -227,7 +248,8 @@ bool table_reserve_row(Table* table) {
                                                             : old_capacity * 2;
     const size_t bytes = static_cast<size_t>(capacity) * sizeof(uint32_t);
     if (bytes / sizeof(uint32_t) != capacity) return false;
-    void* directory = realloc(table->directory, bytes);
+    void* directory = region_resize(
+        table->directory, static_cast<size_t>(old_capacity) * sizeof(uint32_t), bytes);
     if (!directory) return false;
     table->directory = static_cast<uint32_t*>(directory);
     table->directory_capacity = capacity;
@@ -277,6 +299,8 @@ bool table_replace(Table* table, uint32_t number, const uint8_t* row, uint32_t* 
 }
 
 void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row) {
+  if (table->common) return unpack_chunked<true>(table->chunked_layout, packed, row);
+  if (table->chunked) return unpack_chunked<false>(table->chunked_layout, packed, row);
   const IntRun* runs = table->int_runs;
   const uint32_t run_count = table->int_run_count;
   const Column* texts = table->texts;

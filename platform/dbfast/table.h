@@ -33,7 +33,8 @@
 // and unpacking may move whole 16-byte chunks past a text's end.
 //
 // Every buffer grows by doubling, with overflow checked; a failed allocation
-// leaves the table as it was.
+// leaves the table as it was. The arena and the directory come from
+// region.h, which backs large ones with huge pages.
 
 #ifndef DBFAST_TABLE_H_
 #define DBFAST_TABLE_H_
@@ -74,6 +75,21 @@ struct IntRun {
   uint32_t size;
 };
 
+// The most texts a chunked table has (see chunked_rows.h).
+constexpr uint32_t kMaxChunkedTexts = 16;
+
+// The layout of a chunked table, as chunked_rows.h moves its rows: every
+// text column a whole number of 16-byte chunks, at most 64 bytes, and at
+// most kMaxChunkedTexts of them.
+struct ChunkedLayout {
+  uint32_t text_count;
+  uint32_t text_offset[kMaxChunkedTexts];  // in the caller's row
+  uint32_t text_chunks[kMaxChunkedTexts];
+  uint32_t run_count;
+  IntRun runs[kMaxChunkedTexts + 1];
+  uint32_t texts_offset;  // where the texts begin in a packed row
+};
+
 struct HashIndex;
 struct Probe;
 
@@ -88,6 +104,9 @@ struct Table {
   int32_t packed_max;
   uint32_t texts_offset;  // where the texts begin in a packed row
   bool narrow;            // every length is 1 byte: header byte i is text i's
+  bool chunked;           // the layout is a ChunkedLayout
+  bool common;            // and the one of kCommonShape (chunked_rows.h)
+  ChunkedLayout chunked_layout;
 
   uint8_t* arena;
   size_t arena_used;      // bytes in use, garbage included
@@ -149,6 +168,25 @@ void table_destroy(Table* table);
 bool table_reserve_row(Table* table);
 uint32_t table_append(Table* table, const uint8_t* row);
 
+// Whether table_reserve_row would find room without growing anything.
+inline bool table_has_room(const Table* table) {
+  return table->row_count < table->directory_capacity &&
+         table->arena_capacity >=
+             table->arena_used + static_cast<size_t>(table->packed_max) + 8 + kSlack;
+}
+
+// The reference table_append gives the next row, and the space it takes,
+// for callers that pack it themselves (chunked_rows.h): the row is packed
+// at row_at(table, ref), and table_appended(table, bytes) records it.
+inline uint32_t table_next_ref(const Table* table) {
+  return static_cast<uint32_t>(table->arena_used / 8);
+}
+
+inline void table_appended(Table* table, uint32_t ref, size_t bytes) {
+  table->directory[table->row_count++] = ref;
+  table->arena_used += (bytes + 7) & ~static_cast<size_t>(7);
+}
+
 // Replaces the contents of row `number`, keeping its number; `*ref` is its
 // reference before and after (a row that grows may move). False when memory
 // runs out; the row is then unchanged.
@@ -159,7 +197,8 @@ bool table_wants_compaction(const Table* table);
 
 // Copies the live rows, in row order, into a fresh arena, and returns the old
 // one, for the indexes to translate their references with (row_at on the old
-// arena still works on it) before the caller frees it. Null when no fresh
+// arena still works on it) before the caller frees it (region_free, with
+// the arena's capacity, which compaction keeps). Null when no fresh
 // arena could be had; compaction only reclaims space, so the table then
 // simply keeps its garbage.
 uint8_t* table_compact(Table* table);

@@ -3,10 +3,54 @@
 #include <string.h>
 
 #include "dbfast.h"
+#include "lookup/key_scan.h"
 
 namespace fyl {
 
 DefinitionRow sharedQueryRow;
+
+namespace {
+
+#if FYL_KEY_SCAN_SSE2
+// 64 bytes of 0xFF and then 64 zero bytes: the 16 bytes at 64 - n + 16 * c
+// keep what chunk c of a text of n bytes holds of it.
+alignas(16) const uint8_t kKeep[128] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
+
+// Writes the `n` bytes at `from` (n < kNameSize; kNameSize may be read) into
+// the key column `to` as a text, zero bytes after it: four 16-byte moves.
+inline void PutKeyText(char* to, const uint8_t* from, uint32_t n) {
+#if FYL_KEY_SCAN_SSE2
+  const uint8_t* keep = kKeep + 64 - n;
+#if defined(__GNUC__) || defined(__clang__)
+  // One address for the four masks, not one rebuilt for each.
+  __asm__("" : "+r"(keep));
+#endif
+  for (uint32_t c = 0; c < kNameSize; c += 16) {
+    const __m128i v = _mm_loadu_si128((const __m128i*)(from + c));
+    const __m128i m = _mm_loadu_si128((const __m128i*)(keep + c));
+    _mm_storeu_si128((__m128i*)(to + c), _mm_and_si128(v, m));
+  }
+#else
+  memcpy(to, from, n);
+  memset(to + n, 0, kNameSize - n);
+#endif
+}
+
+inline void PutEmptyText(char* to) {
+#if FYL_KEY_SCAN_SSE2
+  _mm_storeu_si128((__m128i*)to, _mm_setzero_si128());
+#else
+  to[0] = '\0';
+#endif
+}
+
+}  // namespace
 
 int FindDefinition(void* index, const char* key, const char** valueType,
                    const char** text1, const char** text2, const char** text3,
@@ -14,33 +58,36 @@ int FindDefinition(void* index, const char* key, const char** valueType,
   if (key == nullptr) return 0;
   DefinitionRow* row = &sharedQueryRow;
 
-  // The key, cut after 63 characters, split once at its last "#", copied
-  // once: the key may point into the row that the tries overwrite.
-  char name[kNameSize];
-  const char* nul = (const char*)memchr(key, '\0', kNameSize - 1);
-  size_t length = nul != nullptr ? (size_t)(nul - key) : kNameSize - 1;
-  memcpy(name, key, length);
-  size_t variantLength = 0;
-  const char* hash = FindVariantSuffix(name, length);
-  if (hash != nullptr) {
-    variantLength = (size_t)(name + length - hash);
-    length = (size_t)(hash - name);
+  // The key, cut after 63 characters and split once at its last "#", is
+  // copied out once: it may point into the row that the tries overwrite.
+  KeyScan scan;
+  ScanKey(key, &scan);
+  const uint8_t* text = scan.text + scan.start;
+  const uint32_t nameLength = scan.nameLength;
+  if (nameLength < scan.length) {
+    PutKeyText(row->variant, text + nameLength, scan.length - nameLength);
+  } else {
+    // Bytes after a key text's terminator do not count for the store; the
+    // whole first chunk is written so that the store's read of it comes
+    // straight from this write.
+    PutEmptyText(row->variant);
   }
-  // Key texts end at their terminator for the store; what follows it in the
-  // column does not count, so neither column is cleared.
-  memcpy(row->variant, name + length, variantLength);
-  row->variant[variantLength] = '\0';
 
-  // Each try drops the leading component of the name still to be tried. A
-  // select that finds nothing leaves the row as it was; one that finds a row
-  // writes every column, the key columns with the key they already hold.
-  const char* tail = name;
+  // Each try drops the leading component of the name still to be tried:
+  // the text after its first ".". A select that finds nothing leaves the
+  // row as it was; one that finds a row writes every column, the key
+  // columns with the key they already hold.
+  uint64_t dots = 0;
+  bool dotsFound = false;
+  uint32_t from = 0;
   for (;;) {
-    memcpy(row->name, tail, length);
-    row->name[length] = '\0';
+    PutKeyText(row->name, text + from, nameLength - from);
     if (dbf_select(index, row) == 0 && row->valueType[0] != '\0') break;
-    const char* dot = (const char*)memchr(tail, '.', length);
-    if (dot == nullptr) {
+    if (!dotsFound) {
+      dots = DotsOf(scan);
+      dotsFound = true;
+    }
+    if (dots == 0) {
       // A miss leaves no earlier answer behind in the shared row.
       row->valueType[0] = '\0';
       row->text1[0] = '\0';
@@ -48,8 +95,8 @@ int FindDefinition(void* index, const char* key, const char** valueType,
       row->text3[0] = '\0';
       return 0;
     }
-    length -= (size_t)(dot + 1 - tail);
-    tail = dot + 1;
+    from = LowestBit(dots) + 1;
+    dots &= dots - 1;
   }
   *valueType = row->valueType;
   *text1 = row->text1;

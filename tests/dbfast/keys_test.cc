@@ -71,10 +71,10 @@ TEST_F(ClientTable, KeyTextsCompareByteForByteUpToTheirTerminator) {
 // or last 8 bytes only. (Under another hash they are merely more keys.)
 TEST_F(ClientTable, KeysThatShareTheirHashStillDiffer) {
   const std::pair<std::string, std::string> pairs[] = {
-      {"p.01c24b24a6", "p.01c24b24a6x"},
-      {"00070611.key.beg", "00269134.key.beg"},
-      {"key.mid.00072058.tail.08", "key.mid.00101181.tail.08"},
-      {"key.end.00051603", "key.end.00080914"},
+      {"p.002f3e6638", "p.002f3e6638x"},
+      {"00076159.key.beg", "50122022.key.beg"},
+      {"key.mid.00016775.tail.08", "key.mid.50064527.tail.08"},
+      {"key.end.00028530", "key.end.50046634"},
   };
   int32_t line = 0;
   for (const auto& pair : pairs) {

@@ -39,6 +39,8 @@ TEST_F(ClientTable, ClearEmptiesTheTableAndKeepsItsIndexesWorking) {
   EXPECT_EQ(text_of(rows[1].name), "fresh");
 }
 
+// Large enough that the slot array and the arena pass the size from which
+// they are mapped on their own (region.h), and then move as they grow.
 TEST_F(ClientTable, GrowsPastManyDoublingsFindingEveryRow) {
   const int kRows = 200000;
   for (int i = 0; i < kRows; ++i) {
@@ -59,6 +61,27 @@ TEST_F(ClientTable, GrowsPastManyDoublingsFindingEveryRow) {
     ASSERT_EQ(dbf_rowat(table_, i, &row), 0);
     ASSERT_EQ(row.line, i);
   }
+  // Rows that grow move to the arena's end, which compacts it when the
+  // garbage they leave outweighs them: a large arena is copied afresh.
+  for (int i = 0; i < kRows; ++i) {
+    ASSERT_TRUE(find("some.package.name.Item" + std::to_string(i), "", &row)) << i;
+    put(row.text2, "a text that makes the row longer " + std::to_string(i));
+    ASSERT_EQ(dbf_update(index_, &row), 0) << i;
+  }
+  for (int i = 0; i < kRows; i += 7) {
+    ASSERT_EQ(dbf_rowat(table_, i, &row), 0);
+    ASSERT_EQ(row.line, i);
+    ASSERT_EQ(text_of(row.text2),
+              "a text that makes the row longer " + std::to_string(i));
+    ASSERT_TRUE(find("some.package.name.Item" + std::to_string(i), "", &row)) << i;
+  }
+  // A clear keeps the large buffers, and the table fills again.
+  ASSERT_EQ(dbf_cleartable(table_), 0);
+  for (int i = 0; i < kRows; i += 3) {
+    ASSERT_TRUE(insert(client_row("again.Item" + std::to_string(i), "", i)));
+  }
+  ASSERT_TRUE(find("again.Item300", "", &row));
+  EXPECT_FALSE(find("some.package.name.Item300", "", &row));
 }
 
 TEST_F(ClientTable, EveryIndexGuardsItsKeyAndSeesEveryRow) {

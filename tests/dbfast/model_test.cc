@@ -16,10 +16,15 @@
 namespace dbfast_test {
 namespace {
 
-// Mixed inserts, selects through two indexes, key-changing and row-resizing
-// updates, clears and injected faults, each checked against a plain model of
-// the table; the whole table is compared now and then.
-TEST(DbfastModel, MixedOperationsMatchAModel) {
+// Mixed inserts (half of them right after a select of their key, as the
+// library inserts), selects through the indexes, key-changing and
+// row-resizing updates, clears and injected faults, each checked against a
+// plain model of the table; the whole table is compared now and then. Once
+// with a second index over an integer column, once with the key index alone.
+class DbfastModel : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DbfastModel, MixedOperationsMatchAModel) {
+  const bool second_index = GetParam();
   std::mt19937_64 random(20240611);
   auto below = [&random](uint64_t n) { return static_cast<int>(random() % n); };
   auto text = [&](size_t max) {
@@ -50,8 +55,9 @@ TEST(DbfastModel, MixedOperationsMatchAModel) {
 
   void* table = dbf_createtable(kTableOptions, kClientColumns);
   void* by_name = dbf_createindex(table, kIndexOptions, kClientKey);
-  void* by_line = dbf_createindex(table, kIndexOptions, kLineKey);
-  ASSERT_NE(by_line, nullptr);
+  void* by_line =
+      second_index ? dbf_createindex(table, kIndexOptions, kLineKey) : nullptr;
+  ASSERT_EQ(by_line != nullptr, second_index);
   std::vector<ClientRow> rows;  // stored form, insertion order
   std::map<std::string, size_t> model_a;
   std::unordered_map<int32_t, size_t> model_b;
@@ -68,7 +74,8 @@ TEST(DbfastModel, MixedOperationsMatchAModel) {
     const std::string key = key_a(q);
     size_t expected = SIZE_MAX;
     if (through_name && model_a.count(key)) expected = model_a[key];
-    if (!through_name && model_b.count(q.line)) expected = model_b[q.line];
+    if (!through_name && second_index && model_b.count(q.line))
+      expected = model_b[q.line];
     return std::make_pair(q, expected);
   };
 
@@ -77,10 +84,16 @@ TEST(DbfastModel, MixedOperationsMatchAModel) {
     const int dice = below(1000);
     if (dice < 350) {  // insert, sometimes faulted
       const ClientRow row = random_row();
+      const bool held =
+          model_a.count(key_a(row)) || (second_index && model_b.count(row.line));
+      if (below(2) == 0) {  // the select that finds nothing first, as a client would
+        ClientRow probe = row;
+        ASSERT_EQ(dbf_select(by_name, &probe) == 0, model_a.count(key_a(row)) != 0)
+            << "op " << op;
+      }
       const bool faulted = below(100) == 0;
       if (faulted) dbf_setfault(DBF_OP_INSERT, 1);
-      const bool expect =
-          !faulted && !model_a.count(key_a(row)) && !model_b.count(row.line);
+      const bool expect = !faulted && !held;
       ASSERT_EQ(dbf_insert(table, &row) == 0, expect) << "op " << op;
       if (expect) {
         model_a[key_a(row)] = rows.size();
@@ -88,7 +101,7 @@ TEST(DbfastModel, MixedOperationsMatchAModel) {
         rows.push_back(stored_form(row));
       }
     } else if (dice < 750) {  // select through either index
-      const bool through_name = dice < 650;
+      const bool through_name = dice < 650 || !second_index;
       auto query = query_for(through_name);
       ClientRow q = query.first;
       const ClientRow before = q;
@@ -97,7 +110,7 @@ TEST(DbfastModel, MixedOperationsMatchAModel) {
       ASSERT_TRUE(same_row(q, hit ? rows[query.second] : before)) << "op " << op;
     } else if (dice < 999) {  // select a stored row, change it, update
       if (rows.empty()) continue;
-      const bool through_name = below(2) == 0;
+      const bool through_name = below(2) == 0 || !second_index;
       void* index = through_name ? by_name : by_line;
       const size_t at = static_cast<size_t>(below(rows.size()));
       ClientRow row = random_row();
@@ -114,8 +127,9 @@ TEST(DbfastModel, MixedOperationsMatchAModel) {
       if (change == 7) row = random_row();
       row.count = op;
       const std::string new_a = key_a(row);
-      const bool clash = (model_a.count(new_a) && model_a[new_a] != at) ||
-                         (model_b.count(row.line) && model_b[row.line] != at);
+      const bool clash =
+          (model_a.count(new_a) && model_a[new_a] != at) ||
+          (second_index && model_b.count(row.line) && model_b[row.line] != at);
       const bool faulted = below(100) == 0;
       if (faulted) dbf_setfault(DBF_OP_UPDATE, 1);
       const bool expect = !clash && !faulted;
@@ -145,6 +159,11 @@ TEST(DbfastModel, MixedOperationsMatchAModel) {
   dbf_clearfaults();
   dbf_droptable(table);
 }
+
+INSTANTIATE_TEST_SUITE_P(Indexes, DbfastModel, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "KeyAndLine" : "KeyAlone";
+                         });
 
 }  // namespace
 }  // namespace dbfast_test
