@@ -80,16 +80,15 @@ namespace {
 // "%d" at `p`, whitespace already skipped: the end of the number, or null
 // where no number stands.
 inline const char* NumberEnd(const char* p, const char* end, int32_t* out) {
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-  if (p >= end || *p < '0' || *p > '9') return nullptr;
+  if (p >= end) return nullptr;
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
+  unsigned digit;
+  if (p >= end || (digit = (unsigned)(unsigned char)*p - '0') > 9) return nullptr;
   // Accumulate the magnitude with headroom above INT32_MAX + 1, then clamp.
-  int64_t magnitude = 0;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    if (magnitude <= (int64_t)INT32_MAX + 1) magnitude = magnitude * 10 + (*p - '0');
+  int64_t magnitude = digit;
+  while (++p < end && (digit = (unsigned)(unsigned char)*p - '0') <= 9) {
+    if (magnitude <= (int64_t)INT32_MAX + 1) magnitude = magnitude * 10 + digit;
   }
   if (negative) {
     *out = magnitude > (int64_t)INT32_MAX + 1 ? INT32_MIN : (int32_t)(-magnitude);
