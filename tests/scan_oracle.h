@@ -14,7 +14,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "reader/line_reader.h"
+#include "reader/scan_paths.h"
 #include "reader/token_scanner.h"
 
 namespace fyl_test {
@@ -39,26 +42,34 @@ inline ScannedFields ScanWithSscanf(const std::string& line) {
 namespace scan_oracle_detail {
 
 // One way of the library's scan into buffers of exactly their sizes, so that
-// an overrun of them is a sanitizer report.
-enum Way { kPlain, kReported, kByPath };
+// an overrun of them is a sanitizer report: with a report; plain, with the
+// line alone in memory; plain, in place, with bytes that are no whitespace
+// behind the line, as many as the line reader's buffers have.
+enum Way { kReported, kPlain, kInPlace };
 
-inline std::string Check(const std::string& line, const ScannedFields& want, Way way,
-                         fyl::ScanPath path) {
+inline std::string Check(const std::string& line, const ScannedFields& want, Way way) {
   std::unique_ptr<char[]> name(new char[fyl::kNameSize]());
   std::unique_ptr<char[]> flagToken(new char[fyl::kWordSize]());
   std::unique_ptr<fyl::DefinitionRow> row(new fyl::DefinitionRow());
   int got;
-  if (way == kPlain) {
-    got = fyl::ScanDefinitionLine(line.data(), line.size(), name.get(), row.get(),
-                                  flagToken.get());
-  } else if (way == kReported) {
+  if (way == kReported) {
     fyl::DefinitionScan report;
     got = fyl::ScanDefinitionLine(line.data(), line.size(), name.get(), row.get(),
                                   flagToken.get(), &report);
     if (report.count != got) return "the report counts another number of tokens";
+  } else if (way == kPlain) {
+    std::unique_ptr<char[]> alone(new char[line.size() + 1]);
+    memcpy(alone.get(), line.data(), line.size());
+    got = fyl::ScanDefinitionLine(alone.get(), line.size(), name.get(), row.get(),
+                                  flagToken.get(), nullptr, alone.get() + line.size());
   } else {
-    got = fyl::ScanDefinitionLineBy(path, line.data(), line.size(), name.get(), row.get(),
-                                    flagToken.get());
+    const size_t slack = fyl::kReadSlack;
+    std::unique_ptr<char[]> padded(new char[line.size() + slack]);
+    memcpy(padded.get(), line.data(), line.size());
+    memset(padded.get() + line.size(), 'x', slack);
+    got = fyl::ScanDefinitionLine(padded.get(), line.size(), name.get(), row.get(),
+                                  flagToken.get(), nullptr,
+                                  padded.get() + line.size() + slack);
   }
   if (got != want.count) {
     return "tokens read " + std::to_string(got) + ", not " + std::to_string(want.count);
@@ -106,27 +117,43 @@ inline std::string Check(const std::string& line, const ScannedFields& want, Way
 
 }  // namespace scan_oracle_detail
 
+// The scan paths this build has on this processor (scan_paths.h).
+inline std::vector<fyl::ScanPath> ScanPaths() {
+  std::vector<fyl::ScanPath> paths;
+  for (int p = 0; p < fyl::kScanPathCount; ++p) {
+    if (fyl::HasScanPath(static_cast<fyl::ScanPath>(p))) {
+      paths.push_back(static_cast<fyl::ScanPath>(p));
+    }
+  }
+  return paths;
+}
+
+inline const char* ScanPathName(fyl::ScanPath path) {
+  static const char* const kNames[fyl::kScanPathCount] = {"bytewise", "sse2", "avx2"};
+  return kNames[path];
+}
+
 // How the library's scans of `line` differ from sscanf's, the first
 // difference of each way that has one, or "" when all agree. The ways:
-// ScanDefinitionLine plain and with a report, and ScanDefinitionLineBy each
-// scan path this build has. `line` holds no zero byte, as no line of the
-// line reader does.
+// ScanDefinitionLine with a report, and plain, alone in memory and in place,
+// by each scan path this build has (forced with SetScanPathForTesting, then
+// left to the library's choice again). `line` holds no zero byte, as no line
+// of the line reader does.
 inline std::string DefinitionScanDisagreement(const std::string& line) {
   namespace d = scan_oracle_detail;
   const ScannedFields want = ScanWithSscanf(line);
   std::string out;
-  auto check = [&](const char* way, const std::string& difference) {
-    if (!difference.empty())
-      out += (out.empty() ? "" : "; ") + (way + (": " + difference));
+  auto check = [&](const std::string& way, const std::string& difference) {
+    if (!difference.empty()) out += (out.empty() ? "" : "; ") + way + ": " + difference;
   };
-  check("plain", d::Check(line, want, d::kPlain, fyl::kBytewiseScan));
-  check("reported", d::Check(line, want, d::kReported, fyl::kBytewiseScan));
-  static const char* const kPathNames[fyl::kScanPathCount] = {"bytewise", "sse2"};
-  for (int p = 0; p < fyl::kScanPathCount; ++p) {
-    const fyl::ScanPath path = static_cast<fyl::ScanPath>(p);
-    if (fyl::HasScanPath(path))
-      check(kPathNames[p], d::Check(line, want, d::kByPath, path));
+  check("reported", d::Check(line, want, d::kReported));
+  for (fyl::ScanPath path : ScanPaths()) {
+    fyl::SetScanPathForTesting(path);
+    check(std::string(ScanPathName(path)) + " plain", d::Check(line, want, d::kPlain));
+    check(std::string(ScanPathName(path)) + " in place",
+          d::Check(line, want, d::kInPlace));
   }
+  fyl::SetScanPathForTesting(fyl::kScanPathCount);
   return out;
 }
 

@@ -14,13 +14,13 @@ DefinitionTable::~DefinitionTable() {
 
 bool DefinitionTable::Load(const char* filter, const char* path) {
   NullListener nobody;
-  return ReadDefinitionFile(&table_, &index_, filter, path, &nobody);
+  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, path, &nobody);
 }
 
 bool DefinitionTable::Load(const char* filter, const char* path, ReadObserver* observer) {
   if (observer == nullptr) return Load(filter, path);
   ObserverListener listener(observer);
-  return ReadDefinitionFile(&table_, &index_, filter, path, &listener);
+  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, path, &listener);
 }
 
 bool DefinitionTable::Find(const char* key, const char** valueType, const char** text1,

@@ -6,12 +6,15 @@
 #ifndef FYL_BOUNDARY_DEFINITION_TABLE_H_
 #define FYL_BOUNDARY_DEFINITION_TABLE_H_
 
+#include "reader/file_read.h"
+
 namespace fyl {
 
 class ReadObserver;
 
 // Owns both handles from the load that creates them until destruction, which
-// releases the index and then the table. Never copied.
+// releases the index and then the table, and the buffers that its loads read
+// files into, kept from one load to the next. Never copied.
 class DefinitionTable {
  public:
   DefinitionTable() : table_(nullptr), index_(nullptr) {}
@@ -43,6 +46,7 @@ class DefinitionTable {
 
   void* table_;
   void* index_;
+  ReadBuffers buffers_;
 };
 
 }  // namespace fyl

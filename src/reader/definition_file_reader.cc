@@ -25,13 +25,40 @@ bool SetUpTable(void** table, void** index) {
   return true;
 }
 
+// Moves to the bindings header that the first read found and reads it; false
+// when the file has none, or when it is no longer there (the file changed
+// since), which fails the load.
+template <class Listener>
+bool ReadBindingsHeader(LoadContext<Listener>* context, InputFile* file) {
+  LineReader* lines = file->lines();
+  const FileSurvey& survey = file->survey();
+  if (!survey.hasBindingsHeader) {
+    context->listener->NoBindingsHeader(*lines);
+    return false;
+  }
+  lines->Seek(survey.bindingsHeaderOffset);
+  Line line;
+  if (!lines->Next(&line) || !IsBindingsHeader(line)) {
+    context->readFailed = true;
+    return false;
+  }
+  return true;
+}
+
 // Up to the bindings header; false when the file has none, or when the load
 // failed in a file that an include line read. Only lines that start with "["
-// do anything here (comment lines never do), so unless the listener hears
-// every line the pass goes from one such line to the next.
+// do anything here (comment lines never do), and of those only the include
+// lines of a top-level read: unless the listener hears every line, the pass
+// goes from one such line to the next, and from the last include line
+// straight to the bindings header.
 template <class Listener>
-bool HeaderPass(LoadContext<Listener>* context, LineReader* lines, bool nested) {
+bool HeaderPass(LoadContext<Listener>* context, InputFile* file, bool nested) {
   Listener* listener = context->listener;
+  LineReader* lines = file->lines();
+  long includesLeft = nested ? 0 : file->survey().includeLines;
+  if (!Listener::kHearsEveryLine && includesLeft == 0) {
+    return ReadBindingsHeader(context, file);
+  }
   Line line;
   for (;;) {
     if (!Listener::kHearsEveryLine) lines->SkipToLineStartingWith('[');
@@ -55,39 +82,55 @@ bool HeaderPass(LoadContext<Listener>* context, LineReader* lines, bool nested) 
     }
     HandleIncludeLine(context, line);
     if (LoadFailed(*context)) return false;
+    if (!Listener::kHearsEveryLine && --includesLeft == 0) {
+      return ReadBindingsHeader(context, file);
+    }
+  }
+  if (lines->Failed()) {
+    context->readFailed = true;
+    return false;
   }
   listener->NoBindingsHeader(*lines);
   return false;
 }
 
+// A pass that could not read the file again fails the load.
+template <class Listener>
+void CheckRead(LoadContext<Listener>* context, const LineReader& lines) {
+  if (lines.Failed()) context->readFailed = true;
+}
+
 // The passes over one file; true unless the file has no bindings header or
 // the load failed.
 template <class Listener>
-bool ReadPasses(LoadContext<Listener>* context, const FileText& file, bool nested) {
-  context->listener->FileStarts(file);
-  LineReader lines(file);
-  if (!HeaderPass(context, &lines, nested)) return false;
-  BindingsPass(context, &lines);
-  lines.Rewind();
-  DefinitionsPass(context, &lines);
+bool ReadPasses(LoadContext<Listener>* context, InputFile* file, bool nested) {
+  context->listener->FileStarts(file->Head());
+  LineReader* lines = file->lines();
+  if (!HeaderPass(context, file, nested)) return false;
+  BindingsPass(context, lines);
+  CheckRead(context, *lines);
+  if (LoadFailed(*context)) return false;
+  lines->Rewind();
+  DefinitionsPass(context, lines);
+  CheckRead(context, *lines);
   return !LoadFailed(*context);
 }
 
 template <class Listener>
-bool ReadTopLevel(void** table, void** index, const char* filter,
+bool ReadTopLevel(void** table, void** index, ReadBuffers* buffers, const char* filter,
                   const FilterList* filterCopy, const char* path, Listener* listener) {
-  FileText file;
-  if (ReadWholeFile(path, &file) != kFileRead) {
+  InputFile file;
+  if (file.Open(path, &buffers->host) != kFileRead) {
     listener->FileFailed(path, false);
     return false;
   }
   listener->FileOpened(path, false);
   bool read = false;
   if (SetUpTable(table, index)) {
-    LoadContext<Listener> context(*table, *index, filter, filterCopy, path, listener);
-    read = ReadPasses(&context, file, false);
+    LoadContext<Listener> context(*table, *index, filter, filterCopy, path,
+                                  &buffers->included, listener);
+    read = ReadPasses(&context, &file, false);
   }
-  FreeFileText(&file);
   listener->FileClosed(path, false, read);
   return read;
 }
@@ -95,32 +138,31 @@ bool ReadTopLevel(void** table, void** index, const char* filter,
 }  // namespace
 
 template <class Listener>
-void ReadIncludedFile(LoadContext<Listener>* context, const char* path,
-                      const FileText& file) {
+void ReadIncludedFile(LoadContext<Listener>* context, const char* path, InputFile* file) {
   context->listener->FileOpened(path, true);
   bool read = ReadPasses(context, file, true);
   context->listener->FileClosed(path, true, read);
 }
 
 template <class Listener>
-bool ReadDefinitionFile(void** table, void** index, const char* filter, const char* path,
-                        Listener* listener) {
+bool ReadDefinitionFile(void** table, void** index, ReadBuffers* buffers,
+                        const char* filter, const char* path, Listener* listener) {
   FilterList* filterCopy = nullptr;
   if (filter != nullptr && filter[0] != '\0') {
     filterCopy = CopyFilterList(filter);
     if (filterCopy == nullptr) return false;
   }
-  bool read =
-      path != nullptr && ReadTopLevel(table, index, filter, filterCopy, path, listener);
+  bool read = path != nullptr &&
+              ReadTopLevel(table, index, buffers, filter, filterCopy, path, listener);
   FreeFilterList(filterCopy);
   return read;
 }
 
-template void ReadIncludedFile(LoadContext<NullListener>*, const char*, const FileText&);
-template void ReadIncludedFile(LoadContext<ObserverListener>*, const char*,
-                               const FileText&);
-template bool ReadDefinitionFile(void**, void**, const char*, const char*, NullListener*);
-template bool ReadDefinitionFile(void**, void**, const char*, const char*,
+template void ReadIncludedFile(LoadContext<NullListener>*, const char*, InputFile*);
+template void ReadIncludedFile(LoadContext<ObserverListener>*, const char*, InputFile*);
+template bool ReadDefinitionFile(void**, void**, ReadBuffers*, const char*, const char*,
+                                 NullListener*);
+template bool ReadDefinitionFile(void**, void**, ReadBuffers*, const char*, const char*,
                                  ObserverListener*);
 
 }  // namespace fyl

@@ -1,8 +1,8 @@
 // Reading a definition file into the table: the frame around the passes.
 //
 // A top-level read, the read of the file the host names:
-//   1. copies the filter list and reads the whole file; if either cannot be
-//      had, it fails and touches nothing;
+//   1. copies the filter list and reads the file to its end once (see
+//      input_file.h); if either cannot be had, it fails and touches nothing;
 //   2. creates the table and its index when the object has none (a failed
 //      index creation is retried by the next load), or empties the table;
 //   3. header pass: up to the bindings header, reading each included file
@@ -10,17 +10,23 @@
 //   4. bindings pass, to the end of the file;
 //   5. definitions pass, from the start of the file to the bindings header;
 // and succeeds, unless the load failed on the way: the table store refused a
-// row, or an included file was found and could not be read to its end. A
-// failed load stops there and keeps the rows written so far.
+// row, an included file was found and could not be read to its end, or a
+// pass could not read the file again. A failed load stops there and keeps
+// the rows written so far.
 // A nested read, of an included file, does no set-up and ignores include
 // lines, so inclusion is one level deep. It has no result of its own: a file
 // without a bindings header adds nothing, and a failure inside it fails the
-// load. An included file that is not found (see ReadWholeFile) is passed
+// load. An included file that is not found (see file_read.h) is passed
 // over.
+// Each pass reads the file from where it starts to where it ends: the header
+// pass of a host's load goes no further than its last include line before
+// it moves on to the bindings header, which the first read found.
 
 #ifndef FYL_READER_DEFINITION_FILE_READER_H_
 #define FYL_READER_DEFINITION_FILE_READER_H_
 
+#include "reader/file_read.h"
+#include "reader/input_file.h"
 #include "reader/line_reader.h"
 #include "reader/load_context.h"
 
@@ -28,20 +34,19 @@ namespace fyl {
 
 // The top-level read of `path` with the filter list `filter` into the table
 // `*table` with its index `*index`, creating both when `*table` is null (and
-// the index when `*index` is). True when the read ends after the definitions
-// pass without a failure; false in every other case, and then also without
-// touching the table when `path` is null, the filter copy cannot be had, or
-// the file cannot be read. `listener` hears the read (read_listener.h):
-// a NullListener or an ObserverListener.
+// the index when `*index` is), reading files into `buffers`. True when the read ends
+// after the definitions pass without a failure; false in every other case, and then also
+// without touching the table when `path` is null, the filter copy cannot be had, or the
+// file cannot be read. `listener` hears the read (read_listener.h): a NullListener or an
+// ObserverListener.
 template <class Listener>
-bool ReadDefinitionFile(void** table, void** index, const char* filter, const char* path,
-                        Listener* listener);
+bool ReadDefinitionFile(void** table, void** index, ReadBuffers* buffers,
+                        const char* filter, const char* path, Listener* listener);
 
-// The nested read of an included file: its passes over `file`, the text read
-// from `path`, within the load of `context`.
+// The nested read of an included file: its passes over `file`, opened from
+// `path`, within the load of `context`.
 template <class Listener>
-void ReadIncludedFile(LoadContext<Listener>* context, const char* path,
-                      const FileText& file);
+void ReadIncludedFile(LoadContext<Listener>* context, const char* path, InputFile* file);
 
 // The path of an include line ("[INCLUDE path]") into `out`, which holds
 // kLineBufferSize bytes. False when the path is empty.

@@ -10,24 +10,24 @@ namespace fyl {
 namespace {
 
 // One definition line, applied in the pass's working row.
+// `readable` is how far past the line's text memory may be read.
 template <class Listener>
 void ApplyDefinitionLine(LoadContext<Listener>* context, const Line& line,
-                         DefinitionRow* working) {
+                         const char* readable, DefinitionRow* working) {
   // Token 1 goes straight into the row's key: the name up to its last "#",
   // the variant from there. What stands behind a terminator does not count
   // for the store, but it is never left undefined: the pass's working row is
-  // cleared once, and every line leaves only text behind.
+  // cleared once, and every line leaves only the bytes of a line behind.
   Listener* listener = context->listener;
   DefinitionRow& row = *working;
   char flagToken[kWordSize] = {0};
 
-  Cursor cursor = {line.text, line.text + line.length};
-  const char* start = SkipSpaces(cursor.pos, cursor.end);
-  if (!ScanWord(&cursor, row.name, kNameSize - 1)) {  // only whitespace
+  DefinitionLineScan scan(line.text, line.length, readable);
+  size_t length;
+  if (!scan.TakeName(row.name, &length)) {  // only whitespace
     listener->DefinitionApplied(line, kDefinesNothing, nullptr);
     return;
   }
-  const size_t length = (size_t)(cursor.pos - start);
   const char* hash = FindVariantSuffix(row.name, length);
   if (hash != nullptr) {
     const size_t at = (size_t)(hash - row.name);
@@ -48,7 +48,7 @@ void ApplyDefinitionLine(LoadContext<Listener>* context, const Line& line,
   } else {
     ResetRow(&row);
   }
-  ScanDefinitionTokens(&cursor, &row, flagToken);
+  scan.TakeRest(&row, flagToken);
   // Both texts are 16 bytes, defined to the end: "FALSE" and "FLOAT" with
   // their terminators compare as whole words.
   row.falseFlag = memcmp(flagToken, "FALSE", 6) == 0 ? 1 : 0;
@@ -74,7 +74,7 @@ void DefinitionsPass(LoadContext<Listener>* context, LineReader* lines) {
   while (!LoadFailed(*context) && lines->Next(&line)) {
     if (IsCommentLine(line) || IsShortLine(line) || IsIncludeLine(line)) continue;
     if (IsBindingsHeader(line)) return;
-    ApplyDefinitionLine(context, line, &working);
+    ApplyDefinitionLine(context, line, lines->ReadableEnd(), &working);
   }
 }
 

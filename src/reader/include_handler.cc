@@ -96,18 +96,17 @@ bool TakeIncludePath(const Line& line, char* out) {
 
 namespace {
 
-// Reads the file that an include line found, `file` as ReadWholeFile left
-// it; a found file that cannot be read to its end fails the load.
+// Reads the file that an include line found, `file` as Open left it with
+// `read`; a found file that cannot be read to its end fails the load.
 template <class Listener>
 void ReadFoundFile(LoadContext<Listener>* context, const char* path, FileReadResult read,
-                   FileText* file) {
+                   InputFile* file) {
   if (read == kFileReadFailed) {
     context->listener->FileFailed(path, true);
     context->readFailed = true;
     return;
   }
-  ReadIncludedFile(context, path, *file);
-  FreeFileText(file);
+  ReadIncludedFile(context, path, file);
 }
 
 }  // namespace
@@ -132,8 +131,8 @@ void HandleIncludeLine(LoadContext<Listener>* context, const Line& line) {
     return;
   }
 #endif
-  FileText file;
-  FileReadResult read = ReadWholeFile(includePath, &file);
+  InputFile file;
+  FileReadResult read = file.Open(includePath, context->includedBuffer);
   if (read != kFileNotFound) {
     listener->IncludeLine(line, kIncludeFoundAsWritten, includePath, nullptr,
                           includePath);
@@ -152,7 +151,7 @@ void HandleIncludeLine(LoadContext<Listener>* context, const Line& line) {
   char combinedPath[kLineBufferSize];
   memcpy(combinedPath, includingPath, directoryLength);
   memcpy(combinedPath + directoryLength, includePath, pathLength + 1);
-  read = ReadWholeFile(combinedPath, &file);
+  read = file.Open(combinedPath, context->includedBuffer);
   bool found = read != kFileNotFound;
   listener->IncludeLine(line, found ? kIncludeFoundBeside : kIncludeNotFound, includePath,
                         combinedPath, found ? combinedPath : nullptr);

@@ -1,128 +1,178 @@
 #include "reader/line_reader.h"
 
-#include <errno.h>
 #include <limits.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 namespace fyl {
 
-namespace {
+LineReader::LineReader()
+    : buffer_(nullptr),
+      pos_(nullptr),
+      end_(nullptr),
+      readableEnd_(nullptr),
+      file_(nullptr),
+      reads_(nullptr),
+      endOffset_(0),
+      passBytes_(0),
+      atEnd_(true),
+      failed_(false),
+      hasZeroByte_(false),
+      zerosKnown_(true),
+      cutLength_(0),
+      number_(0) {}
 
-unsigned long long gSizeLimit = kFileSizeLimit;
-FileAllocator gAllocator = realloc;
-
-// The size the file reports, or -1 when it tells none (a pipe, a device).
-// 64-bit positions: a 32-bit ftell, as Windows has, loses the size of a file
-// over 2 GiB.
-long long ReportedSize(FILE* file) {
-  long long size = -1;
-#if defined(_WIN32)
-  if (_fseeki64(file, 0, SEEK_END) == 0) size = _ftelli64(file);
-#else
-  if (fseeko(file, 0, SEEK_END) == 0) size = (long long)ftello(file);
-#endif
-  rewind(file);
-  return size;
+LineReader::LineReader(const FileText& file) : LineReader() {
+  Read(file);
 }
 
-// Reads `file` from its start to its end, at most `limit` bytes of it.
-FileReadResult ReadOpenFile(FILE* file, size_t limit, FileText* out) {
-  long long reported = ReportedSize(file);
-  // A directory opens on POSIX systems and fails at its first read; on
-  // Windows it does not open. Either way it is no file to read, which the
-  // first byte tells before the size or any allocation is looked at.
-  errno = 0;
-  int first = getc(file);
-  if (first == EOF && ferror(file)) {
-#if defined(EISDIR)
-    if (errno == EISDIR) return kFileNotFound;
-#endif
-    return kFileReadFailed;
+void LineReader::Read(const FileText& file) {
+  buffer_ = file.data;
+  pos_ = file.data;
+  end_ = file.data + file.size;
+  readableEnd_ = end_;
+  file_ = nullptr;
+  reads_ = nullptr;
+  endOffset_ = file.size;
+  passBytes_ = 0;
+  atEnd_ = true;
+  failed_ = false;
+  hasZeroByte_ = file.hasZeroByte;
+  zerosKnown_ = true;
+  cutLength_ = 0;
+  number_ = 0;
+}
+
+void LineReader::Read(FILE* file, ReadBuffer* buffer) {
+  buffer_ = buffer->data();
+  pos_ = buffer_;
+  end_ = buffer_;
+  readableEnd_ = buffer_ + kReadCarrySize + buffer->block() + kReadSlack;
+  file_ = file;
+  reads_ = buffer;
+  endOffset_ = 0;
+  passBytes_ = 0;
+  atEnd_ = false;
+  failed_ = false;
+  hasZeroByte_ = false;
+  zerosKnown_ = true;
+  cutLength_ = 0;
+  number_ = 0;
+}
+
+void LineReader::FindZeroBytes() {
+  hasZeroByte_ = memchr(buffer_, 0, (size_t)(end_ - buffer_)) != nullptr;
+  zerosKnown_ = true;
+}
+
+void LineReader::EndRead() {
+  // The scanner's loads behind a line's text reach into the slack: what
+  // stands there is defined, whether or not a read ever wrote it.
+  memset((char*)end_, 0, kReadSlack);
+  zerosKnown_ = false;
+}
+
+size_t LineReader::ReadInto(char* at, size_t room) {
+  size_t got = fread(at, 1, room, file_);
+  if (got < room) {
+    atEnd_ = true;
+    if (ferror(file_)) failed_ = true;
   }
-  if (first != EOF) ungetc(first, file);
-  // The size is only a hint for the first allocation: the loop reads to the
-  // end whatever the file turns out to hold, and fails at the limit whatever
-  // the file reported.
-  if (reported > 0 && (unsigned long long)reported > limit) return kFileReadFailed;
-  size_t capacity = reported > 0 ? (size_t)reported + 1 : (size_t)1 << 16;
-  if (capacity > limit + 1) capacity = limit + 1;
-  char* data = (char*)gAllocator(nullptr, capacity);
-  if (data == nullptr) return kFileReadFailed;
-  size_t size = 0;
+  passBytes_ += got;
+  endOffset_ += got;
+  if (passBytes_ > FileSizeLimit()) {
+    atEnd_ = true;
+    failed_ = true;
+  }
+  return got;
+}
+
+bool LineReader::Refill(const char* keep) {
+  if (atEnd_) return false;
+  const size_t kept = (size_t)(end_ - keep);
+  if (keep != buffer_) memmove(buffer_, keep, kept);
+  pos_ = buffer_;
+  char* at = buffer_ + kept;
+  size_t got = ReadInto(at, kReadCarrySize + reads_->block() - kept);
+  end_ = at + got;
+  EndRead();
+  return got != 0 && !failed_;
+}
+
+const char* LineReader::DropRestOfLine(const char* start) {
+  // Nothing in memory from `start` on is a line feed: all of it belongs to
+  // the line.
+  size_t written = (size_t)(end_ - start);
+  char last = end_[-1];
+  memmove(buffer_, start, kMaxLineLength);
+  char* const at = buffer_ + kLineBufferSize;
+  const size_t room = kReadCarrySize + reads_->block() - kLineBufferSize;
   for (;;) {
-    size += fread(data + size, 1, capacity - size, file);
-    if (size < capacity) break;
-    // The buffer is full: one byte past the limit shows the file too long.
-    if (size > limit) break;
-    size_t grown = capacity > (limit + 1) / 2 ? limit + 1 : capacity * 2;
-    char* bigger = (char*)gAllocator(data, grown);
-    if (bigger == nullptr) break;
-    data = bigger;
-    capacity = grown;
+    const size_t got = atEnd_ ? 0 : ReadInto(at, room);
+    end_ = at + got;
+    const char* feed = (const char*)memchr(at, '\n', got);
+    if (feed != nullptr) {
+      written += (size_t)(feed - at);
+      if ((feed > at ? feed[-1] : last) == '\r') --written;
+      pos_ = feed + 1;
+      break;
+    }
+    written += got;
+    if (got != 0) last = end_[-1];
+    if (got == 0 || failed_) {
+      pos_ = end_;
+      break;
+    }
   }
-  // Every way out of the loop but the end of the file leaves the buffer full.
-  if (size == capacity || ferror(file)) {
-    free(data);
-    return kFileReadFailed;
-  }
-  out->data = data;
-  out->size = size;
-  out->hasZeroByte = memchr(data, 0, size) != nullptr;
-  return kFileRead;
-}
-
-}  // namespace
-
-FileReadResult ReadWholeFile(const char* path, FileText* out) {
-  out->data = nullptr;
-  out->size = 0;
-  out->hasZeroByte = false;
-  FILE* file = fopen(path, "rb");
-  if (file == nullptr) return kFileNotFound;
-  // One byte more than the limit must fit a size_t and be allocatable.
-  size_t limit = gSizeLimit < ((size_t)-1) / 2 ? (size_t)gSizeLimit : ((size_t)-1) / 2;
-  FileReadResult result = ReadOpenFile(file, limit, out);
-  fclose(file);
-  return result;
-}
-
-void SetFileSizeLimitForTesting(unsigned long long limit) {
-  gSizeLimit = limit != 0 ? limit : kFileSizeLimit;
-}
-
-void SetFileAllocatorForTesting(FileAllocator allocator) {
-  gAllocator = allocator != nullptr ? allocator : realloc;
-}
-
-void FreeFileText(FileText* text) {
-  free(text->data);
-  text->data = nullptr;
-  text->size = 0;
+  cutLength_ = written;
+  EndRead();
+  return buffer_;
 }
 
 bool LineReader::Next(Line* line) {
-  if (pos_ >= end_) return false;
+  const char* feed;
+  for (;;) {
+    feed = (const char*)memchr(pos_, '\n', (size_t)(end_ - pos_));
+    if (feed != nullptr) break;
+    // No line end in memory: more is read unless the line is long enough
+    // already to be cut, or the file has ended.
+    if (end_ - pos_ >= kLineBufferSize) break;
+    if (!Refill(pos_)) {
+      if (failed_) return false;
+      if (pos_ >= end_) return false;
+      feed = (const char*)memchr(pos_, '\n', (size_t)(end_ - pos_));
+      break;
+    }
+  }
   const char* start = pos_;
-  const char* feed = (const char*)memchr(start, '\n', (size_t)(end_ - start));
   size_t length;
   bool newline;
+  cutLength_ = 0;
   if (feed != nullptr) {
     pos_ = feed + 1;
     length = (size_t)(feed - start);
     if (length > 0 && start[length - 1] == '\r') --length;
     newline = true;
     if (length + 1 > kMaxLineLength) {
+      cutLength_ = length;
       length = kMaxLineLength;
       newline = false;
     }
-  } else {
+  } else if (atEnd_) {
     pos_ = end_;
     length = (size_t)(end_ - start);
     newline = false;
-    if (length > kMaxLineLength) length = kMaxLineLength;
+    if (length > kMaxLineLength) {
+      cutLength_ = length;
+      length = kMaxLineLength;
+    }
+  } else {
+    // A line longer than a line buffer whose end is still to be read.
+    start = DropRestOfLine(start);
+    if (failed_) return false;
+    length = kMaxLineLength;
+    newline = false;
   }
+  if (!zerosKnown_) FindZeroBytes();
   if (hasZeroByte_) {
     const char* zero = (const char*)memchr(start, 0, length);
     if (zero != nullptr) {
@@ -140,44 +190,73 @@ bool LineReader::Next(Line* line) {
   return true;
 }
 
+void LineReader::Seek(unsigned long long offset) {
+  cutLength_ = 0;
+  if (file_ == nullptr) {
+    pos_ = buffer_ + (offset < endOffset_ ? offset : endOffset_);
+    return;
+  }
+#if defined(_WIN32)
+  const bool moved = _fseeki64(file_, (long long)offset, SEEK_SET) == 0;
+#else
+  const bool moved = fseeko(file_, (off_t)offset, SEEK_SET) == 0;
+#endif
+  pos_ = buffer_;
+  end_ = buffer_;
+  endOffset_ = offset;
+  passBytes_ = 0;
+  atEnd_ = !moved;
+  if (!moved) failed_ = true;
+}
+
+void LineReader::Rewind() {
+  Seek(0);
+  number_ = 0;
+}
+
 void LineReader::SkipToLineStartingWith(char c) {
   // pos_ is always at the start of a line, and every other line starts
   // right after a line feed.
-  if (pos_ >= end_ || *pos_ == c) return;
+  if (pos_ >= end_ && !Refill(pos_)) return;
+  if (*pos_ == c) return;
   const char* p = pos_ + 1;
   for (;;) {
     const char* found = (const char*)memchr(p, c, (size_t)(end_ - p));
-    if (found == nullptr) {
+    if (found != nullptr) {
+      if (found[-1] == '\n') {
+        pos_ = found;
+        return;
+      }
+      p = found + 1;
+      continue;
+    }
+    // The last byte stays, to tell whether the next one starts a line.
+    if (!Refill(end_ - 1)) {
       pos_ = end_;
       return;
     }
-    if (found[-1] == '\n') {
-      pos_ = found;
-      return;
-    }
-    p = found + 1;
+    p = buffer_ + 1;
   }
 }
 
-size_t LineReader::CutLength(const Line& line) const {
-  // The line ran from its text to pos_; the cut is judged as Next judged it.
-  const char* end = pos_;
-  bool feed = end > line.text && end[-1] == '\n';
-  if (feed) {
-    --end;
-    if (end > line.text && end[-1] == '\r') --end;
-  }
-  size_t written = (size_t)(end - line.text);
-  size_t limit = feed ? kMaxLineLength - 1 : kMaxLineLength;
-  return written > limit ? written : 0;
+size_t LineReader::PeekStart(char* out, size_t n) {
+  if (pos_ >= end_) Refill(pos_);
+  size_t have = (size_t)(end_ - pos_);
+  if (have > n) have = n;
+  memcpy(out, pos_, have);
+  return have;
 }
 
-ByteOrderMark FindByteOrderMark(const FileText& file) {
-  const unsigned char* p = (const unsigned char*)file.data;
-  if (file.size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return kUtf8Mark;
-  if (file.size >= 2 && p[0] == 0xFF && p[1] == 0xFE) return kUtf16LittleEndianMark;
-  if (file.size >= 2 && p[0] == 0xFE && p[1] == 0xFF) return kUtf16BigEndianMark;
-  return kNoByteOrderMark;
+void LineReader::SkipToEnd() {
+  if (file_ == nullptr) {
+    pos_ = end_;
+    return;
+  }
+  // What is read here is never looked at: each block goes where the last
+  // one went.
+  while (!atEnd_) ReadInto(buffer_, kReadCarrySize + reads_->block());
+  pos_ = buffer_;
+  end_ = buffer_;
 }
 
 }  // namespace fyl

@@ -1,8 +1,8 @@
 // Reading a definition file in lines.
 //
-// A file is opened once and read whole into memory before anything else
-// happens, so a file that cannot be read leaves the table as it was. Lines are
-// then handed out as views into that buffer, under the rules of the format:
+// Lines are handed out as views into the file's text: held whole in memory
+// (FileText), or read in blocks into a ReadBuffer, under the same rules of
+// the format:
 //   - a line ends after its line feed; a carriage return right before the
 //     line feed belongs to the line end, on every platform;
 //   - a line holds at most kMaxLineLength characters, its newline counted; a
@@ -14,52 +14,15 @@
 #define FYL_READER_LINE_READER_H_
 
 #include <stddef.h>
+#include <stdio.h>
+
+#include "reader/file_read.h"
 
 namespace fyl {
 
 enum { kLineBufferSize = 2048, kMaxLineLength = kLineBufferSize - 1 };
-
-// No file is read past this size: a larger one fails, so that an endless
-// input (a device such as /dev/zero, a pipe that never ends) ends the read
-// in bounded time and memory.
-const unsigned long long kFileSizeLimit = 4ull << 30;  // 4 GiB
-
-// The contents of one file, owned by whoever called ReadWholeFile.
-struct FileText {
-  char* data;
-  size_t size;
-  bool hasZeroByte;  // lets the line reader skip the search for one
-};
-
-enum FileReadResult {
-  kFileRead,        // `out` owns the whole file
-  kFileNotFound,    // it does not open as a file to read: missing, not
-                    // permitted, or a directory
-  kFileReadFailed,  // it opened, but could not be read to its end: a read
-                    // error, no memory, or longer than kFileSizeLimit
-};
-
-// Opens the file at `path` once, as it is given and in binary mode, and
-// reads what was opened. Unless the result is kFileRead, `out` owns nothing.
-FileReadResult ReadWholeFile(const char* path, FileText* out);
-void FreeFileText(FileText* text);
-
-// Tests may lower the size limit, to reach it without gigabytes, and replace
-// the allocator of the file's buffer (called as realloc is), to make it fail.
-// 0 and null restore kFileSizeLimit and realloc.
-typedef void* (*FileAllocator)(void* block, size_t size);
-void SetFileSizeLimitForTesting(unsigned long long limit);
-void SetFileAllocatorForTesting(FileAllocator allocator);
-
-// A byte-order mark at the start of a file. The format does not recognise
-// one: its bytes belong to the text of the first line. For diagnostics.
-enum ByteOrderMark {
-  kNoByteOrderMark,
-  kUtf8Mark,
-  kUtf16LittleEndianMark,
-  kUtf16BigEndianMark
-};
-ByteOrderMark FindByteOrderMark(const FileText& file);
+static_assert((int)kReadCarrySize >= (int)kLineBufferSize,
+              "a carried line decides its cut");
 
 // One line as the passes see it: `length` characters at `text`, not counting
 // the newline; `newline` tells whether the line ended in one (it does not when
@@ -76,18 +39,29 @@ struct Line {
 
 class LineReader {
  public:
-  explicit LineReader(const FileText& file)
-      : data_(file.data),
-        end_(file.data + file.size),
-        pos_(file.data),
-        hasZeroByte_(file.hasZeroByte),
-        number_(0) {}
+  // A reader with nothing to read, until one of the Read calls.
+  LineReader();
+  // The lines of `file`, held in memory by the caller.
+  explicit LineReader(const FileText& file);
 
-  // Hands out the next line; false at the end of the file.
+  void Read(const FileText& file);
+  // The lines of `file`, open and at its start, read in blocks into
+  // `buffer` (reserved for them): at most FileSizeLimit() bytes from the
+  // start or a Seek, after which the read fails.
+  void Read(FILE* file, ReadBuffer* buffer);
+
+  // Hands out the next line; false at the end of the file, and when reading
+  // it failed (see Failed). The line's text stays valid until the next call
+  // that moves the reader.
   bool Next(Line* line);
-  void Rewind() {
-    pos_ = data_;
-    number_ = 0;
+  // Back to the start of the file, for another pass over it.
+  void Rewind();
+  // To `offset`, the start of a line that Offset told; keeps the count of
+  // lines read.
+  void Seek(unsigned long long offset);
+  // The file offset of the line that Next hands out next.
+  unsigned long long Offset() const {
+    return endOffset_ - (unsigned long long)(end_ - pos_);
   }
 
   // How many lines Next has handed out since the start or the last rewind.
@@ -97,17 +71,59 @@ class LineReader {
   // the end of the file: for a pass that does nothing with any other line.
   // The lines passed over are not counted in LinesRead or Line::number.
   void SkipToLineStartingWith(char c);
+  // Reads on to the end of the file without looking at what it reads.
+  void SkipToEnd();
+  // At the start of the file: up to `n` of its first bytes into `out`;
+  // returns how many it has.
+  size_t PeekStart(char* out, size_t n);
+
+  // Whether a read from the file failed since the start: a read error, or
+  // more than FileSizeLimit() bytes in one pass. Lines end there.
+  bool Failed() const { return failed_; }
 
   // For diagnostics, right after Next handed out `line`: when the line was
   // cut at kMaxLineLength, the number of characters it held before its line
   // end in the file; 0 when it was not cut.
-  size_t CutLength(const Line& line) const;
+  size_t CutLength(const Line& /*line*/) const { return cutLength_; }
+
+  // How far past the text of the line last handed out memory may be read
+  // (what stands there is no part of the line).
+  const char* ReadableEnd() const { return readableEnd_; }
 
  private:
-  const char* data_;
-  const char* end_;
-  const char* pos_;
-  bool hasZeroByte_;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Block reading: carries [keep, end_) to the buffer's start and reads the
+  // next block behind it; the window is then [buffer start, end_) and pos_
+  // at its start. False when nothing more came: the end of the file, or a
+  // failed read.
+  bool Refill(const char* keep);
+  // After a read into memory, which ended at end_.
+  void EndRead();
+  // Reads up to `room` bytes at `at`; how many came.
+  size_t ReadInto(char* at, size_t room);
+  // The rest of a line cut at kMaxLineLength whose end is not in the
+  // window: its text moves to the buffer's start, and the reader to the line
+  // after it. Returns the line's text and sets cutLength_.
+  const char* DropRestOfLine(const char* start);
+  // Whether what is in memory now holds a zero byte: looked for when a line
+  // is handed out, so that what a pass only skips is never searched.
+  void FindZeroBytes();
+
+  char* buffer_;     // the text in memory, or the read buffer's start
+  const char* pos_;  // the start of the next line
+  const char* end_;  // the end of what is in memory
+  const char* readableEnd_;
+  FILE* file_;                    // null when the text is in memory
+  ReadBuffer* reads_;             // the buffer that file_ is read into
+  unsigned long long endOffset_;  // the file offset of end_
+  unsigned long long passBytes_;  // read since the start or the last Seek
+  bool atEnd_;                    // nothing more to read than what is in memory
+  bool failed_;
+  bool hasZeroByte_;  // what is in memory holds a zero byte, once
+  bool zerosKnown_;   // it has been looked for since the last read
+  size_t cutLength_;
   int number_;
 };
 

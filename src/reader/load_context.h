@@ -7,18 +7,20 @@
 namespace fyl {
 
 struct FilterList;
+class ReadBuffer;
 
 // Made by the top-level read once the table is set up, and shared by the
 // reads of its included files. `Listener` is one of read_listener.h.
 template <class Listener>
 struct LoadContext {
   LoadContext(void* table, void* index, const char* filter, const FilterList* filterCopy,
-              const char* topPath, Listener* listener)
+              const char* topPath, ReadBuffer* includedBuffer, Listener* listener)
       : table(table),
         index(index),
         filter(filter),
         filterCopy(filterCopy),
         topPath(topPath),
+        includedBuffer(includedBuffer),
         listener(listener),
         storeFailed(false),
         readFailed(false) {}
@@ -28,9 +30,11 @@ struct LoadContext {
   const char* const filter;            // as the host gave it; null ignores bindings
   const FilterList* const filterCopy;  // the load's copy, null when the list is empty
   const char* const topPath;           // the path of the top-level read
+  ReadBuffer* const includedBuffer;    // what an included file is read into
   Listener* const listener;
   bool storeFailed;  // set by the first failed insert or update
-  bool readFailed;   // an included file was found but could not be read to its end
+  bool readFailed;   // an included file was found but could not be read to its
+                     // end, or a file failed to read again in a later pass
 
   // Whether the table store took a row: `storeResult` is what dbf_insert or
   // dbf_update returned, 0 when done. A refusal fails the load.

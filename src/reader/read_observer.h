@@ -95,7 +95,8 @@ class ReadObserver {
  public:
   virtual ~ReadObserver() {}
 
-  // The file at `path` was read into memory: the host's file (nested 0) or
+  // The file at `path` was opened and read to its end once, before any pass
+  // reads it: the host's file (nested 0) or
   // an included one (nested 1, found as the IncludeLine before it says).
   virtual void FileOpened(const char* /*path*/, int /*nested*/) {}
   // The file at `path` could not be read: the host's file is not found or

@@ -80,16 +80,15 @@ namespace {
 // "%d" at `p`, whitespace already skipped: the end of the number, or null
 // where no number stands.
 inline const char* NumberEnd(const char* p, const char* end, int32_t* out) {
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-  if (p >= end || *p < '0' || *p > '9') return nullptr;
+  if (p >= end) return nullptr;
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
+  unsigned digit;
+  if (p >= end || (digit = (unsigned)(unsigned char)*p - '0') > 9) return nullptr;
   // Accumulate the magnitude with headroom above INT32_MAX + 1, then clamp.
-  int64_t magnitude = 0;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    if (magnitude <= (int64_t)INT32_MAX + 1) magnitude = magnitude * 10 + (*p - '0');
+  int64_t magnitude = digit;
+  while (++p < end && (digit = (unsigned)(unsigned char)*p - '0') <= 9) {
+    if (magnitude <= (int64_t)INT32_MAX + 1) magnitude = magnitude * 10 + digit;
   }
   if (negative) {
     *out = magnitude > (int64_t)INT32_MAX + 1 ? INT32_MIN : (int32_t)(-magnitude);
@@ -132,13 +131,40 @@ int WidthOf(const DefinitionToken& token) {
   return token.size == 0 ? 0 : token.size - 1;
 }
 
-// The plain scan works on a copy of the text followed by kPadding blanks.
-// The padding ends every run, so that finding the end of one needs no bound,
-// and lets every token be copied into its column in one move of the column's
-// size, its terminator written after it (what the column holds behind the
-// terminator does not count). The answers are those of ScanWord and
-// ScanNumber on the text itself.
-enum { kPaddedTextMax = kMaxLineLength, kPadding = 64 };
+// The runs of non-whitespace of a text, in order, from the bitmap of its
+// whitespace (scan_paths.h): a word at a time, the bits where a run starts
+// (a non-whitespace byte after whitespace or at the start) and where one
+// ends (whitespace after non-whitespace). Starts and ends alternate; bits
+// past the end are set, so the last run ends too.
+struct RunWalker {
+  const uint64_t* spaces;
+  size_t words;
+  size_t w;  // the word whose bits are taken now
+  uint64_t starts, ends;
+
+  void Enter(size_t word) {
+    const uint64_t s = spaces[word];
+    const uint64_t afterSpace = s << 1 | (word == 0 ? 1 : spaces[word - 1] >> 63);
+    starts = ~s & afterSpace;
+    ends = s & ~afterSpace;
+    w = word;
+  }
+
+  // The next run, [*start, *end); false when no run is left.
+  bool Next(size_t* start, size_t* end) {
+    while (starts == 0) {
+      if (w + 1 == words) return false;
+      Enter(w + 1);
+    }
+    *start = w * kSpaceWordBytes + (size_t)__builtin_ctzll(starts);
+    starts &= starts - 1;
+    // A run that goes on past its word has no later start in that word.
+    while (ends == 0) Enter(w + 1);
+    *end = w * kSpaceWordBytes + (size_t)__builtin_ctzll(ends);
+    ends &= ends - 1;
+    return true;
+  }
+};
 
 constexpr int LargestTokenSize() {
   int largest = 0;
@@ -147,148 +173,78 @@ constexpr int LargestTokenSize() {
   }
   return largest;
 }
-static_assert(kPadding >= LargestTokenSize(), "a token's move stays inside the padding");
+static_assert(DefinitionLineScan::kScanPadding >= (size_t)LargestTokenSize(),
+              "a token's move stays inside the padding");
+static_assert(DefinitionLineScan::kScanPadding >= kSpaceMapSlack,
+              "the bitmap's loads stay inside the padding");
+static_assert((size_t)kReadSlack >= DefinitionLineScan::kScanPadding,
+              "the line reader's buffers have the padding");
 
-struct PaddedText {
-  char bytes[kPaddedTextMax + kPadding];
-  size_t length;
+// The tokens of a plain scan, from the runs of its text. Held in locals for
+// the tokens of one call, so that the moves into the caller's buffers,
+// which may alias anything, do not make the compiler store and reload it.
+struct TokenRuns {
+  const char* text;
+  RunWalker walker;
+  size_t pos;     // where the last token ended
+  size_t runEnd;  // the end of the run it was in
 
-  void Fill(const char* text, size_t n) {
-    memcpy(bytes, text, n);
-    memset(bytes + n, ' ', kPadding);
-    length = n;
-  }
-};
-
-// How a scan path finds runs in a padded text: Skip(at) is the first
-// non-whitespace at or after `at`, or the length; RunEnd(at), for `at`
-// before the length, the end of the run of non-whitespace there.
-
-// Byte by byte, on every target.
-struct BytewiseRuns {
-  const PaddedText& text;
-
-  size_t Skip(size_t at) const {
-    while (at < text.length && IsSpace((unsigned char)text.bytes[at])) ++at;
-    return at;
-  }
-  size_t RunEnd(size_t at) const {
-    while (!IsSpace((unsigned char)text.bytes[at])) ++at;
-    return at;
-  }
-};
-
-#if defined(FYL_SCAN_SIXTEEN)
-// In a bitmap of the whitespace, bit i set where byte i is: the start and
-// end of a run are the next clear or set bit, found a word of 64 at a time.
-// Only the making of the bitmap depends on the vector width: a wider fill
-// goes beside FillSse2.
-struct SpaceBitmap {
-  uint64_t spaces[kPaddedTextMax / 64 + 1];
-  size_t words;  // length / 64 + 1: the last reaches into the padding's blanks
-  size_t length;
-
-  void FillSse2(const PaddedText& text) {
-    length = text.length;
-    words = text.length / 64 + 1;
-    for (size_t w = 0; w < words; ++w) {
-      const char* b = text.bytes + 64 * w;
-      spaces[w] = (uint64_t)SpaceMask(b) | (uint64_t)SpaceMask(b + 16) << 16 |
-                  (uint64_t)SpaceMask(b + 32) << 32 | (uint64_t)SpaceMask(b + 48) << 48;
+  // Where the next token starts, and the end of the run it starts in:
+  // inside the run the last token was cut from, or at the next run.
+  bool Next(size_t* start, size_t* end) {
+    if (pos < runEnd) {
+      *start = pos;
+      *end = runEnd;
+      return true;
     }
+    if (!walker.Next(start, end)) return false;
+    runEnd = *end;
+    return true;
   }
 
-  size_t Skip(size_t at) const {
-    size_t w = at >> 6;
-    uint64_t bits = ~spaces[w] & (~0ull << (at & 63));
-    while (bits == 0) {
-      if (++w == words) return length;
-      bits = ~spaces[w];
-    }
-    return (w << 6) + (size_t)__builtin_ctzll(bits);
+  // A text token of a buffer of `size` bytes; its length into `*length`.
+  template <int size>
+  bool TakeText(char* out, size_t* length) {
+    size_t start, end;
+    if (!Next(&start, &end)) return false;
+    const size_t stop = end - start > size - 1 ? start + (size - 1) : end;
+    memcpy(out, text + start, size);
+    out[stop - start] = '\0';
+    *length = stop - start;
+    pos = stop;
+    return true;
   }
 
-  size_t RunEnd(size_t at) const {
-    size_t w = at >> 6;
-    uint64_t bits = spaces[w] & (~0ull << (at & 63));
-    while (bits == 0) bits = spaces[++w];
-    return (w << 6) + (size_t)__builtin_ctzll(bits);
+  bool TakeNumber(int32_t* out) {
+    size_t start, end;
+    if (!Next(&start, &end)) return false;
+    const char* p = NumberEnd(text + start, text + end, out);
+    if (p == nullptr) return false;
+    pos = (size_t)(p - text);
+    return true;
   }
 };
-#endif
 
-// A text token of a buffer of `size` bytes.
-template <int size, class Runs>
-inline bool TakeText(const PaddedText& text, const Runs& runs, size_t* at, char* out) {
-  const size_t start = runs.Skip(*at);
-  *at = start;
-  if (start >= text.length) return false;
-  size_t stop = runs.RunEnd(start);
-  if (stop - start > size - 1) stop = start + (size - 1);
-  memcpy(out, text.bytes + start, size);
-  out[stop - start] = '\0';
-  *at = stop;
-  return true;
-}
-
-template <class Runs>
-inline bool TakeNumber(const PaddedText& text, const Runs& runs, size_t* at,
-                       int32_t* out) {
-  const size_t start = runs.Skip(*at);
-  *at = start;
-  const char* p = NumberEnd(text.bytes + start, text.bytes + text.length, out);
-  if (p == nullptr) return false;
-  *at = (size_t)(p - text.bytes);
-  return true;
-}
-
-// Tokens `i` to the last of kDefinitionTokens, from `*at`. Returns how many
-// were read. Each token's size and place are constants here, so that its
-// move is one of a known size to a known column.
-template <int i, class Runs>
-inline int TakeTokens(const PaddedText& text, const Runs& runs, size_t* at,
-                      TokenTargets to) {
+// Tokens `i` to the last of kDefinitionTokens. Returns how many were read.
+// Each token's size and place are constants here, so that its move is one of
+// a known size to a known column.
+template <int i>
+inline int TakeTokens(TokenRuns* runs, TokenTargets to) {
   if constexpr (i == kDefinitionTokenCount) {
-    (void)text, (void)runs, (void)at, (void)to;
+    (void)runs, (void)to;
     return 0;
   } else {
     constexpr DefinitionToken token = kDefinitionTokens[i];
     bool taken;
     if constexpr (token.size == 0) {
-      taken = TakeNumber(text, runs, at, to.Number(token));
+      taken = runs->TakeNumber(to.Number(token));
     } else {
-      taken = TakeText<token.size>(text, runs, at, to.Text(token));
+      size_t length;
+      taken = runs->TakeText<token.size>(to.Text(token), &length);
     }
     if (!taken) return 0;
-    return 1 + TakeTokens<i + 1>(text, runs, at, to);
+    return 1 + TakeTokens<i + 1>(runs, to);
   }
-}
-
-#if defined(FYL_SCAN_SIXTEEN)
-constexpr ScanPath kFastestScan = kSse2Scan;
-#else
-constexpr ScanPath kFastestScan = kBytewiseScan;
-#endif
-
-// Tokens 2 to 9 from the cursor, by `path`.
-template <ScanPath path>
-int ScanPlainTokens(Cursor* cursor, TokenTargets to) {
-  PaddedText text;
-  text.Fill(cursor->pos, (size_t)(cursor->end - cursor->pos));
-  size_t at = 0;
-  int read;
-#if defined(FYL_SCAN_SIXTEEN)
-  if constexpr (path == kSse2Scan) {
-    SpaceBitmap runs;
-    runs.FillSse2(text);
-    read = TakeTokens<1>(text, runs, &at, to);
-  } else
-#endif
-  {
-    read = TakeTokens<1>(text, BytewiseRuns{text}, &at, to);
-  }
-  cursor->pos += at;
-  return read;
 }
 
 // The report side of a scan: it runs only when a report is asked for, and
@@ -364,48 +320,51 @@ int ScanReportedTokens(Cursor* cursor, const TokenTargets& to, int first,
   return read;
 }
 
-bool ScanName(Cursor* cursor, char* name) {
-  return ScanWord(cursor, name, WidthOf(kDefinitionTokens[0]));
-}
-
 }  // namespace
 
-int ScanDefinitionTokens(Cursor* cursor, DefinitionRow* row, char* flagToken,
-                         DefinitionScan* report) {
-  const TokenTargets to = {nullptr, row, flagToken};
-  if (report != nullptr) return ScanReportedTokens(cursor, to, 1, report);
-  return ScanPlainTokens<kFastestScan>(cursor, to);
+DefinitionLineScan::DefinitionLineScan(const char* text, size_t length,
+                                       const char* readable)
+    : text_(text), length_(length), words_(SpaceWordsFor(length)), pos_(0), runEnd_(0) {
+  if (readable == nullptr || (size_t)(readable - text) < length + kScanPadding) {
+    memcpy(copy_, text, length);
+    memset(copy_ + length, ' ', kScanPadding);
+    text_ = copy_;
+  }
+  MapSpaces(CurrentScanPath(), text_, length_, spaces_);
+  RunWalker walker = {spaces_, words_, 0, 0, 0};
+  walker.Enter(0);
+  w_ = walker.w;
+  starts_ = walker.starts;
+  ends_ = walker.ends;
+}
+
+bool DefinitionLineScan::TakeName(char* name, size_t* length) {
+  TokenRuns runs = {text_, {spaces_, words_, w_, starts_, ends_}, pos_, runEnd_};
+  if (!runs.TakeText<kDefinitionTokens[0].size>(name, length)) return false;
+  w_ = runs.walker.w;
+  starts_ = runs.walker.starts;
+  ends_ = runs.walker.ends;
+  pos_ = runs.pos;
+  runEnd_ = runs.runEnd;
+  return true;
+}
+
+int DefinitionLineScan::TakeRest(DefinitionRow* row, char* flagToken) {
+  TokenRuns runs = {text_, {spaces_, words_, w_, starts_, ends_}, pos_, runEnd_};
+  return TakeTokens<1>(&runs, {nullptr, row, flagToken});
 }
 
 int ScanDefinitionLine(const char* text, size_t length, char* name, DefinitionRow* row,
-                       char* flagToken, DefinitionScan* report) {
-  Cursor cursor = {text, text + length};
+                       char* flagToken, DefinitionScan* report, const char* readable) {
   if (report != nullptr) {
+    Cursor cursor = {text, text + length};
     memset(report, 0, sizeof *report);
     return ScanReportedTokens(&cursor, {name, row, flagToken}, 0, report);
   }
-  if (!ScanName(&cursor, name)) return 0;
-  return 1 + ScanDefinitionTokens(&cursor, row, flagToken);
-}
-
-bool HasScanPath(ScanPath path) {
-  switch (path) {
-    case kBytewiseScan:
-      return true;
-    case kSse2Scan:
-      return kFastestScan == kSse2Scan;
-    default:
-      return false;
-  }
-}
-
-int ScanDefinitionLineBy(ScanPath path, const char* text, size_t length, char* name,
-                         DefinitionRow* row, char* flagToken) {
-  Cursor cursor = {text, text + length};
-  if (!ScanName(&cursor, name)) return 0;
-  const TokenTargets to = {nullptr, row, flagToken};
-  if (path == kBytewiseScan) return 1 + ScanPlainTokens<kBytewiseScan>(&cursor, to);
-  return 1 + ScanPlainTokens<kFastestScan>(&cursor, to);
+  DefinitionLineScan scan(text, length, readable);
+  size_t nameLength;
+  if (!scan.TakeName(name, &nameLength)) return 0;
+  return 1 + scan.TakeRest(row, flagToken);
 }
 
 }  // namespace fyl

@@ -14,7 +14,9 @@
 //
 // Precondition of the definition line scans: the text is at most
 // kMaxLineLength characters, as every line the line reader hands out. The
-// plain scan copies it into a buffer of that size and does not check.
+// plain scan reads the text in place when the memory behind it may be read
+// (kScanPadding bytes of it, as the line reader's buffers have), and
+// otherwise copies it into a buffer of that size, which it does not check.
 
 #ifndef FYL_READER_TOKEN_SCANNER_H_
 #define FYL_READER_TOKEN_SCANNER_H_
@@ -23,6 +25,7 @@
 #include <stdint.h>
 
 #include "reader/line_reader.h"
+#include "reader/scan_paths.h"
 #include "table/definition_row.h"
 
 namespace fyl {
@@ -102,37 +105,54 @@ struct DefinitionScan {
   size_t restLength;  // the text; null when nothing does
 };
 
-// Tokens 2 to 9 of a definition line, from the cursor behind token 1, into
-// `row` (valueType, valueClass, length, precision, text1..3) and `flagToken`
-// (kWordSize bytes). Returns how many of the eight tokens were read. With a
-// `report` (zero-filled, its count the tokens already read: 1 behind the
-// name), the same scan also records the tokens it reads from
-// report->tokens[report->count] on, adds them to the count and sets stop and
-// rest.
-int ScanDefinitionTokens(Cursor* cursor, DefinitionRow* row, char* flagToken,
-                         DefinitionScan* report = nullptr);
+// The plain scan of one definition line, by the current scan path
+// (scan_paths.h): token 1 first, then, once the caller has done what it needs
+// to before the rest (the definitions pass selects the name's row), tokens 2
+// to 9. Every text is moved into its buffer in one move of the buffer's
+// size, its terminator after it: what the buffer holds behind the terminator
+// is the line's next bytes.
+class DefinitionLineScan {
+ public:
+  // Readable bytes behind the text that the scan reads in place.
+  static constexpr size_t kScanPadding = 64;
 
-// The whole pattern over `length` characters at `text`: token 1 into `name`
-// (kNameSize bytes), the rest as ScanDefinitionTokens. Returns the number of
-// tokens read, 0 to 9. With a `report`, fills all of it.
-int ScanDefinitionLine(const char* text, size_t length, char* name, DefinitionRow* row,
-                       char* flagToken, DefinitionScan* report = nullptr);
+  // `length` characters at `text`; memory up to `readable` (null, or at
+  // least text + length) may be read.
+  DefinitionLineScan(const char* text, size_t length, const char* readable);
 
-// The ways the plain scan can find the runs of a text, all with the same
-// answers. ScanDefinitionTokens takes the fastest this build has; the tests
-// and the fuzzer hold each one to the C library's scanner.
-enum ScanPath {
-  kBytewiseScan,  // byte by byte: every target
-  kSse2Scan,      // a bitmap of the whitespace made sixteen bytes at a time
-  kScanPathCount
+  // Token 1 into `name` (kNameSize bytes), its length into `*length`; false,
+  // writing nothing, when the text holds only whitespace.
+  bool TakeName(char* name, size_t* length);
+  // Tokens 2 to 9, from behind token 1, into `row` (valueType, valueClass,
+  // length, precision, text1..3) and `flagToken` (kWordSize bytes). Returns
+  // how many of the eight were read.
+  int TakeRest(DefinitionRow* row, char* flagToken);
+
+ private:
+  DefinitionLineScan(const DefinitionLineScan&) = delete;
+  DefinitionLineScan& operator=(const DefinitionLineScan&) = delete;
+
+  const char* text_;  // the line, or copy_
+  size_t length_;
+  // The bitmap of the text's whitespace, and where the runs not yet taken
+  // from it start and end (in word w_ and after).
+  size_t words_;
+  size_t w_;
+  uint64_t starts_, ends_;
+  size_t pos_;     // where the last token ended
+  size_t runEnd_;  // the end of the run it was in
+  uint64_t spaces_[kMaxLineLength / kSpaceWordBytes + 1];
+  char copy_[kMaxLineLength + kScanPadding];  // written only when needed
 };
 
-// Whether this build, on this machine, can scan by `path`.
-bool HasScanPath(ScanPath path);
-
-// ScanDefinitionLine without a report, by `path`, which HasScanPath allows.
-int ScanDefinitionLineBy(ScanPath path, const char* text, size_t length, char* name,
-                         DefinitionRow* row, char* flagToken);
+// The whole pattern over `length` characters at `text`: token 1 into `name`
+// (kNameSize bytes), the rest as DefinitionLineScan::TakeRest. Returns the
+// number of tokens read, 0 to 9. With a `report` (filled by this call), the
+// same scan also records every token it reads, and where it stopped. Without
+// one, memory up to `readable` (null, or at least text + length) may be read.
+int ScanDefinitionLine(const char* text, size_t length, char* name, DefinitionRow* row,
+                       char* flagToken, DefinitionScan* report = nullptr,
+                       const char* readable = nullptr);
 
 }  // namespace fyl
 

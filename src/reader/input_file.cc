@@ -1,0 +1,79 @@
+#include "reader/input_file.h"
+
+#include <string.h>
+
+#include "reader/line_kinds.h"
+
+namespace fyl {
+
+InputFile::InputFile() : file_(nullptr) {
+  whole_.data = nullptr;
+  whole_.size = 0;
+  whole_.hasZeroByte = false;
+  memset(&survey_, 0, sizeof survey_);
+}
+
+InputFile::~InputFile() {
+  Close();
+}
+
+void InputFile::Close() {
+  if (file_ != nullptr) fclose(file_);
+  file_ = nullptr;
+  FreeFileText(&whole_);
+}
+
+FileReadResult InputFile::Open(const char* path, ReadBuffer* buffer) {
+  Close();
+  memset(&survey_, 0, sizeof survey_);
+  FILE* file;
+  long long reported;
+  FileReadResult opened = OpenToRead(path, &file, &reported);
+  if (opened != kFileRead) return opened;
+  if (reported <= 0) {
+    // No size told, so perhaps no second read: all of it stays in memory.
+    FileReadResult read = ReadOpenedFile(file, reported, &whole_);
+    if (read != kFileRead) return read;
+    lines_.Read(whole_);
+  } else {
+    if (!buffer->Reserve((size_t)reported)) {
+      fclose(file);
+      return kFileReadFailed;
+    }
+    file_ = file;
+    lines_.Read(file_, buffer);
+  }
+  Survey();
+  if (lines_.Failed()) {
+    Close();
+    return kFileReadFailed;
+  }
+  lines_.Rewind();
+  return kFileRead;
+}
+
+void InputFile::Survey() {
+  // As the header pass reads: only lines that start with "[" matter, and no
+  // comment line does.
+  survey_.headSize = lines_.PeekStart(survey_.head, sizeof survey_.head);
+  Line line;
+  for (;;) {
+    lines_.SkipToLineStartingWith('[');
+    const unsigned long long at = lines_.Offset();
+    if (!lines_.Next(&line)) break;
+    if (IsBindingsHeader(line)) {
+      survey_.hasBindingsHeader = true;
+      survey_.bindingsHeaderOffset = at;
+      break;
+    }
+    if (IsIncludeLine(line) && survey_.includeLines < 0x7fffffffL) ++survey_.includeLines;
+  }
+  lines_.SkipToEnd();
+}
+
+FileText InputFile::Head() const {
+  FileText head = {const_cast<char*>(survey_.head), survey_.headSize, false};
+  return head;
+}
+
+}  // namespace fyl
