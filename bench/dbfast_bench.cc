@@ -14,28 +14,14 @@
 #include <random>
 #include <vector>
 
+#include "client_row.h"
 #include "dbfast.h"
 
 namespace {
 
-struct ClientRow {
-  char name[64];
-  char kind[16];
-  char scope[16];
-  int32_t line;
-  int32_t flags;
-  int32_t count;
-  int32_t extra;
-  char text1[64];
-  char text2[64];
-  char text3[64];
-  char variant[64];
-};
-static_assert(sizeof(ClientRow) == 368, "the client row has no padding");
-
-const int32_t kColumns[] = {3, 64, 3, 16, 3, 16, 0, 0,  0, 0,  0,   0,
-                            0, 0,  3, 64, 3, 64, 3, 64, 3, 64, 100, 0};
-const int32_t kKey[] = {0, 10, -1};
+using dbfast_test::ClientRow;
+const int32_t* const kColumns = dbfast_test::kClientColumns;
+const int32_t* const kKey = dbfast_test::kClientKey;
 const int32_t kTableOptions[] = {100, 50};
 const int32_t kIndexOptions[] = {1, 1};
 
