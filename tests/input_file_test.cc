@@ -86,7 +86,7 @@ void ExpectTheLinesOfTheWholeFile(const std::string& path, fyl::ReadBuffer* buff
   ASSERT_EQ(fyl::ReadWholeFile(path.c_str(), &whole), fyl::kFileRead);
   fyl::LineReader memory(whole);
   fyl::InputFile blocks;
-  ASSERT_EQ(blocks.Open(path.c_str(), buffer), fyl::kFileRead);
+  ASSERT_EQ(blocks.Open(path.c_str(), buffer, nullptr), fyl::kFileRead);
   for (char skipTo : {'\0', '['}) {
     std::vector<std::string> want = Lines(&memory, skipTo);
     EXPECT_EQ(Lines(blocks.lines(), skipTo), want);
@@ -135,7 +135,7 @@ TEST(InputFile, TheFirstReadFindsTheBindingsHeaderAndCountsIncludeLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));
     fyl::InputFile file;
-    ASSERT_EQ(file.Open(dir.Write("f", c.text).c_str(), &buffer), fyl::kFileRead);
+    ASSERT_EQ(file.Open(dir.Write("f", c.text).c_str(), &buffer, nullptr), fyl::kFileRead);
     EXPECT_EQ(file.survey().hasBindingsHeader, c.header);
     if (c.header) {
       EXPECT_EQ(file.survey().bindingsHeaderOffset, c.offset);

@@ -172,6 +172,42 @@ TEST(ReadObserverTest, FilesThatFailAndFilesWithoutHeader) {
   EXPECT_EQ(log.events, (std::vector<std::string>{"fail none.fyl"}));
 }
 
+// The bytes an observer is shown are the file's, each file's before it is
+// named, whatever the blocks they were read in.
+class BytesLog : public fyl::ReadObserver {
+ public:
+  std::vector<std::string> files;  // "name=bytes", in reading order
+
+  void FileBytes(const char* data, size_t size) override { pending_.append(data, size); }
+  void FileOpened(const char* path, int) override { Take(path); }
+  void FileFailed(const char* path, int) override { Take(path); }
+
+ private:
+  void Take(const char* path) {
+    files.push_back(fs::path(path).filename().string() + "=" + pending_);
+    pending_.clear();
+  }
+  std::string pending_;
+};
+
+TEST(ReadObserverTest, ShowsTheBytesEachFileWasReadFrom) {
+  TempDir dir;
+  const std::string inc = "B INT\n" + std::string(5000, 'x') + "\n[BINDINGS]\nP = B";
+  const std::string main = "[INCLUDE inc.fyl]\nA FLOAT\n[BINDINGS]\nP = A\n";
+  dir.Write("inc.fyl", inc);
+  const std::string path = dir.Write("main.fyl", main);
+  const std::vector<std::string> expected = {"main.fyl=" + main, "inc.fyl=" + inc};
+  for (size_t block : {1, 7, 2048, 0}) {
+    SCOPED_TRACE(block);
+    fyl::SetReadBlockSizeForTesting(block);
+    TestTable table;
+    BytesLog log;
+    EXPECT_EQ(table.Load("[ALL]", path, &log), 1);
+    EXPECT_EQ(log.files, expected);
+  }
+  fyl::SetReadBlockSizeForTesting(0);
+}
+
 // Whatever the observer is told, the table comes out as without it.
 TEST(ReadObserverTest, ListeningChangesNothing) {
   const fs::path roots[] = {fs::path(FYL_SOURCE_DIR) / "examples",

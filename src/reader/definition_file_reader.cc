@@ -120,7 +120,7 @@ template <class Listener>
 bool ReadTopLevel(void** table, void** index, ReadBuffers* buffers, const char* filter,
                   const FilterList* filterCopy, const char* path, Listener* listener) {
   InputFile file;
-  if (file.Open(path, &buffers->host) != kFileRead) {
+  if (file.Open(path, &buffers->host, listener->Tap()) != kFileRead) {
     listener->FileFailed(path, false);
     return false;
   }

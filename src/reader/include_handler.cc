@@ -132,7 +132,7 @@ void HandleIncludeLine(LoadContext<Listener>* context, const Line& line) {
   }
 #endif
   InputFile file;
-  FileReadResult read = file.Open(includePath, context->includedBuffer);
+  FileReadResult read = file.Open(includePath, context->includedBuffer, listener->Tap());
   if (read != kFileNotFound) {
     listener->IncludeLine(line, kIncludeFoundAsWritten, includePath, nullptr,
                           includePath);
@@ -151,7 +151,7 @@ void HandleIncludeLine(LoadContext<Listener>* context, const Line& line) {
   char combinedPath[kLineBufferSize];
   memcpy(combinedPath, includingPath, directoryLength);
   memcpy(combinedPath + directoryLength, includePath, pathLength + 1);
-  read = file.Open(combinedPath, context->includedBuffer);
+  read = file.Open(combinedPath, context->includedBuffer, listener->Tap());
   bool found = read != kFileNotFound;
   listener->IncludeLine(line, found ? kIncludeFoundBeside : kIncludeNotFound, includePath,
                         combinedPath, found ? combinedPath : nullptr);

@@ -23,7 +23,7 @@ void InputFile::Close() {
   FreeFileText(&whole_);
 }
 
-FileReadResult InputFile::Open(const char* path, ReadBuffer* buffer) {
+FileReadResult InputFile::Open(const char* path, ReadBuffer* buffer, const ByteTap* tap) {
   Close();
   memset(&survey_, 0, sizeof survey_);
   FILE* file;
@@ -34,6 +34,7 @@ FileReadResult InputFile::Open(const char* path, ReadBuffer* buffer) {
     // No size told, so perhaps no second read: all of it stays in memory.
     FileReadResult read = ReadOpenedFile(file, reported, &whole_);
     if (read != kFileRead) return read;
+    if (tap != nullptr && whole_.size != 0) tap->bytes(tap->context, whole_.data, whole_.size);
     lines_.Read(whole_);
   } else {
     if (!buffer->Reserve((size_t)reported)) {
@@ -42,8 +43,10 @@ FileReadResult InputFile::Open(const char* path, ReadBuffer* buffer) {
     }
     file_ = file;
     lines_.Read(file_, buffer);
+    lines_.Tap(tap);
   }
   Survey();
+  lines_.Tap(nullptr);
   if (lines_.Failed()) {
     Close();
     return kFileReadFailed;

@@ -36,9 +36,10 @@ class InputFile {
   ~InputFile();  // closes the file
 
   // Opens `path` as it is given and reads it to its end, in blocks into
-  // `buffer` or whole. kFileNotFound and kFileReadFailed as ReadWholeFile
-  // tells them; unless the result is kFileRead, nothing stays open.
-  FileReadResult Open(const char* path, ReadBuffer* buffer);
+  // `buffer` or whole, showing what that first read reads to `tap` (null:
+  // nobody). kFileNotFound and kFileReadFailed as ReadWholeFile tells them;
+  // unless the result is kFileRead, nothing stays open.
+  FileReadResult Open(const char* path, ReadBuffer* buffer, const ByteTap* tap);
 
   LineReader* lines() { return &lines_; }
   const FileSurvey& survey() const { return survey_; }

@@ -12,6 +12,7 @@ LineReader::LineReader()
       readableEnd_(nullptr),
       file_(nullptr),
       reads_(nullptr),
+      tap_(nullptr),
       endOffset_(0),
       passBytes_(0),
       atEnd_(true),
@@ -32,6 +33,7 @@ void LineReader::Read(const FileText& file) {
   readableEnd_ = end_;
   file_ = nullptr;
   reads_ = nullptr;
+  tap_ = nullptr;
   endOffset_ = file.size;
   passBytes_ = 0;
   atEnd_ = true;
@@ -49,6 +51,7 @@ void LineReader::Read(FILE* file, ReadBuffer* buffer) {
   readableEnd_ = buffer_ + kReadCarrySize + buffer->block() + kReadSlack;
   file_ = file;
   reads_ = buffer;
+  tap_ = nullptr;
   endOffset_ = 0;
   passBytes_ = 0;
   atEnd_ = false;
@@ -73,6 +76,7 @@ void LineReader::EndRead() {
 
 size_t LineReader::ReadInto(char* at, size_t room) {
   size_t got = fread(at, 1, room, file_);
+  if (tap_ != nullptr && got != 0) tap_->bytes(tap_->context, at, got);
   if (got < room) {
     atEnd_ = true;
     if (ferror(file_)) failed_ = true;

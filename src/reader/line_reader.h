@@ -27,6 +27,13 @@ static_assert((int)kReadCarrySize >= (int)kLineBufferSize,
 // One line as the passes see it: `length` characters at `text`, not counting
 // the newline; `newline` tells whether the line ended in one (it does not when
 // the line was cut, hid it behind a zero byte, or is the file's last).
+// Who is shown a file's bytes as they are read from it: a tool that keeps
+// its own copy of what a load read. The library's own loads have none.
+struct ByteTap {
+  void (*bytes)(void* context, const char* data, size_t size);
+  void* context;
+};
+
 struct Line {
   const char* text;
   size_t length;
@@ -77,6 +84,10 @@ class LineReader {
   // returns how many it has.
   size_t PeekStart(char* out, size_t n);
 
+  // Shows every byte read from the file from now on to `tap` (null: to
+  // nobody), in the order of the file.
+  void Tap(const ByteTap* tap) { tap_ = tap; }
+
   // Whether a read from the file failed since the start: a read error, or
   // more than FileSizeLimit() bytes in one pass. Lines end there.
   bool Failed() const { return failed_; }
@@ -117,6 +128,7 @@ class LineReader {
   const char* readableEnd_;
   FILE* file_;                    // null when the text is in memory
   ReadBuffer* reads_;             // the buffer that file_ is read into
+  const ByteTap* tap_;
   unsigned long long endOffset_;  // the file offset of end_
   unsigned long long passBytes_;  // read since the start or the last Seek
   bool atEnd_;                    // nothing more to read than what is in memory

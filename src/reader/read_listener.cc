@@ -4,6 +4,19 @@
 #include "reader/token_scanner.h"
 
 namespace fyl {
+namespace {
+
+void ShowBytes(void* observer, const char* data, size_t size) {
+  static_cast<ReadObserver*>(observer)->FileBytes(data, size);
+}
+
+}  // namespace
+
+ObserverListener::ObserverListener(ReadObserver* observer)
+    : observer_(observer), haveRowFound_(false) {
+  tap_.bytes = ShowBytes;
+  tap_.context = observer;
+}
 
 void ObserverListener::FileOpened(const char* path, bool nested) {
   observer_->FileOpened(path, nested ? 1 : 0);

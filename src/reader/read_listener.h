@@ -27,6 +27,8 @@ namespace fyl {
 struct NullListener {
   static constexpr bool kHearsEveryLine = false;
 
+  const ByteTap* Tap() const { return nullptr; }
+
   void FileOpened(const char* /*path*/, bool /*nested*/) {}
   void FileFailed(const char* /*path*/, bool /*nested*/) {}
   void FileClosed(const char* /*path*/, bool /*nested*/, bool /*read*/) {}
@@ -52,8 +54,10 @@ class ObserverListener {
  public:
   static constexpr bool kHearsEveryLine = true;
 
-  explicit ObserverListener(ReadObserver* observer)
-      : observer_(observer), haveRowFound_(false) {}
+  explicit ObserverListener(ReadObserver* observer);
+
+  // FileBytes, for every byte that the first read of a file reads.
+  const ByteTap* Tap() const { return &tap_; }
 
   // FileOpened, FileFailed, FileClosed (with the read's result as 1 or 0).
   void FileOpened(const char* path, bool nested);
@@ -82,6 +86,7 @@ class ObserverListener {
 
  private:
   ReadObserver* observer_;
+  ByteTap tap_;
   DefinitionRow rowFound_;
   bool haveRowFound_;
 };

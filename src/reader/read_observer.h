@@ -13,6 +13,7 @@
 // for each file (the host's, and each included file inside the header pass
 // of the host's file, at its include line, once IncludeLine has told how it
 // was found)
+//   FileBytes, for the file's bytes as its first read reads them;
 //   FileOpened, or FileFailed and nothing more for that file;
 //   ByteOrderMarkFound, when the file starts with one;
 //   header pass: LineRead for each line up to the bindings header, with
@@ -94,6 +95,13 @@ enum DefinitionWrite {
 class ReadObserver {
  public:
   virtual ~ReadObserver() {}
+
+  // The next `size` bytes of the file that FileOpened or FileFailed is about
+  // to name, as the first read of it reads them: from its start, in order,
+  // and, once it is opened, all of it. This is the text that the passes
+  // read: a tool that shows lines keeps it instead of opening the file
+  // again, which would read another version of it, or nothing from a pipe.
+  virtual void FileBytes(const char* /*data*/, size_t /*size*/) {}
 
   // The file at `path` was opened and read to its end once, before any pass
   // reads it: the host's file (nested 0) or
