@@ -110,10 +110,16 @@ bool ReadPasses(LoadContext<Listener>* context, InputFile* file, bool nested) {
   BindingsPass(context, lines);
   CheckRead(context, *lines);
   if (LoadFailed(*context)) return false;
-  lines->Rewind();
-  DefinitionsPass(context, lines);
+  file->StartDefinitionsPass();
+  const unsigned long long headerAt = DefinitionsPass(context, lines);
   CheckRead(context, *lines);
-  return !LoadFailed(*context);
+  if (LoadFailed(*context)) return false;
+  if (!file->PassesReadFirstVersion(headerAt)) {
+    context->listener->FileChanged();
+    context->readFailed = true;
+    return false;
+  }
+  return true;
 }
 
 template <class Listener>

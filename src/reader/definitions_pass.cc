@@ -1,6 +1,7 @@
 #include <string.h>
 
 #include "dbfast.h"
+#include "reader/input_file.h"
 #include "reader/line_kinds.h"
 #include "reader/passes.h"
 #include "reader/read_listener.h"
@@ -67,18 +68,19 @@ void ApplyDefinitionLine(LoadContext<Listener>* context, const Line& line,
 }  // namespace
 
 template <class Listener>
-void DefinitionsPass(LoadContext<Listener>* context, LineReader* lines) {
+unsigned long long DefinitionsPass(LoadContext<Listener>* context, LineReader* lines) {
   DefinitionRow working;
   memset(&working, 0, sizeof working);
   Line line;
   while (!LoadFailed(*context) && lines->Next(&line)) {
     if (IsCommentLine(line) || IsShortLine(line) || IsIncludeLine(line)) continue;
-    if (IsBindingsHeader(line)) return;
+    if (IsBindingsHeader(line)) return lines->OffsetOf(line);
     ApplyDefinitionLine(context, line, lines->ReadableEnd(), &working);
   }
+  return kNoHeaderMet;
 }
 
-template void DefinitionsPass(LoadContext<NullListener>*, LineReader*);
-template void DefinitionsPass(LoadContext<ObserverListener>*, LineReader*);
+template unsigned long long DefinitionsPass(LoadContext<NullListener>*, LineReader*);
+template unsigned long long DefinitionsPass(LoadContext<ObserverListener>*, LineReader*);
 
 }  // namespace fyl

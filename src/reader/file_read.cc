@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace fyl {
 
@@ -11,6 +13,8 @@ namespace {
 unsigned long long gSizeLimit = kFileSizeLimit;
 FileAllocator gAllocator = realloc;
 size_t gBlockSize = kReadBlockSize;
+ReadHook gReadHook = nullptr;
+void* gReadHookContext = nullptr;
 
 // The size the file reports, or -1 when it tells none (a pipe, a device).
 // 64-bit positions: a 32-bit ftell, as Windows has, loses the size of a file
@@ -45,6 +49,7 @@ FileReadResult OpenToRead(const char* path, FILE** out, long long* reportedSize)
   // first byte tells before the size or any allocation is looked at.
   errno = 0;
   int first = getc(file);
+  AfterFileRead();
   if (first == EOF && ferror(file)) {
     fclose(file);
 #if defined(EISDIR)
@@ -80,6 +85,7 @@ FileReadResult ReadOpenedFile(FILE* file, long long reported, FileText* out) {
   size_t size = 0;
   for (;;) {
     size += fread(data + size, 1, capacity - size, file);
+    AfterFileRead();
     if (size < capacity) break;
     // The buffer is full: one byte past the limit shows the file too long.
     if (size > limit) break;
@@ -125,6 +131,42 @@ void SetFileSizeLimitForTesting(unsigned long long limit) {
 
 void SetFileAllocatorForTesting(FileAllocator allocator) {
   gAllocator = allocator != nullptr ? allocator : realloc;
+}
+
+void SetReadHookForTesting(ReadHook hook, void* context) {
+  gReadHook = hook;
+  gReadHookContext = context;
+}
+
+void AfterFileRead() {
+  if (gReadHook != nullptr) gReadHook(gReadHookContext);
+}
+
+bool StampFile(FILE* file, FileStamp* stamp) {
+  memset(stamp, 0, sizeof *stamp);
+#if defined(_WIN32)
+  struct _stat64 status;
+  if (_fstat64(_fileno(file), &status) != 0) return false;
+  stamp->size = (long long)status.st_size;
+  stamp->modifiedSeconds = (long long)status.st_mtime;
+#else
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0) return false;
+  stamp->size = (long long)status.st_size;
+#if defined(__APPLE__)
+  stamp->modifiedSeconds = (long long)status.st_mtimespec.tv_sec;
+  stamp->modifiedNanoseconds = (long)status.st_mtimespec.tv_nsec;
+#else
+  stamp->modifiedSeconds = (long long)status.st_mtim.tv_sec;
+  stamp->modifiedNanoseconds = (long)status.st_mtim.tv_nsec;
+#endif
+#endif
+  return true;
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.size == b.size && a.modifiedSeconds == b.modifiedSeconds &&
+         a.modifiedNanoseconds == b.modifiedNanoseconds;
 }
 
 void SetReadBlockSizeForTesting(size_t block) {

@@ -64,6 +64,24 @@ typedef void* (*FileAllocator)(void* block, size_t size);
 void SetFileSizeLimitForTesting(unsigned long long limit);
 void SetFileAllocatorForTesting(FileAllocator allocator);
 
+// Tests may have a hook called right after every read the library makes
+// from a file, to change the file at that moment; null removes it.
+typedef void (*ReadHook)(void* context);
+void SetReadHookForTesting(ReadHook hook, void* context);
+// Called by whatever reads from a file, after each read.
+void AfterFileRead();
+
+// Size and modification time of an open file, where the platform tells
+// them: a file that another program writes to changes at least one.
+struct FileStamp {
+  long long size;
+  long long modifiedSeconds;
+  long modifiedNanoseconds;
+};
+// False when the platform tells nothing for `file`.
+bool StampFile(FILE* file, FileStamp* stamp);
+bool SameStamp(const FileStamp& a, const FileStamp& b);
+
 enum {
   // What one read asks the system for: large enough that the system call's
   // cost vanishes per line, small enough that the block stays in the

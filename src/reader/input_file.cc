@@ -6,7 +6,13 @@
 
 namespace fyl {
 
-InputFile::InputFile() : file_(nullptr) {
+namespace {
+
+const unsigned long long kToTheEnd = ~0ull;
+
+}  // namespace
+
+InputFile::InputFile() : file_(nullptr), stamped_(false) {
   whole_.data = nullptr;
   whole_.size = 0;
   whole_.hasZeroByte = false;
@@ -34,7 +40,8 @@ FileReadResult InputFile::Open(const char* path, ReadBuffer* buffer, const ByteT
     // No size told, so perhaps no second read: all of it stays in memory.
     FileReadResult read = ReadOpenedFile(file, reported, &whole_);
     if (read != kFileRead) return read;
-    if (tap != nullptr && whole_.size != 0) tap->bytes(tap->context, whole_.data, whole_.size);
+    if (tap != nullptr && whole_.size != 0)
+      tap->bytes(tap->context, whole_.data, whole_.size);
     lines_.Read(whole_);
   } else {
     if (!buffer->Reserve((size_t)reported)) {
@@ -42,8 +49,10 @@ FileReadResult InputFile::Open(const char* path, ReadBuffer* buffer, const ByteT
       return kFileReadFailed;
     }
     file_ = file;
+    stamped_ = StampFile(file_, &stamp_);
     lines_.Read(file_, buffer);
     lines_.Tap(tap);
+    lines_.DigestRange(0, kToTheEnd);
   }
   Survey();
   lines_.Tap(nullptr);
@@ -51,8 +60,29 @@ FileReadResult InputFile::Open(const char* path, ReadBuffer* buffer, const ByteT
     Close();
     return kFileReadFailed;
   }
+  firstRead_ = lines_.Digest();
   lines_.Rewind();
+  // The header pass reads from the start, and may seek to the header; what
+  // the bindings pass reads after it is summed from there.
+  if (survey_.hasBindingsHeader)
+    lines_.DigestRange(survey_.bindingsHeaderOffset, kToTheEnd);
   return kFileRead;
+}
+
+void InputFile::StartDefinitionsPass() {
+  bindingsPass_ = lines_.Digest();
+  lines_.Rewind();
+  lines_.DigestRange(0, survey_.bindingsHeaderOffset);
+}
+
+bool InputFile::PassesReadFirstVersion(unsigned long long headerAt) {
+  if (file_ == nullptr) return true;  // read once, into memory
+  if (headerAt != survey_.bindingsHeaderOffset) return false;
+  const ReadDigest& definitionsPass = lines_.Digest();
+  if (definitionsPass.bytes != headerAt) return false;
+  if (!bindingsPass_.Plus(definitionsPass).Equals(firstRead_)) return false;
+  FileStamp now;
+  return !stamped_ || (StampFile(file_, &now) && SameStamp(now, stamp_));
 }
 
 void InputFile::Survey() {

@@ -8,8 +8,11 @@
 // read the file again, each from where it starts, through the same open
 // file: in blocks into a ReadBuffer when the file tells its size, from
 // memory when it was read whole (a pipe, a device: it cannot be read
-// again). Should another program change the file while it is loaded, the
-// passes read it as it then is; should a later read fail, the load fails.
+// again). Should a later read fail, the load fails; so it does should
+// another program change the file while it is loaded: the passes check that
+// they read the bytes the first read found (read_digest.h), that the
+// definitions pass meets the bindings header where the first read found it,
+// and that the file's size and modification time stay as they were.
 
 #ifndef FYL_READER_INPUT_FILE_H_
 #define FYL_READER_INPUT_FILE_H_
@@ -20,6 +23,10 @@
 #include "reader/line_reader.h"
 
 namespace fyl {
+
+// Where a definitions pass that ended without meeting the bindings header
+// met it.
+const unsigned long long kNoHeaderMet = ~0ull;
 
 // What the first read of a file found.
 struct FileSurvey {
@@ -42,6 +49,16 @@ class InputFile {
   FileReadResult Open(const char* path, ReadBuffer* buffer, const ByteTap* tap);
 
   LineReader* lines() { return &lines_; }
+
+  // Between the bindings pass, which read the file from the bindings header
+  // to its end, and the definitions pass: keeps what the bindings pass read
+  // and rewinds the file.
+  void StartDefinitionsPass();
+  // After the definitions pass, which met the bindings header at the offset
+  // `headerAt` (kNoHeaderMet when it met none): whether the two passes read
+  // the very bytes that the first read found, the header at the same place.
+  bool PassesReadFirstVersion(unsigned long long headerAt);
+
   const FileSurvey& survey() const { return survey_; }
   // The first bytes of the file, as a text of their own.
   FileText Head() const;
@@ -58,6 +75,10 @@ class InputFile {
   FileText whole_;  // when it was read whole
   LineReader lines_;
   FileSurvey survey_;
+  ReadDigest firstRead_;     // all of the file, as the first read found it
+  ReadDigest bindingsPass_;  // from the bindings header to the end
+  FileStamp stamp_;          // as the file was opened
+  bool stamped_;             // the platform told the stamp
 };
 
 }  // namespace fyl

@@ -4,6 +4,11 @@
 #include <string.h>
 
 namespace fyl {
+namespace {
+
+const unsigned long long kNotMoved = ~0ull;
+
+}  // namespace
 
 LineReader::LineReader()
     : buffer_(nullptr),
@@ -13,6 +18,9 @@ LineReader::LineReader()
       file_(nullptr),
       reads_(nullptr),
       tap_(nullptr),
+      digestFrom_(0),
+      digestTo_(0),
+      movedLineOffset_(kNotMoved),
       endOffset_(0),
       passBytes_(0),
       atEnd_(true),
@@ -52,6 +60,9 @@ void LineReader::Read(FILE* file, ReadBuffer* buffer) {
   file_ = file;
   reads_ = buffer;
   tap_ = nullptr;
+  digest_.Clear();
+  digestFrom_ = digestTo_ = 0;
+  movedLineOffset_ = kNotMoved;
   endOffset_ = 0;
   passBytes_ = 0;
   atEnd_ = false;
@@ -77,6 +88,8 @@ void LineReader::EndRead() {
 size_t LineReader::ReadInto(char* at, size_t room) {
   size_t got = fread(at, 1, room, file_);
   if (tap_ != nullptr && got != 0) tap_->bytes(tap_->context, at, got);
+  digest_.Add(endOffset_, at, got, digestFrom_, digestTo_);
+  AfterFileRead();
   if (got < room) {
     atEnd_ = true;
     if (ferror(file_)) failed_ = true;
@@ -94,6 +107,7 @@ bool LineReader::Refill(const char* keep) {
   if (atEnd_) return false;
   const size_t kept = (size_t)(end_ - keep);
   if (keep != buffer_) memmove(buffer_, keep, kept);
+  movedLineOffset_ = kNotMoved;
   pos_ = buffer_;
   char* at = buffer_ + kept;
   size_t got = ReadInto(at, kReadCarrySize + reads_->block() - kept);
@@ -107,6 +121,7 @@ const char* LineReader::DropRestOfLine(const char* start) {
   // the line.
   size_t written = (size_t)(end_ - start);
   char last = end_[-1];
+  movedLineOffset_ = endOffset_ - written;
   memmove(buffer_, start, kMaxLineLength);
   char* const at = buffer_ + kLineBufferSize;
   const size_t room = kReadCarrySize + reads_->block() - kLineBufferSize;
@@ -194,8 +209,15 @@ bool LineReader::Next(Line* line) {
   return true;
 }
 
+unsigned long long LineReader::OffsetOf(const Line& line) const {
+  if (line.text == buffer_ && movedLineOffset_ != kNotMoved) return movedLineOffset_;
+  return endOffset_ - (unsigned long long)(end_ - line.text);
+}
+
 void LineReader::Seek(unsigned long long offset) {
   cutLength_ = 0;
+  digest_.Clear();
+  movedLineOffset_ = kNotMoved;
   if (file_ == nullptr) {
     pos_ = buffer_ + (offset < endOffset_ ? offset : endOffset_);
     return;
@@ -259,6 +281,7 @@ void LineReader::SkipToEnd() {
   // What is read here is never looked at: each block goes where the last
   // one went.
   while (!atEnd_) ReadInto(buffer_, kReadCarrySize + reads_->block());
+  movedLineOffset_ = kNotMoved;
   pos_ = buffer_;
   end_ = buffer_;
 }

@@ -17,6 +17,7 @@
 #include <stdio.h>
 
 #include "reader/file_read.h"
+#include "reader/read_digest.h"
 
 namespace fyl {
 
@@ -84,6 +85,18 @@ class LineReader {
   // returns how many it has.
   size_t PeekStart(char* out, size_t n);
 
+  // From now on sums every byte read from the file at an offset in [from,
+  // to) into Digest(); a Seek starts the sums afresh. Nothing is summed of a
+  // text held in memory, which is read only once.
+  void DigestRange(unsigned long long from, unsigned long long to) {
+    digest_.Clear();
+    digestFrom_ = from;
+    digestTo_ = to;
+  }
+  const ReadDigest& Digest() const { return digest_; }
+  // Where `line`, which Next just handed out, starts in the file.
+  unsigned long long OffsetOf(const Line& line) const;
+
   // Shows every byte read from the file from now on to `tap` (null: to
   // nobody), in the order of the file.
   void Tap(const ByteTap* tap) { tap_ = tap; }
@@ -126,9 +139,14 @@ class LineReader {
   const char* pos_;  // the start of the next line
   const char* end_;  // the end of what is in memory
   const char* readableEnd_;
-  FILE* file_;                    // null when the text is in memory
-  ReadBuffer* reads_;             // the buffer that file_ is read into
+  FILE* file_;         // null when the text is in memory
+  ReadBuffer* reads_;  // the buffer that file_ is read into
   const ByteTap* tap_;
+  ReadDigest digest_;
+  unsigned long long digestFrom_, digestTo_;
+  // Where the line that DropRestOfLine moved to the buffer's start stood in
+  // the file, until the next refill; kNotMoved when none is there.
+  unsigned long long movedLineOffset_;
   unsigned long long endOffset_;  // the file offset of end_
   unsigned long long passBytes_;  // read since the start or the last Seek
   bool atEnd_;                    // nothing more to read than what is in memory

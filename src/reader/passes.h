@@ -19,9 +19,11 @@ template <class Listener>
 void BindingsPass(LoadContext<Listener>* context, LineReader* lines);
 
 // From the start of the file to the bindings header: fills or creates the
-// rows of the definition lines.
+// rows of the definition lines. Returns the file offset where the bindings
+// header starts, or kNoHeaderMet when the pass ended without
+// meeting it.
 template <class Listener>
-void DefinitionsPass(LoadContext<Listener>* context, LineReader* lines);
+unsigned long long DefinitionsPass(LoadContext<Listener>* context, LineReader* lines);
 
 // One include line of a top-level read: finds the named file as written or
 // beside the including file, and reads it completely.

@@ -32,6 +32,7 @@ struct NullListener {
   void FileOpened(const char* /*path*/, bool /*nested*/) {}
   void FileFailed(const char* /*path*/, bool /*nested*/) {}
   void FileClosed(const char* /*path*/, bool /*nested*/, bool /*read*/) {}
+  void FileChanged() {}
   void FileStarts(const FileText& /*file*/) {}
   void LineRead(const LineReader& /*lines*/, ReadPass /*pass*/, const Line& /*line*/,
                 LineKind /*kind*/) {}
@@ -63,6 +64,7 @@ class ObserverListener {
   void FileOpened(const char* path, bool nested);
   void FileFailed(const char* path, bool nested);
   void FileClosed(const char* path, bool nested, bool read);
+  void FileChanged() { observer_->FileChanged(); }
   // ByteOrderMarkFound, when `file` starts with one.
   void FileStarts(const FileText& file);
   // LineRead, then LineCut when the line reader cut the line.

@@ -23,6 +23,7 @@
 //   bindings pass: LineRead for each line after the header, each binding line
 //     followed by BindingLineRead and a BindingItem for each of its items;
 //   definitions pass: DefinitionApplied for each definition line;
+//   FileChanged, when the passes found the file changed since its first read;
 //   FileClosed.
 // Every line of a file is thus reported once by LineRead, by the pass that
 // reads it first. A failed load (the table store refused a row, an included
@@ -111,6 +112,9 @@ class ReadObserver {
   // not read to its end (nested 0), or an included file was found and could
   // not be read to its end (nested 1). Either way the load fails.
   virtual void FileFailed(const char* /*path*/, int /*nested*/) {}
+  // The passes over the file did not read what its first read found:
+  // another program changed it during the load, which fails there.
+  virtual void FileChanged() {}
   // The read of the file ended with `result`: 1 when it was read to its end,
   // 0 when it failed (what the host's LoadDefinitions returns, for its file).
   virtual void FileClosed(const char* /*path*/, int /*nested*/, int /*result*/) {}
