@@ -12,6 +12,7 @@
 
 #include "reader/file_read.h"
 #include "reader/read_digest.h"
+#include "reader/scan_paths.h"
 #include "test_support.h"
 
 namespace {
@@ -221,8 +222,25 @@ fyl::ReadDigest DigestOf(const std::string& text, const std::vector<size_t>& cut
 TEST(ReadDigest, AddsUpHoweverTheReadsCutTheFile) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += static_cast<char>('A' + (i * 7919) % 61);
+  fyl::SetScanPathForTesting(fyl::kBytewiseScan);
   const fyl::ReadDigest whole = DigestOf(text, {}, 0, ~0ull);
   EXPECT_EQ(whole.bytes, text.size());
+  // Every way of summing the vector paths have gives the same sums.
+  for (int path = 0; path < fyl::kScanPathCount; ++path) {
+    if (!fyl::HasScanPath(static_cast<fyl::ScanPath>(path))) continue;
+    fyl::SetScanPathForTesting(static_cast<fyl::ScanPath>(path));
+    for (size_t length : {0, 15, 16, 31, 32, 33, 48, 999}) {
+      SCOPED_TRACE(std::to_string(path) + " " + std::to_string(length));
+      fyl::SetScanPathForTesting(fyl::kBytewiseScan);
+      const fyl::ReadDigest expected = DigestOf(text, {length}, 0, ~0ull);
+      fyl::SetScanPathForTesting(static_cast<fyl::ScanPath>(path));
+      EXPECT_TRUE(DigestOf(text, {length}, 0, ~0ull).Equals(expected));
+      EXPECT_TRUE(DigestOf(text, {length}, 1, ~0ull)
+                      .Plus(DigestOf(text, {}, 0, 1))
+                      .Equals(expected));
+    }
+  }
+  fyl::SetScanPathForTesting(fyl::kScanPathCount);
   const std::vector<std::vector<size_t>> cuts = {
       {1}, {15, 16, 17}, {3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987}, {999}};
   for (const std::vector<size_t>& c : cuts) {

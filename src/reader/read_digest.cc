@@ -2,9 +2,12 @@
 
 #include <string.h>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define FYL_DIGEST_SSE2 1
+#include "reader/scan_paths.h"
+
+// As in scan_paths.cc: the compilers' vector extensions rather than the
+// intrinsics' headers, which the Microsoft ABI's clang leaves without AVX2.
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define FYL_DIGEST_X86 1
 #endif
 
 namespace fyl {
@@ -23,37 +26,92 @@ void AddChunk(ReadDigest* digest, unsigned long long number, const unsigned char
   }
 }
 
-// Adds `count` whole chunks from `data`, the first numbered `first`. Summed
-// as runs: with s the running sum and t the sum of the running sums, the
-// chunk numbered j is counted (last - j + 1) times in t, so its weighted sum
-// is (last + 1) * s - t.
-void AddChunks(ReadDigest* digest, unsigned long long first, const char* data,
-               size_t count) {
+// Sums of a run of `count` whole chunks: per lane, s the plain sum and t
+// the sum of the running sums, in which the chunk at place p of the run
+// (from 0) is counted count - p times.
+struct RunSums {
   unsigned long long s[2], t[2];
-#if defined(FYL_DIGEST_SSE2)
-  __m128i sum = _mm_setzero_si128(), sumOfSums = _mm_setzero_si128();
-  for (size_t i = 0; i < count; ++i) {
-    const __m128i chunk = _mm_loadu_si128((const __m128i*)(data + i * kChunk));
-    sum = _mm_add_epi64(sum, chunk);
-    sumOfSums = _mm_add_epi64(sumOfSums, sum);
-  }
-  _mm_storeu_si128((__m128i*)s, sum);
-  _mm_storeu_si128((__m128i*)t, sumOfSums);
-#else
-  s[0] = s[1] = t[0] = t[1] = 0;
+};
+
+RunSums SumRunBytewise(const char* data, size_t count) {
+  RunSums run = {{0, 0}, {0, 0}};
   for (size_t i = 0; i < count; ++i) {
     unsigned long long words[2];
     memcpy(words, data + i * kChunk, sizeof words);
     for (int lane = 0; lane < 2; ++lane) {
-      s[lane] += words[lane];
-      t[lane] += s[lane];
+      run.s[lane] += words[lane];
+      run.t[lane] += run.s[lane];
     }
   }
-#endif
-  const unsigned long long last = first + count - 1;
+  return run;
+}
+
+#if defined(FYL_DIGEST_X86)
+typedef unsigned long long Words2 __attribute__((vector_size(16)));
+typedef unsigned long long Words4 __attribute__((vector_size(32)));
+
+RunSums SumRunSse2(const char* data, size_t count) {
+  Words2 s = {0, 0}, t = {0, 0};
+  for (size_t i = 0; i < count; ++i) {
+    Words2 chunk;
+    memcpy(&chunk, data + i * kChunk, sizeof chunk);
+    s += chunk;
+    t += s;
+  }
+  RunSums run = {{s[0], s[1]}, {t[0], t[1]}};
+  return run;
+}
+
+// Two chunks a step: lanes 0 and 1 hold the chunks at even places of the
+// run, lanes 2 and 3 those at odd places, so that the running sums count
+// pairs. With n pairs, the chunk at even place 2q is counted n - q times in
+// the even lanes' t, and so is the one at 2q + 1 in the odd lanes'; the
+// chunk at place p is to be counted 2n - p times.
+__attribute__((target("avx2"))) RunSums SumRunAvx2(const char* data, size_t count) {
+  const size_t pairs = count / 2;
+  Words4 s = {0, 0, 0, 0}, t = {0, 0, 0, 0};
+  for (size_t i = 0; i < pairs; ++i) {
+    Words4 two;
+    memcpy(&two, data + i * 2 * kChunk, sizeof two);
+    s += two;
+    t += s;
+  }
+  // Even place 2q: 2(n - q) = 2t; odd place 2q + 1: 2(n - q) - 1 = 2t - s.
+  RunSums run;
   for (int lane = 0; lane < 2; ++lane) {
-    digest->sums[lane] += s[lane];
-    digest->weighted[lane] += (last + 1) * s[lane] - t[lane];
+    run.s[lane] = s[lane] + s[lane + 2];
+    run.t[lane] = 2 * t[lane] + 2 * t[lane + 2] - s[lane + 2];
+  }
+  if (count % 2 != 0) {
+    // The last chunk, at place 2n, is counted once; every earlier one once
+    // more.
+    unsigned long long words[2];
+    memcpy(words, data + pairs * 2 * kChunk, sizeof words);
+    for (int lane = 0; lane < 2; ++lane) {
+      run.s[lane] += words[lane];
+      run.t[lane] += run.s[lane];
+    }
+  }
+  return run;
+}
+#endif
+
+// Adds `count` whole chunks from `data`, the first numbered `first`: the
+// chunk at place p of the run, numbered first + p, is counted count - p
+// times in t, so the weighted sum is (first + count) * s - t.
+void AddChunks(ReadDigest* digest, unsigned long long first, const char* data,
+               size_t count) {
+#if defined(FYL_DIGEST_X86)
+  const ScanPath path = CurrentScanPath();
+  const RunSums run = path == kAvx2Scan   ? SumRunAvx2(data, count)
+                      : path == kSse2Scan ? SumRunSse2(data, count)
+                                          : SumRunBytewise(data, count);
+#else
+  const RunSums run = SumRunBytewise(data, count);
+#endif
+  for (int lane = 0; lane < 2; ++lane) {
+    digest->sums[lane] += run.s[lane];
+    digest->weighted[lane] += (first + count) * run.s[lane] - run.t[lane];
   }
 }
 
