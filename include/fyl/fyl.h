@@ -61,6 +61,10 @@ class OrvFylLib {
   //   0  an included file was found but cannot be read to its end: the rows
   //      written before its include line; nothing after it is read
   //   0  the table store refused a row: the rows written before it
+  //   0  another program changed the file or an included file while it was
+  //      read (rewrote it in place, truncated, shrank or grew it): the rows
+  //      written before the change was seen; a 1 means every stored byte
+  //      came from one version of each file
   // After each of them the object stays usable.
   virtual int LoadDefinitions(const char* filter, const char* path) = 0;
 
