@@ -70,7 +70,17 @@ RunSums SumRunSse2(const char* data, size_t count) {
 __attribute__((target("avx2"))) RunSums SumRunAvx2(const char* data, size_t count) {
   const size_t pairs = count / 2;
   Words4 s = {0, 0, 0, 0}, t = {0, 0, 0, 0};
-  for (size_t i = 0; i < pairs; ++i) {
+  size_t i = 0;
+  for (; i + 2 <= pairs; i += 2) {  // two pairs a turn: less loop per byte
+    Words4 first, second;
+    memcpy(&first, data + i * 2 * kChunk, sizeof first);
+    memcpy(&second, data + (i + 1) * 2 * kChunk, sizeof second);
+    s += first;
+    t += s;
+    s += second;
+    t += s;
+  }
+  if (i < pairs) {
     Words4 two;
     memcpy(&two, data + i * 2 * kChunk, sizeof two);
     s += two;
