@@ -35,7 +35,7 @@ std::vector<int32_t> with_end(std::vector<int32_t> columns) {
 
 std::vector<Shape> shapes() {
   const int32_t T = DBF_KIND_TEXT, I = DBF_KIND_INT;
-  std::vector<int32_t> client(kClientColumns, kClientColumns + 24);
+  std::vector<int32_t> client(kClientColumns, kClientColumns + 22);  // no end
   std::vector<int32_t> nearly = client;
   nearly[21] = 48;  // the variant a chunk shorter
   std::vector<int32_t> seventeen;
@@ -96,8 +96,8 @@ TEST_P(DbfastShapes, MixedOperationsMatchAModel) {
   auto below = [&random](uint64_t n) { return static_cast<size_t>(random() % n); };
   const size_t kKeys = 400;  // distinct values a key column takes, so keys clash
 
-  // A text of `n` bytes, with junk after its terminator when it is shorter
-  // than its column.
+  // Writes `text` into column c, with junk after its terminator when it is
+  // shorter than the column.
   auto put_text = [&](Row& row, size_t c, const std::string& text) {
     uint8_t* at = row.data() + cols.offsets[c];
     memset(at, '#', cols.sizes[c]);
@@ -122,8 +122,9 @@ TEST_P(DbfastShapes, MixedOperationsMatchAModel) {
   };
   auto set_column = [&](Row& row, size_t c) {
     if (cols.kinds[c] == DBF_KIND_INT) {
-      const int32_t value = is_key(c) ? static_cast<int32_t>(below(kKeys)) - 200
-                                      : static_cast<int32_t>(random());
+      const int32_t value =
+          is_key(c) ? static_cast<int32_t>(below(kKeys)) - static_cast<int32_t>(kKeys / 2)
+                    : static_cast<int32_t>(random());
       memcpy(row.data() + cols.offsets[c], &value, 4);
     } else if (is_key(c)) {
       put_text(row, c, key_text(c, below(kKeys)));
@@ -135,7 +136,6 @@ TEST_P(DbfastShapes, MixedOperationsMatchAModel) {
   };
   auto random_row = [&]() {
     Row row(cols.row_size);
-    for (uint8_t& b : row) b = static_cast<uint8_t>(random());
     for (size_t c = 0; c < cols.kinds.size(); ++c) set_column(row, c);
     return row;
   };
