@@ -94,6 +94,74 @@ TEST_F(ClientTable, KeysThatShareTheirHashStillDiffer) {
   }
 }
 
+// The same for the general index, which hashes its key a word at a time
+// (here a text column of 40 bytes, no whole number of chunks, with and
+// without an integer): texts of 3, 7, 16 and 24 bytes that differ where
+// their comparison looks first, next or last, a prefix and its extension,
+// and integers beside a text. Found by search as the pairs above.
+TEST(DbfastKeys, KeysThatShareTheirHashStillDifferInTheGeneralIndex) {
+  const int32_t columns[] = {DBF_KIND_TEXT, 40, DBF_KIND_INT, 0,
+                             DBF_KIND_TEXT, 8,  DBF_KIND_END, 0};
+  const int32_t by_text[] = {0, -1};
+  const int32_t by_both[] = {1, 0, -1};
+  struct Row {
+    char text[40];
+    int32_t number;
+    char payload[8];
+  };
+  // Junk after each text's terminator, which the store must not compare.
+  auto make_row = [](const std::string& text, int32_t number, const char* payload) {
+    Row row;
+    memset(&row, '~', sizeof row);
+    memcpy(row.text, text.c_str(), text.size() + 1);
+    row.number = number;
+    memcpy(row.payload, payload, strlen(payload) + 1);
+    return row;
+  };
+  const struct {
+    const int32_t* key;
+    std::string first, second;
+    int32_t first_number, second_number;
+  } pairs[] = {
+      {by_text, "\xA4\x8E\x03", "C\xB4\x07", 0, 0},
+      {by_text, "\x93qT", "\x93\x84z", 0, 0},
+      {by_text, "k0a9f1z", "k18bbbz", 0, 0},
+      {by_text, "keyz\x1Asg",
+       "keyz\xB8"
+       "F~",
+       0, 0},
+      {by_text, "00016bfd.key.beg", "0001dc18.key.beg", 0, 0},
+      {by_text, "key.end.00013042", "key.end.0002d604", 0, 0},
+      {by_text, "key.mid.000162de.tail.08", "key.mid.0001cb0a.tail.08", 0, 0},
+      {by_text, "p.key", "p.key079bd8c63", 0, 0},
+      {by_both, "pair", "pair", 1014563954, -960568280},
+  };
+  for (const auto& pair : pairs) {
+    for (const bool first_stored_first : {true, false}) {
+      SCOPED_TRACE(pair.first +
+                   (first_stored_first ? ", stored first" : ", stored second"));
+      void* table = dbf_createtable(kTableOptions, columns);
+      void* index = dbf_createindex(table, kIndexOptions, pair.key);
+      ASSERT_NE(index, nullptr);
+      const Row a = make_row(pair.first, pair.first_number, "first");
+      const Row b = make_row(pair.second, pair.second_number, "second");
+      const Row& stored = first_stored_first ? a : b;
+      const Row& other = first_stored_first ? b : a;
+      ASSERT_EQ(dbf_insert(table, &stored), 0);
+      Row query = other;
+      EXPECT_NE(dbf_select(index, &query), 0);
+      ASSERT_EQ(dbf_insert(table, &other), 0);
+      for (const Row* row : {&stored, &other}) {
+        query = *row;
+        memset(query.payload, 0, sizeof query.payload);
+        ASSERT_EQ(dbf_select(index, &query), 0);
+        EXPECT_STREQ(query.payload, row->payload);
+      }
+      dbf_droptable(table);
+    }
+  }
+}
+
 // A text that fills its column has no terminator; all its bytes count.
 TEST(DbfastKeys, FullTextColumnCountsEveryByte) {
   const int32_t columns[] = {DBF_KIND_TEXT, 8, DBF_KIND_INT, 0, DBF_KIND_END, 0};
