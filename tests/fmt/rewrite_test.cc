@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -33,12 +34,18 @@ using fyl_test::ToolRun;
 const char kUnformatted[] = "A   FLOAT\n[BINDINGS]\n";
 const char kFormatted[] = "A FLOAT\n[BINDINGS]\n";
 
+std::string Octal(unsigned mode) {
+  char text[16];
+  snprintf(text, sizeof text, "mode %o", mode);
+  return text;
+}
+
 // Root too leaves a file alone that its permissions let nobody write.
 TEST(FmtRewrite, AReadOnlyFileStaysAsItIs) {
   for (const fs::perms mode :
        {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
         fs::perms::owner_read}) {
-    SCOPED_TRACE(static_cast<int>(mode));
+    SCOPED_TRACE(Octal(static_cast<unsigned>(mode)));
     TempDir dir;
     const std::string readOnly = dir.Write("read-only.fyl", kUnformatted);
     const std::string other = dir.Write("other.fyl", kUnformatted);
@@ -72,7 +79,7 @@ const gid_t kNoGroup = 65534;
 TEST(FmtRewrite, RootKeepsTheOwnerGroupAndPermissions) {
   if (geteuid() != 0) GTEST_SKIP() << "only root gives a file to another user";
   for (const mode_t mode : {0640, 04750, 02775}) {
-    SCOPED_TRACE(mode);
+    SCOPED_TRACE(Octal(mode));
     TempDir dir;
     const std::string path = dir.Write("theirs.fyl", kUnformatted);
     ASSERT_EQ(chown(path.c_str(), kNobody, kNoGroup), 0) << std::strerror(errno);

@@ -193,6 +193,7 @@ bool RewriteFile(const std::string& path, const std::string& before,
     return false;
   }
 #if defined(_WIN32)
+  (void)before;  // no file is written in place
   if ((status.st_mode & _S_IWRITE) == 0) {
     *problem = "it is read-only";
     return false;
