@@ -9,11 +9,13 @@
 // `fyl --help` and `fyl COMMAND --help` tell the rest.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "commands.h"
+#include "reader/file_read.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -29,9 +31,23 @@ const AddCommand kCommands[] = {
     fyl_tool::AddFmtCommand,    fyl_tool::AddLspCommand,
 };
 
+// Tests lower the bound on what is read of a file (src/reader/file_read.h)
+// to reach it without gigabytes: FYL_TEST_FILE_SIZE_LIMIT, in bytes. It can
+// only lower the bound; any other value is passed over.
+void LowerFileSizeLimitForTests() {
+  const char* value = std::getenv("FYL_TEST_FILE_SIZE_LIMIT");
+  if (value == nullptr || *value < '0' || *value > '9') return;
+  char* end = nullptr;
+  const unsigned long long limit = std::strtoull(value, &end, 10);
+  if (*end == '\0' && limit > 0 && limit < fyl::kFileSizeLimit) {
+    fyl::SetFileSizeLimitForTesting(limit);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  LowerFileSizeLimitForTests();
 #if defined(_WIN32)
   // The same bytes on every platform: lines end in a line feed alone.
   _setmode(_fileno(stdin), _O_BINARY);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,7 +135,8 @@ TEST(FmtCommand, TheShippedExamplesAreFormatted) {
 TEST(FmtCommand, AFileThatCannotBeReadIsSaidAndTheOthersAreDone) {
   ToolRun run = RunTool(kGoldenDir, {"fmt", "--check", "missing.fyl", "crlf.fyl"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "fyl: missing.fyl: cannot be read\n");
+  EXPECT_EQ(run.err, std::string("fyl: missing.fyl: cannot be read: ") +
+                         std::strerror(ENOENT) + "\n");
   EXPECT_EQ(run.out, "crlf.fyl: would be reformatted\n");
 }
 

@@ -19,10 +19,163 @@
 #endif
 
 namespace fyl_fmt {
+namespace {
 
 namespace fs = std::filesystem;
 
-bool RewriteFile(const std::string& path, const std::string& text, std::string* problem) {
+// Keeps the first failure's errno through the clean-up steps after it.
+class Steps {
+ public:
+  bool ok() const { return error_ == 0; }
+  bool Take(bool done) {
+    if (!done && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    return done;
+  }
+  std::string Why() const { return strerror(error_); }
+
+ private:
+  int error_ = 0;
+};
+
+// A new file beside `target` that only its owner may read (it may hold the
+// text of a file others may not read), under a name no file has; its
+// descriptor, or -1 with `problem` set.
+int CreateBeside(const fs::path& target, std::string* name, std::string* problem) {
+  static std::mt19937_64 random(std::random_device{}());
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    fs::path candidate = target;
+    candidate.replace_filename("." + target.filename().string() + ".fmt-" +
+                               std::to_string(random() % 1000000000));
+    *name = candidate.string();
+#if defined(_WIN32)
+    fd = _open(name->c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+               _S_IREAD | _S_IWRITE);
+#else
+    fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+#endif
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0)
+    *problem = "cannot create a file beside it: " + std::string(strerror(errno));
+  return fd;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+#if defined(_WIN32)
+    int wrote = _write(fd, text.data() + done,
+                       (unsigned)std::min<size_t>(text.size() - done, 1u << 30));
+#else
+    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+#endif
+    if (wrote <= 0) return false;
+    done += (size_t)wrote;
+  }
+  return true;
+}
+
+#if defined(_WIN32)
+
+bool ReplaceByRename(const fs::path& target, const struct stat& status,
+                     const std::string& text, std::string* problem) {
+  std::string temporary;
+  const int fd = CreateBeside(target, &temporary, problem);
+  if (fd < 0) return false;
+  Steps steps;
+  if (steps.Take(WriteAll(fd, text))) steps.Take(_commit(fd) == 0);
+  steps.Take(_close(fd) == 0);
+  if (steps.ok()) {
+    steps.Take(_chmod(temporary.c_str(), status.st_mode & (_S_IREAD | _S_IWRITE)) == 0);
+  }
+  if (!steps.ok()) {
+    *problem = steps.Why();
+    remove(temporary.c_str());
+    return false;
+  }
+  if (MoveFileExA(temporary.c_str(), target.string().c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    *problem = "the new file cannot be renamed over it (Windows error " +
+               std::to_string(GetLastError()) + ")";
+    remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+#else
+
+bool WriteInPlace(const fs::path& target, const std::string& before,
+                  const std::string& after, std::string* problem) {
+  std::string copy;
+  const int fd = CreateBeside(target, &copy, problem);
+  if (fd < 0) return false;
+  Steps kept;
+  if (kept.Take(WriteAll(fd, before))) kept.Take(fsync(fd) == 0);
+  kept.Take(close(fd) == 0);
+  if (!kept.ok()) {
+    *problem = "cannot keep its old text beside it: " + kept.Why();
+    remove(copy.c_str());
+    return false;
+  }
+  const int file = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (file < 0) {
+    *problem = strerror(errno);
+    remove(copy.c_str());
+    return false;
+  }
+  Steps steps;
+  if (steps.Take(WriteAll(file, after)) &&
+      steps.Take(ftruncate(file, (off_t)after.size()) == 0)) {
+    steps.Take(fsync(file) == 0);
+  }
+  steps.Take(close(file) == 0);
+  if (!steps.ok()) {
+    *problem = steps.Why() + "; its old text is kept in " + copy;
+    return false;
+  }
+  remove(copy.c_str());
+  return true;
+}
+
+// False with `problem` empty when the new file cannot take the old one's
+// owner and group, and the file is to be written in place instead.
+bool ReplaceByRename(const fs::path& target, const struct stat& status,
+                     const std::string& text, std::string* problem) {
+  std::string temporary;
+  const int fd = CreateBeside(target, &temporary, problem);
+  if (fd < 0) return false;
+  struct stat made;
+  Steps steps;
+  if (steps.Take(fstat(fd, &made) == 0) &&
+      (made.st_uid != status.st_uid || made.st_gid != status.st_gid) &&
+      fchown(fd, status.st_uid, status.st_gid) != 0) {
+    close(fd);
+    remove(temporary.c_str());
+    return false;
+  }
+  // The permissions after the owner, whose change clears the set-ID bits.
+  if (steps.ok() && steps.Take(WriteAll(fd, text)) &&
+      steps.Take(fchmod(fd, status.st_mode & 07777) == 0)) {
+    steps.Take(fsync(fd) == 0);
+  }
+  steps.Take(close(fd) == 0);
+  if (steps.ok()) steps.Take(rename(temporary.c_str(), target.c_str()) == 0);
+  if (!steps.ok()) {
+    *problem = steps.Why();
+    remove(temporary.c_str());
+  }
+  return steps.ok();
+}
+
+#endif
+
+}  // namespace
+
+bool RewriteFile(const std::string& path, const std::string& before,
+                 const std::string& after, std::string* problem) {
+  problem->clear();
   std::error_code error;
   fs::path target = path;
   if (fs::is_symlink(target, error)) target = fs::canonical(target, error);
@@ -35,54 +188,35 @@ bool RewriteFile(const std::string& path, const std::string& text, std::string* 
     *problem = strerror(errno);
     return false;
   }
-  static std::mt19937_64 random(std::random_device{}());
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    fs::path candidate = target;
-    candidate.replace_filename("." + target.filename().string() + ".fmt-" +
-                               std::to_string(random() % 1000000000));
-    temporary = candidate.string();
-#if defined(_WIN32)
-    fd = _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-               _S_IREAD | _S_IWRITE);
-#else
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-#endif
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    *problem = "cannot create a file beside it: " + std::string(strerror(errno));
+  if ((status.st_mode & S_IFMT) != S_IFREG) {
+    *problem = "it is not a regular file";
     return false;
   }
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
 #if defined(_WIN32)
-    int wrote = _write(fd, text.data() + done,
-                       (unsigned)std::min<size_t>(text.size() - done, 1u << 30));
-#else
-    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-#endif
-    ok = wrote > 0;
-    if (ok) done += (size_t)wrote;
+  (void)before;  // no file is written in place
+  if ((status.st_mode & _S_IWRITE) == 0) {
+    *problem = "it is read-only";
+    return false;
   }
-#if defined(_WIN32)
-  ok = ok && _commit(fd) == 0;
-  ok = _close(fd) == 0 && ok;
-  ok = ok && _chmod(temporary.c_str(), status.st_mode & (_S_IREAD | _S_IWRITE)) == 0;
-  ok = ok && MoveFileExA(temporary.c_str(), target.string().c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return ReplaceByRename(target, status, after, problem);
 #else
-  ok = ok && fchmod(fd, status.st_mode & 07777) == 0;
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), target.string().c_str()) == 0;
-#endif
-  if (!ok) {
+  // Root may write any file, but one whose permissions let nobody write it
+  // was made read-only on purpose, and an editor leaves it so.
+  if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    *problem = "it is read-only";
+    return false;
+  }
+  // The rename would replace a file that its user may not write, so long as
+  // the directory is writable.
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
     *problem = strerror(errno);
-    remove(temporary.c_str());
+    return false;
   }
-  return ok;
+  if (status.st_nlink > 1) return WriteInPlace(target, before, after, problem);
+  if (ReplaceByRename(target, status, after, problem)) return true;
+  if (!problem->empty()) return false;
+  return WriteInPlace(target, before, after, problem);
+#endif
 }
 
 }  // namespace fyl_fmt

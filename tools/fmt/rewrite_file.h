@@ -1,5 +1,5 @@
-// Replacing a file by new contents so that a crash, a full disk or a kill
-// leaves the old file or the new one, never a part of either.
+// Replacing the text of a file that `fyl fmt --write` formatted, keeping what
+// the file is: its names, owner, group and permissions.
 
 #ifndef FYL_TOOLS_FMT_REWRITE_FILE_H_
 #define FYL_TOOLS_FMT_REWRITE_FILE_H_
@@ -8,11 +8,29 @@
 
 namespace fyl_fmt {
 
-// Writes `text` to a new file beside `path` (beside its target, when `path`
-// is a symbolic link), with the old file's permissions, flushes it to disk
-// and renames it over the old one. False with `problem` set when any step
-// fails; the new file is removed then and the old one is untouched.
-bool RewriteFile(const std::string& path, const std::string& text, std::string* problem);
+// Replaces the text of the file at `path` (of its target, when `path` is a
+// symbolic link, which stays a link), read as `before`, by `after`.
+//
+// Refused, with nothing written, when the file is not a regular file, when
+// its permissions let nobody write it (read-only, as an editor sees it; so
+// for root too) or when the effective user may not write it.
+//
+// Usually the new text goes to a new file beside it, which takes the file's
+// owner, group and permissions, is flushed to disk and renamed over it: a
+// crash, a full disk or a kill leaves the old file or the new one, never a
+// part of either. A file with several names (hard links) that a rename would
+// split, or whose owner or group the new file cannot take (it belongs to
+// another user, and this one is not root), is written in place instead, as
+// gofmt does and vim does then: its old text is first copied to a new file
+// beside it and flushed, then the file is overwritten, cut to the new length
+// and flushed, then the copy is removed; a failure on the way leaves the
+// copy and `problem` names it. On Windows every file goes through a rename.
+//
+// False with `problem` set for a person when it is refused or any step
+// fails; the new file is removed then and the old one is untouched (but for
+// an in-place write that failed after it began, as said).
+bool RewriteFile(const std::string& path, const std::string& before,
+                 const std::string& after, std::string* problem);
 
 }  // namespace fyl_fmt
 

@@ -2,30 +2,14 @@
 
 #include <stdio.h>
 
+#include <new>
+
+#include "fmt/read_input.h"
 #include "fmt/rewrite_file.h"
 #include "fmt/unified_diff.h"
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace fyl_fmt {
 namespace {
-
-bool ReadFile(const std::string& path, std::string* out) {
-  FILE* file = path == "-" ? stdin : fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-#if defined(_WIN32)
-  if (file == stdin) _setmode(_fileno(stdin), _O_BINARY);
-#endif
-  char buffer[1 << 16];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) out->append(buffer, got);
-  const bool ok = !ferror(file);
-  if (file != stdin) fclose(file);
-  return ok;
-}
 
 // "FILE:LINE: note: ..." for each line left as it is, as compilers say it.
 std::string KeptLines(const std::string& name, const Result& result) {
@@ -37,33 +21,49 @@ std::string KeptLines(const std::string& name, const Result& result) {
   return out;
 }
 
+// Formats the text read from one file and does with it what the options
+// say. False when the file cannot be rewritten (said on standard error).
+bool FormatText(const RunOptions& options, const std::string& path,
+                const std::string& name, const std::string& text, bool* wouldChange) {
+  const Result result = Format(text, options.format);
+  const bool changes = result.text != text;
+  *wouldChange = *wouldChange || changes;
+  std::string out;
+  if (options.check) {
+    out += KeptLines(name, result);
+    if (changes) out += name + ": would be reformatted\n";
+  }
+  if (options.diff && changes) out += UnifiedDiff(name, text, result.text);
+  if (!options.check && !options.diff && !options.write) out += result.text;
+  fwrite(out.data(), 1, out.size(), stdout);
+  std::string problem;
+  if (options.write && changes && !RewriteFile(path, text, result.text, &problem)) {
+    fprintf(stderr, "fyl: %s: cannot be rewritten: %s\n", name.c_str(), problem.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int Run(const RunOptions& options, const std::vector<std::string>& files) {
   bool failed = false, wouldChange = false;
   for (const std::string& path : files) {
     const std::string name = path == "-" ? "<stdin>" : path;
-    std::string text;
-    if (!ReadFile(path, &text)) {
-      fprintf(stderr, "fyl: %s: cannot be read\n", name.c_str());
+    std::string text, problem;
+    if (!ReadInput(path, &text, &problem)) {
+      fprintf(stderr, "fyl: %s: cannot be read: %s\n", name.c_str(), problem.c_str());
       failed = true;
       continue;
     }
-    const Result result = Format(text, options.format);
-    const bool changes = result.text != text;
-    wouldChange = wouldChange || changes;
-    std::string out;
-    if (options.check) {
-      out += KeptLines(name, result);
-      if (changes) out += name + ": would be reformatted\n";
-    }
-    if (options.diff && changes) out += UnifiedDiff(name, text, result.text);
-    if (!options.check && !options.diff && !options.write) out += result.text;
-    fwrite(out.data(), 1, out.size(), stdout);
-    std::string problem;
-    if (options.write && changes && !RewriteFile(path, result.text, &problem)) {
-      fprintf(stderr, "fyl: %s: cannot be rewritten: %s\n", name.c_str(),
-              problem.c_str());
+    // A file up to the size limit is formatted, diffed and printed in
+    // memory, in copies of its size: without the memory for them the file
+    // fails, and the others are still done.
+    try {
+      failed = !FormatText(options, path, name, text, &wouldChange) || failed;
+    } catch (const std::bad_alloc&) {
+      std::string().swap(text);
+      fprintf(stderr, "fyl: %s: there is no memory to format it\n", name.c_str());
       failed = true;
     }
   }

@@ -19,11 +19,13 @@ struct RunOptions {
   bool diff = false;   // show the changes
 };
 
-// Formats each file ("-": standard input, which `write` must not name). With
-// none of check, write and diff, prints each formatted text on standard
-// output. Returns 0; 1 when `check` and a file would change; 2 when a file
-// cannot be read or rewritten (said on standard error, and the other files
-// are still done).
+// Formats each file ("-": standard input, which `write` must not name), read
+// as fmt/read_input.h bounds it and rewritten as fmt/rewrite_file.h keeps
+// it. With none of check, write and diff, prints each formatted text on
+// standard output. Returns 0; 1 when `check` and a file would change; 2 when
+// a file cannot be read, formatted for want of memory, or rewritten (said on
+// standard error with the file's name and why; the other files are still
+// done).
 int Run(const RunOptions& options, const std::vector<std::string>& files);
 
 }  // namespace fyl_fmt
