@@ -91,7 +91,8 @@ const KindCase kKinds[] = {
     {"include-device-name", 1},
     {"include-trailing-text", 1},
     {"include-override", 0, {"--enable", "include-override"}},  // a note, off by default
-#if defined(__linux__)  // /proc/self/mem opens, and fails at its first byte
+    {"include-non-ascii", 1},  // a note, and a warning for the path found nowhere
+#if defined(__linux__)         // /proc/self/mem opens, and fails at its first byte
     {"include-unreadable", 2},
 #endif
 #if !defined(_WIN32)  // where "beside" means up to the last "/"

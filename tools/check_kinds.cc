@@ -112,6 +112,10 @@ const std::vector<Kind>& Kinds() {
        "an include found from the current directory while another file of its name "
        "stands beside the including file",
        "name the file so that only one path fits, or remove one of the files"},
+      {"include-non-ascii", O, N,
+       "an include path with non-ASCII characters, which other systems or encodings may "
+       "read as another name",
+       "name included files in ASCII"},
       {"header-trailing-text", W, N, "text after '[BINDINGS]' on its line is ignored",
        "start the bindings on the next line"},
       // Binding lines.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "diagnostic_text.h"
 #include "load_failure.h"
 #include "loaded_table.h"
+#include "opened_path.h"
 #include "reader/binding_line.h"
 #include "reader/definition_file_reader.h"
 #include "reader/line_reader.h"
@@ -18,7 +20,7 @@ namespace {
 
 bool Equivalent(const std::string& a, const std::string& b) {
   std::error_code error;
-  return std::filesystem::equivalent(a, b, error);
+  return std::filesystem::equivalent(AsOpened(a), AsOpened(b), error);
 }
 
 bool IsWhitespace(char c) {
@@ -357,6 +359,9 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
             " (whatever its extension and letter case), so on Windows it is never "
             "opened and nothing is included");
   }
+  if (device == nullptr && outcome != fyl::kIncludeInIncludedFile) {
+    CheckNonAscii(path, written);
+  }
   switch (outcome) {
     case fyl::kIncludeFoundAsWritten:
     case fyl::kIncludeFoundBeside: {
@@ -423,6 +428,27 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
   }
 }
 
+void DiagnosticsObserver::CheckNonAscii(const Location& path,
+                                        const std::string& written) {
+  if (!HoldsNonAscii(written)) return;
+  size_t stray = FirstNonUtf8(written);
+  if (stray == std::string::npos) {
+    Add("include-non-ascii", path,
+        "included file " + Quote(written) +
+            " is named in UTF-8 with non-ASCII characters: Windows reads the name in "
+            "its ANSI code page first, and as UTF-8 only when that names no file, and "
+            "the line saved in another encoding names another file");
+    return;
+  }
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(written[stray]));
+  Add("include-non-ascii", path,
+      "included file " + Quote(written) + " is named with bytes that are not UTF-8 (" +
+          byte +
+          "): Windows reads them in its ANSI code page and other systems take them as "
+          "they are, so which file it names depends on the system and its code page");
+}
+
 void DiagnosticsObserver::CheckShadowed(const Location& path, const std::string& written,
                                         const std::string& found,
                                         fyl::IncludeOutcome outcome) {
@@ -437,7 +463,8 @@ void DiagnosticsObserver::CheckShadowed(const Location& path, const std::string&
   if (cut == std::string::npos) return;
   std::string beside = topFile_.substr(0, cut + 1) + written;
   std::error_code error;
-  if (!std::filesystem::is_regular_file(beside, error) || Equivalent(beside, found))
+  if (!std::filesystem::is_regular_file(AsOpened(beside), error) ||
+      Equivalent(beside, found))
     return;
   Add("include-shadowed", path,
       "included file " + Quote(written) +

@@ -90,6 +90,9 @@ class DiagnosticsObserver : public ReadRecorder {
   void OrderOf(const Location& location, const std::vector<Location>& includedFrom,
                long order[4]) const;
   void ScanBytes(const SourceFile& source);
+  // An include path with a non-ASCII byte, read alike only where the bytes
+  // mean the same characters.
+  void CheckNonAscii(const Location& path, const std::string& written);
   void CheckShadowed(const Location& path, const std::string& written,
                      const std::string& found, fyl::IncludeOutcome outcome);
   void CheckTokens(const fyl::Line& line, const fyl::DefinitionScan& scan);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "loaded_table.h"
+#include "reader/file_open.h"
 #include "reader/read_observer.h"
 
 namespace fyl_tool {
@@ -42,7 +43,7 @@ class FailureListener : public fyl::ReadObserver {
 
 std::string WhyUnreadable(const std::string& path) {
   errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = fyl::OpenFileToRead(path.c_str());  // as the load opens it
   if (file == nullptr) return errno != 0 ? std::strerror(errno) : "it cannot be opened";
   // A directory opens on POSIX systems; reading it tells.
   char byte;

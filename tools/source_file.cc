@@ -1,18 +1,22 @@
 #include "source_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+
+#include "reader/file_open.h"
 
 namespace fyl_tool {
 
 bool SourceFile::Load(const std::string& path) {
   bytes_.clear();
   starts_.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  bytes_ = text.str();
+  // Opened as the load opened it, so that the file shown is the one read.
+  std::FILE* file = fyl::OpenFileToRead(path.c_str());
+  if (file == nullptr) return false;
+  std::string block(1 << 16, '\0');
+  size_t got;
+  while ((got = std::fread(&block[0], 1, block.size(), file)) > 0)
+    bytes_.append(block, 0, got);
+  std::fclose(file);
   for (size_t start = 0; start < bytes_.size();) {
     starts_.push_back(start);
     size_t feed = bytes_.find('\n', start);

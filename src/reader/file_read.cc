@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "reader/file_open.h"
+
 namespace fyl {
 
 namespace {
@@ -39,7 +41,7 @@ size_t FileSizeLimit() {
 
 FileReadResult OpenToRead(const char* path, FILE** out, long long* reportedSize) {
   *out = nullptr;
-  FILE* file = fopen(path, "rb");
+  FILE* file = OpenFileToRead(path);
   if (file == nullptr) return kFileNotFound;
   // Reads go straight into the caller's memory, not through a stream buffer.
   setvbuf(file, nullptr, _IONBF, 0);

@@ -1,7 +1,8 @@
 // Getting a file's bytes: opening it, reading it whole into fresh memory, and
 // the buffer that a load reads files into block by block.
 //
-// Every file is opened once, as its path is given and in binary mode; what
+// Every file is opened once, as its path is given (on Windows in its ANSI
+// reading, else in its UTF-8 one: file_open.h) and in binary mode; what
 // opened is what is read. A file that tells its size (a regular file) is read
 // in blocks into a ReadBuffer that the library object keeps from load to
 // load; one that tells none (a pipe, a device) is read whole (ReadWholeFile),
