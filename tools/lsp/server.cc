@@ -89,6 +89,10 @@ int Server::Run() {
   for (;;) {
     ReadStatus status = reader_.Next(&body, &problem);
     if (status == ReadStatus::kEnd) return shutdown_ ? 0 : 1;
+    if (status == ReadStatus::kTooLarge) {
+      Send(ErrorResponse(nullptr, kParseError, problem));
+      return shutdown_ ? 0 : 1;
+    }
     if (status == ReadStatus::kMalformed) {
       Send(ErrorResponse(nullptr, kParseError, problem));
       continue;
@@ -247,7 +251,10 @@ void Server::Open(const Json& params) {
   document.text = StringMember(item, "text");
   document.version = item.value("version", Json());
   std::string local;
-  if (FileUriToPath(document.uri, &local)) document.path = ReaderPath(local);
+  if (pathOfUri_ ? pathOfUri_(document.uri, &local)
+                 : FileUriToPath(document.uri, &local)) {
+    document.path = ReaderPath(local);
+  }
   Document& stored = documents_[document.uri] = std::move(document);
   Analyse(&stored);
   Publish(stored);
@@ -269,16 +276,15 @@ void Server::Change(const Json& params) {
     const char* ends[2] = {"start", "end"};
     for (int i = 0; i < 2; ++i) {
       const Json& position = Member(range, ends[i]);
-      int line = static_cast<int>(NumberMember(position, "line"));
+      int64_t line = NumberMember(position, "line");
       size_t character = static_cast<size_t>(NumberMember(position, "character"));
-      size_t start = 0;
-      for (int l = 0; l < line && l < lines.LineCount(); ++l) {
-        start = document->text.find('\n', start);
-        start = start == std::string::npos ? document->text.size() : start + 1;
+      if (line >= lines.LineCount()) {
+        offsets[i] = document->text.size();
+        continue;
       }
-      offsets[i] = line >= lines.LineCount()
-                       ? document->text.size()
-                       : start + lines.ToColumn(line, character, encoding_);
+      size_t start = 0;
+      for (int l = 0; l < line; ++l) start = document->text.find('\n', start) + 1;
+      offsets[i] = start + lines.ToColumn(static_cast<int>(line), character, encoding_);
     }
     if (offsets[1] < offsets[0]) throw BadParams{"the range ends before it starts"};
     document->text.replace(offsets[0], offsets[1] - offsets[0], text);
@@ -483,10 +489,18 @@ std::pair<int, size_t> PositionOf(const Json& params) {
   return {static_cast<int>(line), static_cast<size_t>(character)};
 }
 
+// A position past the last line stands at the end of the text, as one past
+// the end of a line stands at that end.
 Cursor CursorOf(const std::string& text, std::pair<int, size_t> position,
                 PositionEncoding encoding) {
-  return Cursor{position.first + 1,
-                LineIndex(text).ToColumn(position.first, position.second, encoding)};
+  LineIndex lines(text);
+  int line = position.first;
+  size_t character = position.second;
+  if (line >= lines.LineCount()) {
+    line = lines.LineCount() - 1;
+    character = SIZE_MAX;
+  }
+  return Cursor{line + 1, lines.ToColumn(line, character, encoding)};
 }
 
 // Of the tokens or items on a line, the one the cursor stands on, else the
