@@ -62,6 +62,9 @@ FILES = {
 CHECK_ONLY = {
     "long_line_stdin_werror": [b"A FLOAT\n"] + Line(70000) +
     [b"[BINDINGS]\nPLANT = A\n", SECTION, SECTION, SECTION, b"PLANT", SECTION, b"\x03"],
+    # Carriage returns before any text: each must not cost a look at all
+    # before it.
+    "carriage_returns": [Run(500000, b"\r"), b"x\rY\n[BINDINGS]\n"],
     "switched_off": [b"// fyl-check: allow long-line\n"] + Line(5000) +
     [b"A float\n[BINDINGS]\n", SECTION, SECTION, SECTION, b"[ALL]", SECTION, b"\x00\x07\x03"],
 }
@@ -143,6 +146,12 @@ LSP = {
     At(2, "textDocument/completion", 3, 3006) +
     Request(3, "textDocument/formatting", {"textDocument": {"uri": URI}, "options": {}}) +
     END,
+    # A large document of many lines: each range must not cost a pass over
+    # the whole text.
+    "many_lines": INIT + INITIALIZED +
+    Open("#@0@@1@@2@\n" + "N FLOAT\n" * 1000 + "[BINDINGS]\n",
+         runs=[Run(500000, b"x")] * 3) +
+    Request(2, "textDocument/documentSymbol", {"textDocument": {"uri": URI}}) + END,
     "positions": INIT + INITIALIZED + Open("A.Temp FLOAT\n[BINDINGS]\nALL = A.Temp") +
     At(2, "textDocument/hover", 2147483647, 2147483647) +
     At(3, "textDocument/completion", 2147483647, 0) +

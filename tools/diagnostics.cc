@@ -153,10 +153,13 @@ void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
               " is not read");
     }
     if (!lineFeeds) continue;
-    size_t cr = line.find('\r');
-    while (cr != std::string::npos && !HoldsText(line.substr(0, cr))) {
-      cr = line.find('\r', cr + 1);
+    // The first carriage return with text before it: looked for once from
+    // the first text, as a line may hold a great many before that.
+    size_t text = 0;
+    while (text < line.size() && (line[text] == '\0' || IsWhitespace(line[text]))) {
+      ++text;
     }
+    size_t cr = line.find('\r', text);
     if (cr != std::string::npos && HoldsText(line.substr(cr + 1))) {
       Add("cr-line-end",
           Location{ShownFile(), n, static_cast<int>(cr) + 1, static_cast<int>(cr) + 2},
@@ -295,8 +298,8 @@ void DiagnosticsObserver::LineCut(const fyl::Line& line, size_t writtenLength) {
   }
   // The reader keeps only the part of a cut line that it reads: what it
   // dropped is quoted from the tool's own copy of the file, and only when
-  // that copy holds the line as the reader counted it. Quote shows its first
-  // 77 characters at most, so no more than that is taken.
+  // that copy holds the line as the reader counted it. Quote shortens what
+  // is over 80 characters to 77 and "...": 81 are enough for it to tell.
   const size_t dropped = writtenLength - fyl::kMaxLineLength;
   std::string quoted;
   auto source = sources_.find(ShownFile());

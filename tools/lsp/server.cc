@@ -334,6 +334,9 @@ Server::Document* Server::Find(const Json& params) {
 }
 
 void Server::Analyse(Document* document) {
+  // Every change of a document's text comes here: its lines are indexed
+  // once, for all the ranges of its diagnostics and answers.
+  document->lines.reset(new LineIndex(document->text));
   document->analysis.reset(new Analysis(document->path, document->text, filter_));
   if (!document->analysis->besideDocument() && !document->path.empty()) {
     Log("cannot write beside " + document->path +
@@ -359,13 +362,13 @@ const Server::Document* Server::DocumentAt(const std::string& shownPath) const {
 }
 
 Json Server::Range(const Document& document, int line, size_t start, size_t end) const {
-  LineIndex lines(document.text);
+  const LineIndex& lines = *document.lines;
   return Json{{"start", Position(line, lines.ToCharacter(line, start, encoding_))},
               {"end", Position(line, lines.ToCharacter(line, end, encoding_))}};
 }
 
 Json Server::LineRange(const Document& document, int line) const {
-  std::string text = LineIndex(document.text).Line(line);
+  std::string text = document.lines->Line(line);
   size_t end = text.size();
   while (end > 0 && fyl::IsSpace(static_cast<unsigned char>(text[end - 1]))) --end;
   size_t start = 0;
@@ -491,9 +494,8 @@ std::pair<int, size_t> PositionOf(const Json& params) {
 
 // A position past the last line stands at the end of the text, as one past
 // the end of a line stands at that end.
-Cursor CursorOf(const std::string& text, std::pair<int, size_t> position,
+Cursor CursorOf(const LineIndex& lines, std::pair<int, size_t> position,
                 PositionEncoding encoding) {
-  LineIndex lines(text);
   int line = position.first;
   size_t character = position.second;
   if (line >= lines.LineCount()) {
@@ -575,7 +577,7 @@ Json Server::Hover(const Json& params) {
   if (document == nullptr) return nullptr;
   const Analysis& analysis = *document->analysis;
   const DocumentModel& model = analysis.model();
-  Cursor at = CursorOf(document->text, position, encoding_);
+  Cursor at = CursorOf(*document->lines, position, encoding_);
   std::string text;
   Span span;
   if (const IncludeModel* include = AtLine(model.includes, at.line)) {
@@ -623,7 +625,7 @@ Json Server::Definition(const Json& params) {
   if (document == nullptr) return nullptr;
   const Analysis& analysis = *document->analysis;
   const DocumentModel& model = analysis.model();
-  Cursor at = CursorOf(document->text, position, encoding_);
+  Cursor at = CursorOf(*document->lines, position, encoding_);
   std::string key;
   if (const IncludeModel* include = AtLine(model.includes, at.line)) {
     if (include->found.empty()) return nullptr;
@@ -773,10 +775,10 @@ Json Server::Completion(const Json& params) {
   Document* document = Find(params);
   if (document == nullptr) return Json::array();
   const Analysis& analysis = *document->analysis;
-  Cursor at = CursorOf(document->text, position, encoding_);
+  Cursor at = CursorOf(*document->lines, position, encoding_);
   int header = analysis.model().bindingsHeader;
   if (header == 0 || at.line <= header) return Json::array();
-  std::string line = LineIndex(document->text).Line(at.line - 1);
+  std::string line = document->lines->Line(at.line - 1);
   if (line.empty() || line[0] == '#' || line.compare(0, 2, "//") == 0) {
     return Json::array();
   }

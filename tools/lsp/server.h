@@ -47,6 +47,7 @@ class Server {
     std::string text;
     Json version;
     std::unique_ptr<Analysis> analysis;
+    std::unique_ptr<LineIndex> lines;  // of `text`, built with each analysis
   };
 
   void Handle(const Json& message);
