@@ -146,11 +146,11 @@ LSP = {
     At(2, "textDocument/completion", 3, 3006) +
     Request(3, "textDocument/formatting", {"textDocument": {"uri": URI}, "options": {}}) +
     END,
-    # A large document of many lines: each range must not cost a pass over
-    # the whole text.
+    # A document of many lines, one of them longer than a block: each range
+    # must not cost a pass over the whole text.
     "many_lines": INIT + INITIALIZED +
-    Open("#@0@@1@@2@\n" + "N FLOAT\n" * 1000 + "[BINDINGS]\n",
-         runs=[Run(500000, b"x")] * 3) +
+    Open("#@0@\n" + "".join("N%d FLOAT\n" % i for i in range(300)) + "[BINDINGS]\n",
+         runs=[Run(70000, b"x")]) +
     Request(2, "textDocument/documentSymbol", {"textDocument": {"uri": URI}}) + END,
     "positions": INIT + INITIALIZED + Open("A.Temp FLOAT\n[BINDINGS]\nALL = A.Temp") +
     At(2, "textDocument/hover", 2147483647, 2147483647) +
