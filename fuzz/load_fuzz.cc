@@ -2,7 +2,9 @@
 // filter list, lookups, reloads into the same object, store faults and a
 // failing filter copy; then the object is deleted.
 //
-// The input is split at each "\n%%\n" into sections:
+// The input is decoded first (run_length.h: ESC "{N}" B is the byte B N
+// times, for lines longer than a line or a read block), then split at each
+// "\n%%\n" into sections:
 //   0  main.fyl, the file the host loads
 //   1  a.fyl     } files an include line can name; a missing section leaves
 //   2  b.fyl     } no such file
@@ -39,6 +41,7 @@
 #include "fuzz_scratch.h"
 #include "fyl/fyl.h"
 #include "reader/filter.h"
+#include "run_length.h"
 
 namespace {
 
@@ -48,7 +51,7 @@ const size_t kMaxKeys = 12;
 
 fyl_fuzz::Scratch gScratch;
 std::string gMainPath;
-std::string gInput;  // the input being run, for the report
+std::string gInput;  // the input being run, as given, for the report
 
 void RemoveScratch() {
   fyl_fuzz::RemoveScratch(gScratch, {std::begin(kFileNames), std::end(kFileNames)});
@@ -304,7 +307,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (gScratch.dir.empty()) MakeScratch();
   gInput.assign(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> sections = Split(gInput);
+  std::vector<std::string> sections = Split(fyl_fuzz::DecodeRuns(data, size));
   const std::string& mainText = sections[0];
   for (const std::string& line : Lines(mainText)) {
     if (line.compare(0, 9, "[INCLUDE ") == 0 && line.find('/') != std::string::npos) {

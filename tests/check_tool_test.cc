@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "reader/file_read.h"
+#include "reader/line_reader.h"
+#include "temp_dir.h"
 #include "tool_runner.h"
 
 #if !defined(_WIN32)
@@ -236,6 +240,119 @@ const GoldenCase kCalls[] = {
      0},
 };
 INSTANTIATE_TEST_SUITE_P(Call, CheckGoldenTest, ::testing::ValuesIn(kCalls), TestName);
+
+// Lines longer than a line holds, where the reader meets their ends: at the
+// cut (2047 characters with the newline), at the end of the first window it
+// fills (the carried part and one block) and of the block after it, a
+// carriage return and its line feed on either side of an edge, and lines far
+// longer, of text and of zero bytes. The message counts what the file holds
+// and quotes the dropped rest from the file's bytes, shortened; the reader
+// goes on at the next line.
+TEST(CheckLongLineTest, CountsAndQuotesWhatTheCutDrops) {
+  const size_t kCut = fyl::kMaxLineLength;
+  const size_t kWindow = fyl::kReadCarrySize + fyl::kReadBlockSize;
+  const std::string kHeader = "[BINDINGS]\n";
+  struct Case {
+    const char* what;
+    std::string before;  // the lines before the long one
+    size_t length;       // the long line's characters before its line end
+    std::string end;     // "\n", "\r\n", or "" at the end of the file
+    bool zeros = false;  // zero bytes throughout, else a comment of digits
+  };
+  const Case cases[] = {
+      {"fits with its newline", "", kCut - 1, "\n"},
+      {"fits at the end of the file", kHeader, kCut, ""},
+      {"only its newline is cut", "", kCut, "\n"},
+      {"one character over", "", kCut + 1, "\n"},
+      {"one character over at the end of the file", kHeader, kCut + 1, ""},
+      {"line feed at the window's last byte", "", kWindow - 1, "\n"},
+      {"line feed at the next block's first byte", "", kWindow, "\n"},
+      {"carriage return and line feed across the edge", "", kWindow - 1, "\r\n"},
+      {"line feed at the second block's first byte", "", kWindow + fyl::kReadBlockSize,
+       "\n"},
+      {"carriage return and line feed across the second edge", "",
+       kWindow + fyl::kReadBlockSize - 1, "\r\n"},
+      {"longer than a block, at the end of the file", kHeader, 70000, ""},
+      {"bindings section: line feed at the window's edge", kHeader,
+       kWindow - kHeader.size(), "\n"},
+      {"bindings section: longer than a block", kHeader, 200000, "\r\n"},
+      {"zero bytes", "", 300000, "\n", true},
+      {"32 MiB of zero bytes and nothing else", "", 32u << 20, "", true},
+  };
+  const std::string kTail = "Tail  float  ANALOG  TRUE  8  2  bar  x  y\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string line(c.length, '\0');
+    if (!c.zeros) {
+      // A comment whose kept part is all 'k' and whose rest counts digits,
+      // so that a quote of other bytes shows.
+      for (size_t i = 0; i < c.length; ++i) {
+        line[i] = i == 0     ? '#'
+                  : i < kCut ? 'k'
+                             : static_cast<char>('0' + (i - kCut) % 10);
+      }
+    }
+    const bool atEnd = c.end.empty();
+    const bool headerPass = c.before.find(kHeader) == std::string::npos;
+    std::string text = c.before + line + c.end;
+    // In the header section, a line after it that the reader must still
+    // find; the file of zero bytes alone has no bindings header.
+    if (headerPass && !atEnd) text += kTail;
+    if (headerPass && !(atEnd && c.zeros)) text += kHeader;
+    fyl_test::TempDir scratch;
+    scratch.Write("long.fyl", text);
+    const int number =
+        static_cast<int>(std::count(c.before.begin(), c.before.end(), '\n')) + 1;
+    const std::string at = "long.fyl:" + std::to_string(number) + ":";
+
+    std::string expected;
+    const bool cut = c.length > kCut || (c.length == kCut && !atEnd);
+    if (c.length == kCut && cut) {
+      expected = at +
+                 "2047: warning: line is 2047 characters long, and with its newline "
+                 "one more than a line holds; its newline is dropped [long-line]";
+    } else if (cut) {
+      std::string rest = line.substr(kCut, 81);
+      std::string shown;
+      for (char r : rest) shown += r == '\0' ? std::string("\\x00") : std::string(1, r);
+      if (shown.size() > 80) shown = shown.substr(0, 77) + "...";
+      size_t dropped = c.length - kCut;
+      expected = at + "2048: warning: line is " + std::to_string(c.length) +
+                 " characters long; a line holds at most 2047 with its newline, so only "
+                 "its first 2047 are read and " +
+                 (dropped == 1 ? "the last one, '" + shown + "', is dropped"
+                               : "the other " + std::to_string(dropped) + ", '" + shown +
+                                     "', are dropped") +
+                 " [long-line]";
+    }
+    ToolRun run = RunTool(scratch.path(), {"check", "long.fyl"});
+    EXPECT_EQ(run.err, "");
+    std::istringstream lines(run.out);
+    std::string first;
+    std::getline(lines, first);
+    if (cut) {
+      EXPECT_EQ(first, expected);
+    } else {
+      EXPECT_EQ(run.out.find("[long-line]"), std::string::npos) << run.out.substr(0, 400);
+    }
+    if (headerPass && !atEnd) {
+      EXPECT_NE(run.out.find("long.fyl:" + std::to_string(number + 1) +
+                             ":7: warning: value type 'float'"),
+                std::string::npos)
+          << "the line after it, in " << run.out.substr(0, 400);
+    }
+    // However long the line, the report shows a few lines of it.
+    EXPECT_LT(run.out.size(), 4096u);
+    ToolRun sarif = RunTool(scratch.path(), {"check", "--format", "sarif", "long.fyl"});
+    EXPECT_EQ(sarif.status, run.status);
+    EXPECT_LT(sarif.out.size(), 32768u);
+    if (cut) {
+      EXPECT_NE(
+          sarif.out.find("line is " + std::to_string(c.length) + " characters long"),
+          std::string::npos);
+    }
+  }
+}
 
 // A kind the command line names must exist; the closest one is suggested.
 TEST(CheckUsageTest, UnknownKindsAreWrongCalls) {

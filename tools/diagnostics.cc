@@ -43,9 +43,14 @@ DiagnosticsObserver::DiagnosticsObserver(
 
 Location DiagnosticsObserver::Here(const fyl::Line& line, size_t offset,
                                    size_t length) const {
+  // A line may be longer than an int counts (up to the reader's file size
+  // limit): columns stop at INT_MAX.
   Location location{ShownFile(), line.number, 0, 0};
-  location.column = static_cast<int>(offset) + 1;
-  location.endColumn = location.column + static_cast<int>(length);
+  const size_t kMax = INT_MAX;
+  location.column = static_cast<int>(offset < kMax ? offset + 1 : kMax);
+  location.endColumn = static_cast<int>(
+      length < kMax - static_cast<size_t>(location.column) ? location.column + length
+                                                           : kMax);
   return location;
 }
 
@@ -150,10 +155,13 @@ void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
               " is not read");
     }
     if (!lineFeeds) continue;
-    size_t cr = line.find('\r');
-    while (cr != std::string::npos && !HoldsText(line.substr(0, cr))) {
-      cr = line.find('\r', cr + 1);
+    // The first carriage return with text before it: looked for once from
+    // the first text, as a line may hold a great many before that.
+    size_t text = 0;
+    while (text < line.size() && (line[text] == '\0' || IsWhitespace(line[text]))) {
+      ++text;
     }
+    size_t cr = line.find('\r', text);
     if (cr != std::string::npos && HoldsText(line.substr(cr + 1))) {
       Add("cr-line-end",
           Location{ShownFile(), n, static_cast<int>(cr) + 1, static_cast<int>(cr) + 2},
@@ -284,19 +292,37 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
 }
 
 void DiagnosticsObserver::LineCut(const fyl::Line& line, size_t writtenLength) {
-  if (writtenLength > fyl::kMaxLineLength) {
-    std::string rest(line.text + fyl::kMaxLineLength,
-                     writtenLength - fyl::kMaxLineLength);
-    Add("long-line", Here(line, fyl::kMaxLineLength, rest.size()),
-        "line is " + std::to_string(writtenLength) +
-            " characters long; a line holds at most 2047 with its newline, so only "
-            "its first 2047 are read and the rest " +
-            Quote(rest) + " is dropped");
-  } else {
+  if (writtenLength <= fyl::kMaxLineLength) {
     Add("long-line", Here(line, fyl::kMaxLineLength - 1, 1),
         "line is 2047 characters long, and with its newline one more than a line "
         "holds; its newline is dropped");
+    return;
   }
+  // The reader keeps only the part of a cut line that it reads: what it
+  // dropped is quoted from the tool's own copy of the file, and only when
+  // that copy holds the line as the reader counted it. Quote shortens what
+  // is over 80 characters to 77 and "...": 81 are enough for it to tell.
+  const size_t dropped = writtenLength - fyl::kMaxLineLength;
+  std::string quoted;
+  auto source = sources_.find(ShownFile());
+  if (source != sources_.end()) {
+    std::string text = source->second.Line(line.number);
+    if (text.size() == writtenLength) {
+      quoted = Quote(text.substr(fyl::kMaxLineLength, 81));
+    }
+  }
+  std::string fate;
+  if (dropped == 1) {
+    fate = "the last one" + (quoted.empty() ? "" : ", " + quoted + ",") + " is dropped";
+  } else {
+    fate = "the other " + std::to_string(dropped) +
+           (quoted.empty() ? "" : ", " + quoted + ",") + " are dropped";
+  }
+  Add("long-line", Here(line, fyl::kMaxLineLength, dropped),
+      "line is " + std::to_string(writtenLength) +
+          " characters long; a line holds at most 2047 with its newline, so only its "
+          "first 2047 are read and " +
+          fate);
 }
 
 void DiagnosticsObserver::NoBindingsHeader(int lineCount) {

@@ -43,7 +43,11 @@ show_bytes() {
 }
 
 # name max_len
-fuzzers=("load_fuzz 8192" "scan_fuzz 2100" "fmt_fuzz 4200")
+# load_fuzz, check_fuzz and lsp_fuzz decode a run-length token
+# (fuzz/run_length.h), so that a few bytes of input make lines longer than
+# a read block.
+fuzzers=("load_fuzz 8192" "scan_fuzz 2100" "fmt_fuzz 4200" "check_fuzz 8192"
+  "lsp_fuzz 16384")
 failed=0
 for entry in "${fuzzers[@]}"; do
   read -r name max_len <<< "$entry"
@@ -57,8 +61,8 @@ for entry in "${fuzzers[@]}"; do
   # The fuzzer writes new inputs into the scratch corpus, never into the
   # seeds. It runs in a directory of its own, where libFuzzer puts what it
   # writes by default (the logs of -jobs, fuzz-N.log), and keeps its scratch
-  # files under $TMPDIR. Paths are absolute: load_fuzz changes its working
-  # directory.
+  # files under $TMPDIR. Paths are absolute: load_fuzz, check_fuzz and
+  # lsp_fuzz change their working directory.
   (cd "$run" && TMPDIR=$tmp exec "$root/build/fuzz/fuzz/$name" \
     -seed=1 -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 \

@@ -279,6 +279,26 @@ TEST(LspSession, AnswersMalformedMessagesWithErrors) {
   EXPECT_EQ(client.Finish(), 0);
 }
 
+// A header that gives a length over the most a body may hold is refused at
+// once, without waiting for a body that may never come, and the session
+// ends there: the server cannot know where the next message starts.
+TEST(LspSession, RefusesALengthItWillNotReadAndStops) {
+  const char* const kLengths[] = {"67108865", "999999999999999999"};
+  for (const char* length : kLengths) {
+    fyl_test::TempDir scratch;
+    Client client(scratch.path());
+    client.Initialize();
+    client.SendRaw(std::string("Content-Length: ") + length + "\r\n\r\n{\"jsonrpc\": ");
+    Json error = client.NextError();
+    EXPECT_EQ(error["error"]["code"], -32700) << error.dump();
+    EXPECT_EQ(error["error"]["message"],
+              std::string("a message of ") + length +
+                  " bytes is more than the server takes (64 MiB); the server stops, as "
+                  "it cannot find the next message without reading this one");
+    EXPECT_EQ(client.ExitStatus(), 1);
+  }
+}
+
 // A document in a directory whose name holds a blank, beside the file it
 // includes, edited and not saved: the file on disk still holds an older text.
 // The server runs in the directory above, so the include is found beside
@@ -638,6 +658,92 @@ TEST(LspPositions, CountCharactersInTheAgreedEncoding) {
     EXPECT_EQ(hover["range"]["end"]["character"], c.character + 4);
     EXPECT_EQ(client.Finish(), 0);
   }
+}
+
+// A line far longer than a line holds, and one whose line feed falls on the
+// first byte after the reader's first window of the file (its carried part
+// and one block of 64 KiB): the cut is published with what the file holds,
+// and the lines after it are read as ever.
+TEST(LspLongLines, PublishesTheCutAndReadsOn) {
+  const size_t kWindow = 2048 + 65536;
+  const std::string kHead = "A.Temp  FLOAT  ANALOG  TRUE  8  1  degC  Temp  TT-1\n";
+  const size_t kLengths[] = {70000, kWindow - kHead.size()};
+  for (size_t length : kLengths) {
+    fyl_test::TempDir scratch;
+    std::string text =
+        kHead + "#" + std::string(length - 1, 'x') + "\n[BINDINGS]\nALL = A.Temp\n";
+    std::string uri = FileUri(fs::path(scratch.path()) / "long.fyl");
+    Client client(scratch.path());
+    client.Initialize();
+    client.Open(uri, text);
+    Json published = client.Notification("textDocument/publishDiagnostics")["params"];
+    ASSERT_EQ(published["diagnostics"].size(), 1u) << published.dump().substr(0, 2000);
+    const Json& cut = published["diagnostics"][0];
+    EXPECT_EQ(cut["code"], "long-line");
+    EXPECT_EQ(cut["range"], (Json{{"start", {{"line", 1}, {"character", 2047}}},
+                                  {"end", {{"line", 1}, {"character", length}}}}));
+    std::string message = cut["message"];
+    EXPECT_EQ(message.substr(0, message.find(',')),
+              "line is " + std::to_string(length) +
+                  " characters long; a line holds at most 2047 with its newline")
+        << message;
+    EXPECT_NE(message.find("the other " + std::to_string(length - 2047) + ", 'xxx"),
+              std::string::npos)
+        << message;
+    EXPECT_LT(message.size(), 400u);
+    Json hover = client.At("textDocument/hover", uri, 3, 8);
+    EXPECT_EQ(HoverText(hover).substr(0, 19), "A.Temp: FLOAT \"degC") << hover.dump();
+    EXPECT_EQ(client.Finish(), 0);
+  }
+}
+
+// A position past the document's last line stands at the end of its text
+// (as one past a line's end stands at that end), up to the largest line a
+// position may name; a range edit there appends. A line beyond that is no
+// position.
+TEST(LspPositions, PastTheDocumentStandAtItsEnd) {
+  const std::string kText =
+      "Boiler.Temp  FLOAT  ANALOG  TRUE  8  1  degC  Water  TT-1\n"
+      "[BINDINGS]\n"
+      "ALL = Boiler.Temp";
+  const int64_t kLast = 2147483647;
+  fyl_test::TempDir scratch;
+  std::string uri = FileUri(fs::path(scratch.path()) / "past.fyl");
+  Client client(scratch.path());
+  client.Initialize();
+  client.Open(uri, kText);
+  client.Notification("textDocument/publishDiagnostics");
+  for (const char* method :
+       {"textDocument/hover", "textDocument/completion", "textDocument/definition"}) {
+    Json atEnd = client.At(method, uri, 2, 17);
+    EXPECT_FALSE(atEnd.is_null()) << method;
+    for (int64_t character : {int64_t{0}, kLast, int64_t{1} << 40}) {
+      Json past = client.Call(
+          method, Json{{"textDocument", {{"uri", uri}}},
+                       {"position", {{"line", kLast}, {"character", character}}}});
+      EXPECT_EQ(past, atEnd) << method << " at character " << character;
+    }
+    Json beyond = client.Response(client.Request(
+        method, Json{{"textDocument", {{"uri", uri}}},
+                     {"position", {{"line", kLast + 1}, {"character", 0}}}}));
+    EXPECT_EQ(beyond["error"]["code"], -32602) << method << ": " << beyond.dump();
+  }
+  // Each edit appends a binding line that does not scan, the first as line 3.
+  int appended = 3;
+  for (int64_t line : {kLast, kLast + 1, int64_t{1} << 32}) {
+    Json past{{"line", line}, {"character", 0}};
+    Json change{{"range", {{"start", past}, {"end", past}}}, {"text", "\nBAD"}};
+    client.Notify("textDocument/didChange",
+                  Json{{"textDocument", {{"uri", uri}, {"version", appended}}},
+                       {"contentChanges", Json::array({change})}});
+    Json changed = client.Notification("textDocument/publishDiagnostics")["params"];
+    ASSERT_FALSE(changed["diagnostics"].empty()) << "line " << line;
+    const Json& last = changed["diagnostics"].back();
+    EXPECT_EQ(last["code"], "binding-no-scan") << "line " << line << ": " << last.dump();
+    EXPECT_EQ(last["range"]["start"]["line"], appended) << "line " << line;
+    ++appended;
+  }
+  EXPECT_EQ(client.Finish(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ namespace fyl_lsp {
 namespace {
 
 constexpr size_t kMaxHeaderLine = 8192;
+constexpr size_t kReadPiece = 64u << 10;  // what a body grows by as it comes
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -72,27 +73,27 @@ ReadStatus MessageReader::Next(std::string* body, std::string* problem) {
     if (problem->empty()) problem->assign("the header has no Content-Length");
     return ReadStatus::kMalformed;
   }
-  // A body that comes with a bad header or is too large is still read past,
-  // so that the next message is found where its header starts.
-  if (!problem->empty() || length > kMaxBodySize) {
-    char chunk[65536];
-    for (unsigned long long left = length; left > 0;) {
-      size_t want = left < sizeof chunk ? static_cast<size_t>(left) : sizeof chunk;
-      size_t got = std::fread(chunk, 1, want, in_);
-      if (got == 0) return ReadStatus::kEnd;
-      left -= got;
-    }
-    if (problem->empty()) {
-      problem->assign("a message of " + std::to_string(length) +
-                      " bytes is more than the server takes");
-    }
-    return ReadStatus::kMalformed;
+  if (length > kMaxBodySize) {
+    problem->assign("a message of " + std::to_string(length) +
+                    " bytes is more than the server takes (" +
+                    std::to_string(kMaxBodySize >> 20) +
+                    " MiB); the server stops, as it cannot find the next message "
+                    "without reading this one");
+    return ReadStatus::kTooLarge;
   }
-  body->resize(static_cast<size_t>(length));
-  if (length > 0 && std::fread(&(*body)[0], 1, body->size(), in_) != body->size()) {
-    return ReadStatus::kEnd;
+  // A body that comes with a bad header is still read past, so that the
+  // next message is found where its header starts.
+  body->clear();
+  while (body->size() < length) {
+    size_t had = body->size();
+    size_t want = static_cast<size_t>(length) - had;
+    if (want > kReadPiece) want = kReadPiece;
+    body->resize(had + want);
+    size_t got = std::fread(&(*body)[had], 1, want, in_);
+    body->resize(had + got);
+    if (got == 0) return ReadStatus::kEnd;
   }
-  return ReadStatus::kMessage;
+  return problem->empty() ? ReadStatus::kMessage : ReadStatus::kMalformed;
 }
 
 size_t NestingDepth(const std::string& text, size_t limit) {

@@ -28,6 +28,11 @@ enum class ReadStatus {
   kMalformed,  // the header was wrong; the problem says how, and the reader
                // has moved past it, to the next header
   kEnd,        // the input ended (a message cut short by the end counts here)
+  kTooLarge,   // a header gave a length over kMaxBodySize; the problem says so.
+               // Nothing after it can be read: where the next message starts
+               // is known only by reading past that many bytes, which may be
+               // more than the client ever sends (a length of 10^18, or one
+               // that lies), and would swallow what it sends next.
 };
 
 // Reads framed messages one after the other. A client that sends a wrong
@@ -46,7 +51,9 @@ class MessageReader {
   std::FILE* in_;
 };
 
-// The most a body may hold; a larger one is read past and refused.
+// The most a body may hold; a header that gives more is refused, and its
+// body is not read (kTooLarge). A body is read as it comes, so a length
+// that the input does not hold costs no more memory than what came.
 constexpr size_t kMaxBodySize = 64u << 20;
 
 // The deepest a body's arrays and objects may nest. Copying and comparing a

@@ -89,6 +89,10 @@ int Server::Run() {
   for (;;) {
     ReadStatus status = reader_.Next(&body, &problem);
     if (status == ReadStatus::kEnd) return shutdown_ ? 0 : 1;
+    if (status == ReadStatus::kTooLarge) {
+      Send(ErrorResponse(nullptr, kParseError, problem));
+      return shutdown_ ? 0 : 1;
+    }
     if (status == ReadStatus::kMalformed) {
       Send(ErrorResponse(nullptr, kParseError, problem));
       continue;
@@ -247,7 +251,10 @@ void Server::Open(const Json& params) {
   document.text = StringMember(item, "text");
   document.version = item.value("version", Json());
   std::string local;
-  if (FileUriToPath(document.uri, &local)) document.path = ReaderPath(local);
+  if (pathOfUri_ ? pathOfUri_(document.uri, &local)
+                 : FileUriToPath(document.uri, &local)) {
+    document.path = ReaderPath(local);
+  }
   Document& stored = documents_[document.uri] = std::move(document);
   Analyse(&stored);
   Publish(stored);
@@ -269,16 +276,15 @@ void Server::Change(const Json& params) {
     const char* ends[2] = {"start", "end"};
     for (int i = 0; i < 2; ++i) {
       const Json& position = Member(range, ends[i]);
-      int line = static_cast<int>(NumberMember(position, "line"));
+      int64_t line = NumberMember(position, "line");
       size_t character = static_cast<size_t>(NumberMember(position, "character"));
-      size_t start = 0;
-      for (int l = 0; l < line && l < lines.LineCount(); ++l) {
-        start = document->text.find('\n', start);
-        start = start == std::string::npos ? document->text.size() : start + 1;
+      if (line >= lines.LineCount()) {
+        offsets[i] = document->text.size();
+        continue;
       }
-      offsets[i] = line >= lines.LineCount()
-                       ? document->text.size()
-                       : start + lines.ToColumn(line, character, encoding_);
+      size_t start = 0;
+      for (int l = 0; l < line; ++l) start = document->text.find('\n', start) + 1;
+      offsets[i] = start + lines.ToColumn(static_cast<int>(line), character, encoding_);
     }
     if (offsets[1] < offsets[0]) throw BadParams{"the range ends before it starts"};
     document->text.replace(offsets[0], offsets[1] - offsets[0], text);
@@ -328,6 +334,9 @@ Server::Document* Server::Find(const Json& params) {
 }
 
 void Server::Analyse(Document* document) {
+  // Every change of a document's text comes here: its lines are indexed
+  // once, for all the ranges of its diagnostics and answers.
+  document->lines.reset(new LineIndex(document->text));
   document->analysis.reset(new Analysis(document->path, document->text, filter_));
   if (!document->analysis->besideDocument() && !document->path.empty()) {
     Log("cannot write beside " + document->path +
@@ -353,13 +362,13 @@ const Server::Document* Server::DocumentAt(const std::string& shownPath) const {
 }
 
 Json Server::Range(const Document& document, int line, size_t start, size_t end) const {
-  LineIndex lines(document.text);
+  const LineIndex& lines = *document.lines;
   return Json{{"start", Position(line, lines.ToCharacter(line, start, encoding_))},
               {"end", Position(line, lines.ToCharacter(line, end, encoding_))}};
 }
 
 Json Server::LineRange(const Document& document, int line) const {
-  std::string text = LineIndex(document.text).Line(line);
+  std::string text = document.lines->Line(line);
   size_t end = text.size();
   while (end > 0 && fyl::IsSpace(static_cast<unsigned char>(text[end - 1]))) --end;
   size_t start = 0;
@@ -483,10 +492,17 @@ std::pair<int, size_t> PositionOf(const Json& params) {
   return {static_cast<int>(line), static_cast<size_t>(character)};
 }
 
-Cursor CursorOf(const std::string& text, std::pair<int, size_t> position,
+// A position past the last line stands at the end of the text, as one past
+// the end of a line stands at that end.
+Cursor CursorOf(const LineIndex& lines, std::pair<int, size_t> position,
                 PositionEncoding encoding) {
-  return Cursor{position.first + 1,
-                LineIndex(text).ToColumn(position.first, position.second, encoding)};
+  int line = position.first;
+  size_t character = position.second;
+  if (line >= lines.LineCount()) {
+    line = lines.LineCount() - 1;
+    character = SIZE_MAX;
+  }
+  return Cursor{line + 1, lines.ToColumn(line, character, encoding)};
 }
 
 // Of the tokens or items on a line, the one the cursor stands on, else the
@@ -561,7 +577,7 @@ Json Server::Hover(const Json& params) {
   if (document == nullptr) return nullptr;
   const Analysis& analysis = *document->analysis;
   const DocumentModel& model = analysis.model();
-  Cursor at = CursorOf(document->text, position, encoding_);
+  Cursor at = CursorOf(*document->lines, position, encoding_);
   std::string text;
   Span span;
   if (const IncludeModel* include = AtLine(model.includes, at.line)) {
@@ -609,7 +625,7 @@ Json Server::Definition(const Json& params) {
   if (document == nullptr) return nullptr;
   const Analysis& analysis = *document->analysis;
   const DocumentModel& model = analysis.model();
-  Cursor at = CursorOf(document->text, position, encoding_);
+  Cursor at = CursorOf(*document->lines, position, encoding_);
   std::string key;
   if (const IncludeModel* include = AtLine(model.includes, at.line)) {
     if (include->found.empty()) return nullptr;
@@ -759,10 +775,10 @@ Json Server::Completion(const Json& params) {
   Document* document = Find(params);
   if (document == nullptr) return Json::array();
   const Analysis& analysis = *document->analysis;
-  Cursor at = CursorOf(document->text, position, encoding_);
+  Cursor at = CursorOf(*document->lines, position, encoding_);
   int header = analysis.model().bindingsHeader;
   if (header == 0 || at.line <= header) return Json::array();
-  std::string line = LineIndex(document->text).Line(at.line - 1);
+  std::string line = document->lines->Line(at.line - 1);
   if (line.empty() || line[0] == '#' || line.compare(0, 2, "//") == 0) {
     return Json::array();
   }

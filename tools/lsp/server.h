@@ -10,6 +10,7 @@
 #define FYL_TOOLS_LSP_SERVER_H_
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,9 +27,18 @@ class Server {
   // client's initialization options or settings give another.
   Server(std::FILE* in, std::FILE* out, const std::string& filter);
 
-  // Serves until the client's "exit", or the end of the input. Returns the
-  // exit status: 0 after a "shutdown" request, 1 without one.
+  // Serves until the client's "exit", the end of the input, or a message
+  // too large to read past (see ReadStatus::kTooLarge). Returns the exit
+  // status: 0 after a "shutdown" request, 1 without one.
   int Run();
+
+  // Where the reader finds the file of a document's URI: its local path,
+  // as FileUriToPath gives it, unless this says otherwise (false: the
+  // document has no file). For a harness that keeps every file the server
+  // writes and reads in a directory of its own.
+  void SetPathOfUri(std::function<bool(const std::string& uri, std::string* path)> of) {
+    pathOfUri_ = std::move(of);
+  }
 
  private:
   struct Document {
@@ -37,6 +47,7 @@ class Server {
     std::string text;
     Json version;
     std::unique_ptr<Analysis> analysis;
+    std::unique_ptr<LineIndex> lines;  // of `text`, built with each analysis
   };
 
   void Handle(const Json& message);
@@ -81,6 +92,7 @@ class Server {
   bool shutdown_ = false;
   bool exit_ = false;
   std::map<std::string, Document> documents_;  // by URI
+  std::function<bool(const std::string&, std::string*)> pathOfUri_;
 };
 
 }  // namespace fyl_lsp
