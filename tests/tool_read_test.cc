@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -144,5 +145,36 @@ TEST(ToolReadsWithinTheLimit, AFileOverFourGibibytesFailsAtOnce) {
   EXPECT_EQ(input.out, "");
   EXPECT_EQ(input.err, "fyl: standard input cannot be read: " + tooLarge + "\n");
 }
+
+#if defined(__linux__)
+#if defined(__SANITIZE_ADDRESS__)
+#define FYL_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FYL_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Memory that runs out while the bytes of a file are kept ends the check
+// with a message naming the file and exit status 2, not with an abort.
+TEST(ToolReadsWithinTheLimit, TooLittleMemoryNamesTheFile) {
+  fyl_test::TempDir dir;
+  dir.Write("lines.fyl", std::string(32 << 20, '\n'));
+  ToolCall call{dir.path(), {"check", "lines.fyl"}, "", {}};
+#if defined(FYL_TEST_ADDRESS_SANITIZER)
+  // Its shadow takes terabytes of address space: a limit on each allocation.
+  const char* given = std::getenv("ASAN_OPTIONS");
+  call.environment.push_back(std::string("ASAN_OPTIONS=") +
+                             (given != nullptr ? std::string(given) + ":" : "") +
+                             "allocator_may_return_null=1:max_allocation_size_mb=8");
+#else
+  call.addressSpace = 24 << 20;  // room for the tool, not for the file's bytes
+#endif
+  ToolRun run = RunTool(call);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "fyl: lines.fyl: there is too little memory to check it\n");
+}
+#endif
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <new>
 
 #include "diagnostic_text.h"
 #include "diagnostics.h"
@@ -343,6 +344,8 @@ std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
   int result = readPath.empty() ? 0
                                 : table.Load(settings.filter.c_str(), readPath.c_str(),
                                              {&observer, load.observer});
+  // Thrown here, not from inside the load, whose code has no exceptions.
+  if (observer.outOfMemory()) throw std::bad_alloc();
   if (result != 1 && !observer.failureTold()) {
     observer.AddAtEnd("load-failed", Location{shownTop, 0, 0, 0}, "the load fails");
   }

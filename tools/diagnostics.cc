@@ -136,7 +136,10 @@ void DiagnosticsObserver::AddAtEnd(const char* kind, Location location,
 }
 
 void DiagnosticsObserver::FileBytes(const char* data, size_t size) {
-  coming_.Append(data, size);
+  if (!outOfMemory_ && !coming_.Append(data, size)) {
+    outOfMemory_ = true;
+    coming_.Clear();
+  }
 }
 
 void DiagnosticsObserver::FileOpened(const char* path, int nested) {

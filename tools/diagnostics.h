@@ -57,6 +57,9 @@ class DiagnosticsObserver : public ReadRecorder {
   const std::map<std::string, SourceFile>& sources() const { return sources_; }
   std::map<std::string, SourceFile> TakeSources() { return std::move(sources_); }
   bool failureTold() const { return failed_; }
+  // Whether the bytes of a file found no memory to be kept in: the check
+  // cannot be told then.
+  bool outOfMemory() const { return outOfMemory_; }
 
   // Adds a diagnostic at `location` of the file being read (or of the host's
   // file when none is), with that file's include chain.
@@ -135,6 +138,7 @@ class DiagnosticsObserver : public ReadRecorder {
     bool listStartTold = false;
   } binding_;
   bool failed_ = false;  // the load failed for a reason already told
+  bool outOfMemory_ = false;
 };
 
 }  // namespace fyl_tool

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace fyl_tool {
@@ -34,23 +33,24 @@ SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
   return *this;
 }
 
-void SourceFile::Append(const char* data, size_t size) {
-  if (size == 0) return;
+bool SourceFile::Append(const char* data, size_t size) {
+  if (size == 0) return true;
   if (size > capacity_ - size_) {
     // Doubling, through realloc: a large block grows where it is, pages
     // remapped rather than copied.
     size_t grown = capacity_ < (1 << 16) ? (1 << 16) : capacity_;
     while (grown - size_ < size) {
-      if (grown > SIZE_MAX / 2) throw std::bad_alloc();
+      if (grown > SIZE_MAX / 2) return false;
       grown *= 2;
     }
     char* bigger = static_cast<char*>(std::realloc(data_, grown));
-    if (bigger == nullptr) throw std::bad_alloc();
+    if (bigger == nullptr) return false;
     data_ = bigger;
     capacity_ = grown;
   }
   std::memcpy(data_ + size_, data, size);
   size_ += size;
+  return true;
 }
 
 void SourceFile::Finish() {

@@ -26,9 +26,10 @@ class SourceFile {
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
 
-  // Adds the next bytes of the file; throws std::bad_alloc when there is no
-  // memory for them, leaving the bytes kept so far.
-  void Append(const char* data, size_t size);
+  // Adds the next bytes of the file; false when there is no memory for
+  // them, leaving the bytes kept so far. (It throws nothing: it is called
+  // from inside a load, whose code is built without exceptions.)
+  bool Append(const char* data, size_t size);
   // Indexes the lines of the bytes appended; call once they are all there.
   void Finish();
   // Drops every byte.
