@@ -171,6 +171,15 @@ TEST(ToolReadsWithinTheLimit, TooLittleMemoryNamesTheFile) {
   call.addressSpace = 24 << 20;  // room for the tool, not for the file's bytes
 #endif
   ToolRun run = RunTool(call);
+#if defined(FYL_TEST_ADDRESS_SANITIZER)
+  // It tells of the allocation it refused, on a line of its own.
+  const std::string refused = "AddressSanitizer failed to allocate";
+  for (size_t at; (at = run.err.find(refused)) != std::string::npos;) {
+    size_t start = run.err.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    run.err.erase(start, run.err.find('\n', at) + 1 - start);
+  }
+#endif
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "fyl: lines.fyl: there is too little memory to check it\n");
