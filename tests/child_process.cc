@@ -11,6 +11,7 @@
 #else
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -97,6 +98,7 @@ std::string QuoteArgument(const std::string& argument) {
 std::string ChildProcess::Start(const ProgramCall& call, StandardHandle in,
                                 StandardHandle out, StandardHandle err) {
   if (running_) return "it runs already";
+  if (call.addressSpace != 0) return "no address space limit on this system";
   // Inheritable copies for the program, closed once it has its own.
   HANDLE self = GetCurrentProcess();
   HANDLE handles[3] = {nullptr, nullptr, nullptr};
@@ -210,6 +212,21 @@ std::string ChildProcess::Start(const ProgramCall& call, StandardHandle in,
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return std::string("posix_spawn failed: ") + std::strerror(error);
   running_ = true;
+  if (call.addressSpace != 0) {
+    // posix_spawn returns once the program is in place, before it can have
+    // been handed anything to read.
+#if defined(__linux__)
+    struct rlimit limit = {call.addressSpace, call.addressSpace};
+    if (prlimit(pid_, RLIMIT_AS, &limit, nullptr) != 0) {
+      std::string problem = std::string("prlimit failed: ") + std::strerror(errno);
+      Kill();
+      return problem;
+    }
+#else
+    Kill();
+    return "no address space limit on this system";
+#endif
+  }
   return "";
 }
 

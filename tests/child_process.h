@@ -25,6 +25,11 @@ struct ProgramCall {
   std::string directory;               // where it runs; "" for the test's own
   // "NAME=value", each over the test's own setting of NAME.
   std::vector<std::string> environment;
+  // Linux: the most address space the program may take, in bytes (0: no
+  // limit), set as it starts, before it can have read any of its input; so
+  // that a program that reads without a bound fails fast instead of taking
+  // the machine's memory.
+  unsigned long long addressSpace = 0;
 };
 
 class ChildProcess {

@@ -75,15 +75,15 @@ class StandardFiles {
 };
 
 // Runs the tool; what kept it from running or ending, "" when nothing did.
-std::string Start(const std::string& directory, const std::vector<std::string>& arguments,
-                  const std::string& input, const std::vector<std::string>& environment,
-                  const fs::path& out, const fs::path& err, int* status) {
+std::string Start(const ToolCall& call, const std::string& directory,
+                  const std::string& input, const fs::path& out, const fs::path& err,
+                  int* status) {
   StandardFiles files(input, out, err);
   if (!files.ok()) return "cannot open the standard handles";
   ChildProcess tool;
-  std::string problem =
-      tool.Start(ProgramCall{FYL_TOOL_PATH, arguments, directory, environment}, files[0],
-                 files[1], files[2]);
+  ProgramCall program{FYL_TOOL_PATH, call.arguments, directory, call.environment};
+  program.addressSpace = call.addressSpace;
+  std::string problem = tool.Start(program, files[0], files[1], files[2]);
   if (!problem.empty()) return problem;
   problem = tool.Wait(kToolSeconds, status);
   return problem.empty() ? "" : "the tool: " + problem;
@@ -105,9 +105,8 @@ ToolRun RunTool(const ToolCall& call) {
   std::string input =
       call.input.empty() ? "" : (fs::path(FYL_SOURCE_DIR) / call.input).string();
   ToolRun run;
-  std::string problem =
-      Start((fs::path(FYL_SOURCE_DIR) / call.directory).string(), call.arguments, input,
-            call.environment, out, err, &run.status);
+  std::string problem = Start(call, (fs::path(FYL_SOURCE_DIR) / call.directory).string(),
+                              input, out, err, &run.status);
   run.out = ReadAll(out.string());
   run.err = ReadAll(err.string());
   if (!problem.empty()) run.err += "[" + problem + "]";

@@ -23,6 +23,7 @@ struct ToolCall {
   std::vector<std::string> arguments;
   std::string input;                     // a file as stdin; "" for none
   std::vector<std::string> environment;  // "NAME=value", over the test's own
+  unsigned long long addressSpace = 0;   // as in ProgramCall (child_process.h)
 };
 
 // Runs the tool, killing it when it runs past a minute. Whatever kept it

@@ -214,8 +214,6 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
         BoundName bound;
         bound.location = at;
         if (ThroughInclude()) bound.includedFrom = {include_};
-        auto source = sources_.find(line.file);
-        if (source != sources_.end()) bound.sourceLine = source->second.Line(line.line);
         bound.name = Column(row->name);
         bound.variant = Column(row->variant);
         OrderOf(bound.location, bound.includedFrom, bound.order);

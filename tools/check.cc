@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <fstream>
+#include <new>
 
 #include "diagnostic_text.h"
 #include "diagnostics.h"
 #include "loaded_table.h"
-#include "lookup/find_definition.h"
 #include "private_dir.h"
 #include "text_escape.h"
 
@@ -28,18 +27,18 @@ struct Switches {
   std::map<std::pair<std::string, int>, std::map<std::string, Level>> lines;
 };
 
-bool IsCommentText(const std::string& line) {
+bool IsCommentText(std::string_view line) {
   return line.empty() || line.compare(0, 2, "//") == 0 || line[0] == '#';
 }
 
 // "// fyl-check: allow KIND, KIND -- why": the action and its kinds, each
 // with its offset in the line; false when the line is no switch at all.
-bool ParseSwitch(const std::string& line, std::string* action,
+bool ParseSwitch(std::string_view line, std::string* action,
                  std::vector<std::pair<std::string, size_t>>* words, size_t* actionAt) {
   if (line.empty()) return false;
   size_t p = line.compare(0, 2, "//") == 0 ? 2 : 1;
   while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
-  static const std::string kPrefix = "fyl-check:";
+  static const std::string_view kPrefix = "fyl-check:";
   if (line.compare(p, kPrefix.size(), kPrefix) != 0) return false;
   p += kPrefix.size();
   std::vector<std::pair<std::string, size_t>> all;
@@ -48,7 +47,7 @@ bool ParseSwitch(const std::string& line, std::string* action,
     size_t start = p;
     while (p < line.size() && line[p] != ' ' && line[p] != '\t' && line[p] != ',') ++p;
     if (p == start) break;
-    std::string word = line.substr(start, p - start);
+    std::string word(line.substr(start, p - start));
     if (word == "--") break;  // the reason, for the reader of the file
     all.push_back({word, start});
   }
@@ -71,18 +70,17 @@ Switches ReadSwitches(const std::map<std::string, SourceFile>& sources,
     const SourceFile& source = entry.second;
     bool top = true;
     std::vector<std::pair<std::string, Level>> pending;
-    for (int n = 1; n <= source.LineCount(); ++n) {
-      std::string line = source.Line(n);
+    source.ForEachLine([&](int n, std::string_view line) {
       if (!IsCommentText(line)) {
         for (const auto& set : pending) switches.lines[{file, n}][set.first] = set.second;
         pending.clear();
         top = false;
-        continue;
+        return;
       }
       std::string action;
       std::vector<std::pair<std::string, size_t>> words;
       size_t actionAt = 0;
-      if (!ParseSwitch(line, &action, &words, &actionAt)) continue;
+      if (!ParseSwitch(line, &action, &words, &actionAt)) return;
       auto bad = [&](size_t at, size_t length, const std::string& message) {
         Diagnostic d;
         d.kind = "bad-switch";
@@ -90,7 +88,7 @@ Switches ReadSwitches(const std::map<std::string, SourceFile>& sources,
         d.location = Location{file, n, static_cast<int>(at) + 1,
                               static_cast<int>(at + length) + 1};
         d.message = message;
-        d.sourceLine = line;
+        d.sourceLine = EchoLine(line);
         const long order[4] = {n, 0, n, static_cast<long>(at) + 1};
         observer->Push(d, order);
       };
@@ -105,7 +103,7 @@ Switches ReadSwitches(const std::map<std::string, SourceFile>& sources,
         bad(actionAt, action.size(),
             "switch " + Quote(action) +
                 " is not 'allow', 'enable' or 'deny', so the line switches nothing");
-        continue;
+        return;
       }
       if (words.empty()) bad(actionAt, action.size(), "the switch names no kind");
       for (const auto& word : words) {
@@ -124,7 +122,7 @@ Switches ReadSwitches(const std::map<std::string, SourceFile>& sources,
           pending.push_back({word.first, set});
         }
       }
-    }
+    });
   }
   return switches;
 }
@@ -230,17 +228,22 @@ void Fold(std::vector<DiagnosticsObserver::Found>* found) {
 // Bound names that no definition of the load answers, with a suggestion
 // from the defined names when one is a slip away.
 void CheckBoundNames(const LoadedTable& table, DiagnosticsObserver* observer) {
+  // Listed only once a name is not found, one row at a time.
   std::vector<std::string> defined;
-  for (const fyl::DefinitionRow& row : table.Rows()) {
-    if (row.valueType[0] != '\0') defined.push_back(FullName(row));
-  }
+  bool listed = false;
   for (const BoundName& bound : observer->boundNames()) {
     std::string key = bound.name + bound.variant;
     const char *valueType, *text1, *text2, *text3;
     int precision;
-    if (fyl::FindDefinition(table.index(), key.c_str(), &valueType, &text1, &text2,
-                            &text3, &precision) == 1) {
+    if (table.Find(key.c_str(), &valueType, &text1, &text2, &text3, &precision) == 1) {
       continue;
+    }
+    if (!listed) {
+      fyl::DefinitionRow row;
+      for (long long i = 0; table.RowAt(i, &row); ++i) {
+        if (row.valueType[0] != '\0') defined.push_back(FullName(row));
+      }
+      listed = true;
     }
     // Each shorter form the lookup tries, with what it drops kept in front
     // of the suggestion.
@@ -262,10 +265,12 @@ void CheckBoundNames(const LoadedTable& table, DiagnosticsObserver* observer) {
     d.location = bound.location;
     d.message = message;
     d.includedFrom = bound.includedFrom;
-    d.sourceLine = bound.sourceLine;
-    if (!bound.variant.empty() &&
-        fyl::FindDefinition(table.index(), bound.name.c_str(), &valueType, &text1, &text2,
-                            &text3, &precision) == 1) {
+    auto source = observer->sources().find(bound.location.file);
+    if (source != observer->sources().end()) {
+      d.sourceLine = EchoLine(source->second.Line(bound.location.line));
+    }
+    if (!bound.variant.empty() && table.Find(bound.name.c_str(), &valueType, &text1,
+                                             &text2, &text3, &precision) == 1) {
       d.notes.push_back(Note{Location(), Quote(bound.name) +
                                              " is defined, but a lookup with a variant "
                                              "never falls back to the name without it"});
@@ -312,15 +317,16 @@ const char* SeverityName(Severity severity) {
 }
 
 std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
-                                            const std::string* contents,
-                                            const CheckSettings& settings) {
+                                            std::optional<std::string_view> contents,
+                                            const CheckSettings& settings,
+                                            const CheckLoad& load) {
   // Standard input is read from a private copy of its bytes; includes are
   // then found as written, from the current directory.
   const bool standardInput = path == "-";
   const std::string shownTop = standardInput ? "<stdin>" : path;
   PrivateDir copy;
   std::string readPath = path, copyPrefix, shownPrefix;
-  if (contents != nullptr) {
+  if (contents) {
     readPath = copy.Write("stdin.fyl", *contents);
     copyPrefix = copy.path();
   }
@@ -333,10 +339,13 @@ std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
   };
 
   DiagnosticsObserver observer(shown, standardInput);
-  LoadedTable table;
-  int result = readPath.empty()
-                   ? 0
-                   : table.Load(settings.filter.c_str(), readPath.c_str(), &observer);
+  LoadedTable ownTable;
+  LoadedTable& table = load.table != nullptr ? *load.table : ownTable;
+  int result = readPath.empty() ? 0
+                                : table.Load(settings.filter.c_str(), readPath.c_str(),
+                                             {&observer, load.observer});
+  // Thrown here, not from inside the load, whose code has no exceptions.
+  if (observer.outOfMemory()) throw std::bad_alloc();
   if (result != 1 && !observer.failureTold()) {
     observer.AddAtEnd("load-failed", Location{shownTop, 0, 0, 0}, "the load fails");
   }
@@ -364,6 +373,7 @@ std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
                                                     : Severity::kWarning;
     diagnostics.push_back(std::move(f.diagnostic));
   }
+  if (load.sources != nullptr) *load.sources = observer.TakeSources();
   return diagnostics;
 }
 

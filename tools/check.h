@@ -6,10 +6,14 @@
 #define FYL_TOOLS_CHECK_H_
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check_kinds.h"
+#include "reader/read_observer.h"
+#include "source_file.h"
 
 namespace fyl_tool {
 
@@ -39,7 +43,9 @@ struct Diagnostic {
   std::string message;
   std::vector<Note> notes;             // causes, and the follow-ons taken in
   std::vector<Location> includedFrom;  // the include line that read the file
-  std::string sourceLine;              // the bytes of the line, for an echo
+  // The bytes of the line, for an echo: of a line longer than 4096 bytes,
+  // its first 4096 (every place the reader tells of stands in them).
+  std::string sourceLine;
 };
 
 struct CheckSettings {
@@ -49,14 +55,28 @@ struct CheckSettings {
   bool werror = false;                  // warnings reported as errors
 };
 
+class LoadedTable;
+
+// What a caller may take from the check's load besides the diagnostics, so
+// that it need not read the files again (the language server).
+struct CheckLoad {
+  fyl::ReadObserver* observer = nullptr;  // hears the load too, after the check
+  LoadedTable* table = nullptr;           // the table to load into
+  // Receives each file read, by the name the diagnostics give it, with its
+  // bytes as the load read them.
+  std::map<std::string, SourceFile>* sources = nullptr;
+};
+
 // Loads `path` as a host does and returns what a person most likely did not
 // mean, in reading order (an included file's at its include line). The
-// path "-" is standard input, whose bytes are `contents` (null otherwise):
+// path "-" is standard input, whose bytes are `contents` (none otherwise):
 // its includes are found from the current directory only, and it is shown
-// as "<stdin>".
+// as "<stdin>". Each file is read once, by the load. Throws std::bad_alloc
+// when there is too little memory.
 std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
-                                            const std::string* contents,
-                                            const CheckSettings& settings);
+                                            std::optional<std::string_view> contents,
+                                            const CheckSettings& settings,
+                                            const CheckLoad& load = CheckLoad());
 
 }  // namespace fyl_tool
 

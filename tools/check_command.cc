@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <iterator>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check.h"
 #include "check_output.h"
 #include "commands.h"
+#include "standard_input.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -96,21 +99,30 @@ int Run(const CLI::App& app, CheckOptions options) {
     }
   }
   std::vector<Diagnostic> all;
-  std::string input;
+  StandardInput input;
   bool inputRead = false;
   for (const std::string& path : options.paths) {
-    std::vector<Diagnostic> found;
+    const std::string shown = path == "-" ? "<stdin>" : path;
+    std::optional<std::string_view> contents;
     if (path == "-") {
-      if (!inputRead) {
-        input.assign(std::istreambuf_iterator<char>(std::cin),
-                     std::istreambuf_iterator<char>());
-        inputRead = true;
+      std::string problem;
+      if (!inputRead && !input.Read(&problem)) {
+        std::fprintf(stderr, "fyl: standard input cannot be read: %s\n", problem.c_str());
+        return 2;
       }
-      found = CheckDefinitionFile(path, &input, options.settings);
-    } else {
-      found = CheckDefinitionFile(path, nullptr, options.settings);
+      inputRead = true;
+      contents = input.bytes();
     }
-    all.insert(all.end(), found.begin(), found.end());
+    try {
+      std::vector<Diagnostic> found =
+          CheckDefinitionFile(path, contents, options.settings);
+      all.insert(all.end(), std::make_move_iterator(found.begin()),
+                 std::make_move_iterator(found.end()));
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "fyl: %s: there is too little memory to check it\n",
+                   shown.c_str());
+      return 2;
+    }
   }
   std::string report;
   if (options.format == "json") {

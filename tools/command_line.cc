@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <cstdio>
+#include <new>
 
 namespace fyl_tool {
 
@@ -17,6 +18,16 @@ int UsageError(const CLI::App& app, const std::string& problem) {
   std::fprintf(stderr, "fyl: %s\nTry '%s --help' for more information.\n",
                problem.c_str(), CommandName(app).c_str());
   return 2;
+}
+
+int RunOnFile(const std::string& path, const std::function<int()>& run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "fyl: %s: there is too little memory to load it\n",
+                 path.c_str());
+    return 2;
+  }
 }
 
 void AddFilterOption(CLI::App* app, std::string* filter, bool* given) {

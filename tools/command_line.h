@@ -28,6 +28,11 @@ void AddFilterOption(CLI::App* app, std::string* filter, bool* given);
 // "fyl check", "fyl": how a help line names the command.
 std::string CommandName(const CLI::App& app);
 
+// Runs `run`, a command's work on the file at `path`; when memory runs out
+// on the way, prints "fyl: PATH: there is too little memory to load it" on
+// stderr and returns 2.
+int RunOnFile(const std::string& path, const std::function<int()>& run);
+
 }  // namespace fyl_tool
 
 #endif  // FYL_TOOLS_COMMAND_LINE_H_

@@ -1,6 +1,7 @@
 #include "diagnostics.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -27,15 +28,38 @@ bool IsWhitespace(char c) {
   return fyl::IsSpace(static_cast<unsigned char>(c));
 }
 
+bool IsText(char c) {
+  return c != '\0' && !IsWhitespace(c);
+}
+
 // Whether `text` holds something other than zero bytes and whitespace.
-bool HoldsText(const std::string& text) {
-  for (char c : text) {
-    if (c != '\0' && !IsWhitespace(c)) return true;
+bool HoldsText(std::string_view text) {
+  return std::find_if(text.begin(), text.end(), IsText) != text.end();
+}
+
+std::string_view TrimRight(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && IsWhitespace(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
+// `text` without its zero bytes and the whitespace they leave at its end, as
+// far as a quote of it shows.
+std::string WithoutZeros(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && !IsText(text[end - 1])) --end;
+  std::string kept;
+  for (size_t i = 0; i < end && kept.size() <= 80; ++i) {
+    if (text[i] != '\0') kept += text[i];
   }
-  return false;
+  return kept;
 }
 
 }  // namespace
+
+std::string EchoLine(std::string_view line) {
+  return std::string(line.substr(0, 2 * fyl::kLineBufferSize));
+}
 
 DiagnosticsObserver::DiagnosticsObserver(
     std::function<std::string(const std::string&)> shown, bool noBeside)
@@ -97,7 +121,7 @@ void DiagnosticsObserver::Add(const char* kind, Location location,
   if (ThroughInclude() && location.file == ShownFile()) d.includedFrom = {include_};
   auto source = sources_.find(location.file);
   if (source != sources_.end() && location.line > 0) {
-    d.sourceLine = source->second.Line(location.line);
+    d.sourceLine = EchoLine(source->second.Line(location.line));
   }
   d.location = location;
   d.message = message;
@@ -118,21 +142,33 @@ void DiagnosticsObserver::AddAtEnd(const char* kind, Location location,
   Push(std::move(d), order);
 }
 
+void DiagnosticsObserver::FileBytes(const char* data, size_t size) {
+  if (!outOfMemory_ && !coming_.Append(data, size)) {
+    outOfMemory_ = true;
+    coming_.Clear();
+  }
+}
+
 void DiagnosticsObserver::FileOpened(const char* path, int nested) {
   ReadRecorder::FileOpened(path, nested);
   if (!nested) topFile_ = path;
   readingSelf_ = nested && Equivalent(path, topFile_);
+  SourceFile bytes = std::move(coming_);
+  coming_.Clear();
   std::string shown = Shown(path);
+  // A file read a second time (included twice, or including itself) is
+  // told of once, as its first read had it.
   if (sources_.count(shown) != 0) return;
-  sources_[shown].Load(path);
-  ScanBytes(sources_[shown]);
+  bytes.Finish();
+  SourceFile& source = sources_[shown] = std::move(bytes);
+  ScanBytes(source);
 }
 
 void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
-  const std::string& bytes = source.bytes();
+  std::string_view bytes = source.bytes();
   bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
                                      (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
-  bool lineFeeds = bytes.find('\n') != std::string::npos;
+  bool lineFeeds = bytes.find('\n') != std::string_view::npos;
   size_t returns = std::count(bytes.begin(), bytes.end(), '\r');
   if (!lineFeeds && returns > 0 && HoldsText(bytes.substr(bytes.find('\r')))) {
     Add("cr-line-end", Location{ShownFile(), 1, 1, 1},
@@ -142,43 +178,44 @@ void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
             " lines as an editor shows them) is read as one line");
     crOnly_.insert(ShownFile());
   }
-  for (int n = 1; n <= source.LineCount(); ++n) {
-    std::string line = source.Line(n);
+  source.ForEachLine([&](int n, std::string_view whole) {
+    // Only what the reader reads of a line: the rest of a longer one is
+    // dropped, as the long-line diagnostic tells.
+    std::string_view line = whole.substr(0, fyl::kMaxLineLength);
     size_t zero = line.find('\0');
-    if (zero != std::string::npos && !utf16 && HoldsText(line.substr(zero))) {
-      std::string rest = line.substr(zero + 1);
-      rest.erase(std::remove(rest.begin(), rest.end(), '\0'), rest.end());
+    if (zero != std::string_view::npos && !utf16 && HoldsText(line.substr(zero))) {
       Add("nul-byte",
           Location{ShownFile(), n, static_cast<int>(zero) + 1,
                    static_cast<int>(zero) + 2},
-          "a zero byte ends the text of the line, so its rest " + Quote(TrimRight(rest)) +
-              " is not read");
+          "a zero byte ends the text of the line, so its rest " +
+              Quote(WithoutZeros(line.substr(zero + 1))) + " is not read");
     }
-    if (!lineFeeds) continue;
-    // The first carriage return with text before it: looked for once from
-    // the first text, as a line may hold a great many before that.
-    size_t text = 0;
-    while (text < line.size() && (line[text] == '\0' || IsWhitespace(line[text]))) {
-      ++text;
-    }
-    size_t cr = line.find('\r', text);
-    if (cr != std::string::npos && HoldsText(line.substr(cr + 1))) {
+    if (!lineFeeds) return;
+    // The first carriage return with text before it.
+    auto text = std::find_if(line.begin(), line.end(), IsText);
+    size_t cr = text == line.end()
+                    ? std::string_view::npos
+                    : line.find('\r', static_cast<size_t>(text - line.begin()) + 1);
+    if (cr != std::string_view::npos && HoldsText(line.substr(cr + 1))) {
       Add("cr-line-end",
           Location{ShownFile(), n, static_cast<int>(cr) + 1, static_cast<int>(cr) + 2},
           "a carriage return ends no line: " + Quote(TrimRight(line.substr(0, cr))) +
               " and " + Quote(TrimRight(line.substr(cr + 1))) + " are read as one line");
     }
-  }
+  });
 }
 
 void DiagnosticsObserver::FileFailed(const char* path, int nested) {
-  std::string why = WhyUnreadable(path);
+  const int readError = errno;
+  coming_.Clear();
+  std::string why = WhyUnreadable(path, readError);
   if (nested) {
     Add("include-unreadable", include_,
         "included file " + Quote(Shown(path)) +
             " is found but cannot be read to its end" +
-            (why.empty() ? " (a read error, too little memory, or more than 4 GiB)"
-                         : " (" + why + ")") +
+            (why.empty()
+                 ? " (a read error, too little memory, or more than " + LimitText() + ")"
+                 : " (" + why + ")") +
             ", so the load fails there");
     failed_ = true;
     return;
@@ -207,9 +244,10 @@ void DiagnosticsObserver::ByteOrderMarkFound(fyl::ByteOrderMark mark) {
     return;
   }
   auto source = sources_.find(ShownFile());
-  std::string first = source != sources_.end() ? source->second.Line(1) : "";
-  std::string text = first.size() >= 3 ? first.substr(3) : "";
-  std::string token = text.substr(0, text.find_first_of(" \t\v\f\r"));
+  std::string_view first =
+      source != sources_.end() ? source->second.Line(1) : std::string_view();
+  std::string_view text = first.substr(std::min<size_t>(3, first.size()));
+  std::string_view token = text.substr(0, text.find_first_of(" \t\v\f\r"));
   std::string named = "'\\xEF\\xBB\\xBF" + Quote(token).substr(1);
   std::string reads;
   if (text.compare(0, 10, "[BINDINGS]") == 0) {
@@ -306,7 +344,7 @@ void DiagnosticsObserver::LineCut(const fyl::Line& line, size_t writtenLength) {
   std::string quoted;
   auto source = sources_.find(ShownFile());
   if (source != sources_.end()) {
-    std::string text = source->second.Line(line.number);
+    std::string_view text = source->second.Line(line.number);
     if (text.size() == writtenLength) {
       quoted = Quote(text.substr(fyl::kMaxLineLength, 81));
     }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check.h"
@@ -25,9 +26,13 @@ struct BoundName {
   long order[4];
   Location location;
   std::vector<Location> includedFrom;
-  std::string sourceLine;
   std::string name, variant;
 };
+
+// What a diagnostic keeps of its line for the echo: the line, or of a longer
+// one its first 4096 bytes, twice what the reader reads of a line, so that
+// every place the reader tells of stands in it with the text around it.
+std::string EchoLine(std::string_view line);
 
 class DiagnosticsObserver : public ReadRecorder {
  public:
@@ -47,9 +52,14 @@ class DiagnosticsObserver : public ReadRecorder {
   std::vector<Found>& found() { return found_; }
   const std::vector<BoundName>& boundNames() const { return boundNames_; }
   const std::set<std::string>& bindingNames() const { return bindingNames_; }
-  // The files read, by the path reports name, with their bytes.
+  // The files read, by the path reports name, with their bytes as the load
+  // read them.
   const std::map<std::string, SourceFile>& sources() const { return sources_; }
+  std::map<std::string, SourceFile> TakeSources() { return std::move(sources_); }
   bool failureTold() const { return failed_; }
+  // Whether the bytes of a file found no memory to be kept in: the check
+  // cannot be told then.
+  bool outOfMemory() const { return outOfMemory_; }
 
   // Adds a diagnostic at `location` of the file being read (or of the host's
   // file when none is), with that file's include chain.
@@ -60,7 +70,9 @@ class DiagnosticsObserver : public ReadRecorder {
   // Adds one made outside the read, at `order`, unless it is there already.
   void Push(Diagnostic diagnostic, const long order[4]);
 
+  void FileBytes(const char* data, size_t size) override;
   void FileOpened(const char* path, int nested) override;
+  // Reads errno first: what the failed read left there (see loaded_table.h).
   void FileFailed(const char* path, int nested) override;
   void FileClosed(const char* path, int nested, int result) override;
   void ByteOrderMarkFound(fyl::ByteOrderMark mark) override;
@@ -108,6 +120,7 @@ class DiagnosticsObserver : public ReadRecorder {
   std::vector<Found> found_;
   long sequence_ = 0;
   std::map<std::string, SourceFile> sources_;
+  SourceFile coming_;  // the bytes of the file FileOpened is about to name
   std::set<std::pair<std::string, int>> markerLines_;  // lines told about already
   bool readingSelf_ = false;  // an included file that is the host's own
   std::string topFile_;       // as the reader opened it
@@ -128,6 +141,7 @@ class DiagnosticsObserver : public ReadRecorder {
     bool listStartTold = false;
   } binding_;
   bool failed_ = false;  // the load failed for a reason already told
+  bool outOfMemory_ = false;
 };
 
 }  // namespace fyl_tool

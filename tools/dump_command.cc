@@ -150,9 +150,10 @@ int PrintDefinitionFile(const std::vector<fyl::DefinitionRow>& rows) {
 
 int Run(const DumpOptions& options) {
   ReadRecorder recorder;
+  LoadFailure failure;
   LoadedTable table;
   int result = table.Load(options.filter.c_str(), options.path.c_str(),
-                          options.origin ? &recorder : nullptr);
+                          {options.origin ? &recorder : nullptr, &failure});
   // A failed load can leave rows (those of the files included before the
   // failure), as it leaves them in a host's object: they are shown too.
   std::vector<fyl::DefinitionRow> rows = table.Rows();
@@ -166,7 +167,7 @@ int Run(const DumpOptions& options) {
     PrintTsv(rows, origin);
   }
   if (result != 1) {
-    ReportFailedLoad(options.filter, options.path);
+    ReportFailedLoad(options.path, failure);
     return 2;
   }
   return status;
@@ -191,7 +192,8 @@ Command AddDumpCommand(CLI::App* tool) {
   app->add_option("FILE", options->path, "the definition file")
       ->type_name("")
       ->required();
-  return Command{app, [options] { return Run(*options); }};
+  return Command{
+      app, [options] { return RunOnFile(options->path, [&] { return Run(*options); }); }};
 }
 
 }  // namespace fyl_tool

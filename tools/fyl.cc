@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,13 @@ int main(int argc, char** argv) {
     return fyl_tool::UsageError(*failed, error.what());
   }
   for (const fyl_tool::Command& command : commands) {
-    if (command.app->parsed()) return command.run();
+    if (!command.app->parsed()) continue;
+    try {
+      return command.run();
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "fyl: there is too little memory to go on\n");
+      return 2;
+    }
   }
   return fyl_tool::UsageError(tool, "a command is needed");
 }

@@ -1,72 +1,76 @@
 #include "load_failure.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "loaded_table.h"
-#include "reader/file_open.h"
-#include "reader/read_observer.h"
+#include "reader/file_read.h"
 
 namespace fyl_tool {
-namespace {
 
-// Remembers the first thing that makes the host's file fail.
-class FailureListener : public fyl::ReadObserver {
- public:
-  void FileFailed(const char* path, int nested) override {
-    if (!reason.empty()) return;
-    reason = nested ? std::string("included file '") + path +
-                          "' is found but cannot be read to its end"
-                    : std::string("the file cannot be read");
-    std::string why = WhyUnreadable(path);
-    if (!why.empty()) reason += ": " + why;
-  }
-  void FileOpened(const char*, int nested) override {
-    if (!nested) inTopFile_ = true;
-    depth_ += nested;
-  }
-  void FileClosed(const char*, int nested, int) override { depth_ -= nested; }
-  void NoBindingsHeader(int) override {
-    if (depth_ == 0 && inTopFile_ && reason.empty())
-      reason = "the file has no '[BINDINGS]' line";
-  }
-
-  std::string reason;
-
- private:
-  bool inTopFile_ = false;
-  int depth_ = 0;
-};
-
-}  // namespace
-
-std::string WhyUnreadable(const std::string& path) {
-  errno = 0;
-  std::FILE* file = fyl::OpenFileToRead(path.c_str());  // as the load opens it
-  if (file == nullptr) return errno != 0 ? std::strerror(errno) : "it cannot be opened";
-  // A directory opens on POSIX systems; reading it tells.
-  char byte;
-  errno = 0;
-  std::fread(&byte, 1, 1, file);
-  std::string why;
-  if (std::ferror(file)) why = errno != 0 ? std::strerror(errno) : "it cannot be read";
-  std::fclose(file);
-  return why;
+std::string LimitText() {
+  const unsigned long long limit = fyl::FileSizeLimit();
+  const unsigned long long kMiB = 1ull << 20, kGiB = 1ull << 30;
+  if (limit % kGiB == 0) return std::to_string(limit / kGiB) + " GiB";
+  if (limit % kMiB == 0) return std::to_string(limit / kMiB) + " MiB";
+  return std::to_string(limit) + " bytes";
 }
 
-std::string WhyLoadFailed(const std::string& filter, const std::string& path) {
-  FailureListener listener;
-  LoadedTable table;
-  if (table.Load(filter.c_str(), path.c_str(), &listener) == 1) {
-    return "it failed once, but loads now";
+std::string WhyUnreadable(const std::string& path, int readError) {
+  // stat names the file without opening it: a FIFO would wait for a writer.
+#if defined(_WIN32)
+  struct _stat64 status;
+  const int got = _stat64(path.c_str(), &status);
+#else
+  struct stat status;
+  const int got = stat(path.c_str(), &status);
+#endif
+  if (got != 0) return std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  const bool regular = S_ISREG(status.st_mode);
+  const std::string tooLarge =
+      "it is larger than " + LimitText() + ", the most a load reads";
+  if (regular && static_cast<unsigned long long>(status.st_size) > fyl::FileSizeLimit()) {
+    return tooLarge;
   }
-  return listener.reason.empty() ? "the table store failed" : listener.reason;
+  if (readError == ENOMEM) return "there is too little memory to read it";
+  if (readError != 0) return std::strerror(readError);
+  // A pipe or a device whose read failed and left no error has reached the
+  // limit: every other failure of a read sets errno.
+  return regular ? "" : tooLarge;
 }
 
-void ReportFailedLoad(const std::string& filter, const std::string& path) {
-  std::fprintf(stderr, "fyl: %s: the load failed: %s\n", path.c_str(),
-               WhyLoadFailed(filter, path).c_str());
+void LoadFailure::FileFailed(const char* path, int nested) {
+  const int readError = errno;
+  if (!reason_.empty()) return;
+  reason_ = nested ? std::string("included file '") + path +
+                         "' is found but cannot be read to its end"
+                   : std::string("the file cannot be read");
+  std::string why = WhyUnreadable(path, readError);
+  if (!why.empty()) reason_ += ": " + why;
+}
+
+void LoadFailure::FileOpened(const char*, int nested) {
+  if (!nested) inTopFile_ = true;
+  depth_ += nested;
+}
+
+void LoadFailure::FileClosed(const char*, int nested, int) {
+  depth_ -= nested;
+}
+
+void LoadFailure::NoBindingsHeader(int) {
+  if (depth_ == 0 && inTopFile_ && reason_.empty()) {
+    reason_ = "the file has no '[BINDINGS]' line";
+  }
+}
+
+void ReportFailedLoad(const std::string& path, const LoadFailure& failure) {
+  const std::string& reason =
+      failure.reason().empty() ? std::string("the table store failed") : failure.reason();
+  std::fprintf(stderr, "fyl: %s: the load failed: %s\n", path.c_str(), reason.c_str());
 }
 
 }  // namespace fyl_tool

@@ -1,13 +1,14 @@
-// fyl lookup: answers keys through the library's interface, as a host would;
-// with --explain, from a load the tool listens to, showing every name the
-// lookup tries and where its answer was defined.
+// fyl lookup: answers keys as the library's interface does (the same load
+// and lookup, DefinitionTable's); with --explain, showing every name the
+// lookup tries and where its answer was defined. The load is listened to
+// either way, so that a failed one says why without the file being read
+// again.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "commands.h"
-#include "fyl/fyl.h"
 #include "json_text.h"
 #include "load_failure.h"
 #include "loaded_table.h"
@@ -17,18 +18,6 @@
 
 namespace fyl_tool {
 namespace {
-
-class Library {
- public:
-  Library() { FylFactoryCreate(&handle_); }
-  ~Library() { FylFactoryDelete(&handle_); }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-  OrvKit::OrvFylLib* get() const { return static_cast<OrvKit::OrvFylLib*>(handle_); }
-
- private:
-  void* handle_ = nullptr;
-};
 
 struct LookupOptions {
   std::string filter = "[ALL]";
@@ -81,45 +70,29 @@ void PrintJson(const std::vector<Answer>& answers, bool explain) {
 
 int Run(const LookupOptions& options) {
   std::vector<Answer> answers;
-  const char* filter = options.filter.c_str();
-  const char* path = options.path.c_str();
   const char *valueType, *text1, *text2, *text3;
   int precision;
-  if (!options.explain) {
-    Library library;
-    if (library.get() == nullptr) {
-      std::fprintf(stderr, "fyl: out of memory\n");
-      return 2;
-    }
-    if (library.get()->LoadDefinitions(filter, path) != 1) {
-      ReportFailedLoad(options.filter, options.path);
-      return 2;
-    }
-    for (const std::string& key : options.keys) {
-      Answer answer;
+  ReadRecorder recorder;
+  LoadFailure failure;
+  LoadedTable table;
+  if (table.Load(options.filter.c_str(), options.path.c_str(),
+                 {options.explain ? &recorder : nullptr, &failure}) != 1) {
+    ReportFailedLoad(options.path, failure);
+    return 2;
+  }
+  for (const std::string& key : options.keys) {
+    Answer answer;
+    if (!options.explain) {
       answer.key = key;
-      if (library.get()->FindDefinition(key.c_str(), &valueType, &text1, &text2, &text3,
-                                        &precision) == 1) {
+      if (table.Find(key.c_str(), &valueType, &text1, &text2, &text3, &precision) == 1) {
         Fill(&answer, valueType, text1, text2, text3, precision);
       }
-      answers.push_back(answer);
-    }
-  } else {
-    ReadRecorder recorder;
-    LoadedTable table;
-    if (table.Load(filter, path, &recorder) != 1) {
-      ReportFailedLoad(options.filter, options.path);
+    } else if (!Explain(table, recorder, key, &answer)) {
+      std::fprintf(stderr, "fyl: the tries shown for '%s' disagree with the lookup\n",
+                   EscapeField(key).c_str());
       return 2;
     }
-    for (const std::string& key : options.keys) {
-      Answer answer;
-      if (!Explain(table, recorder, key, &answer)) {
-        std::fprintf(stderr, "fyl: the tries shown for '%s' disagree with the lookup\n",
-                     EscapeField(key).c_str());
-        return 2;
-      }
-      answers.push_back(answer);
-    }
+    answers.push_back(answer);
   }
   if (options.format == "json") {
     PrintJson(answers, options.explain);
@@ -153,7 +126,8 @@ Command AddLookupCommand(CLI::App* tool) {
   app->add_option("KEY", options->keys, "the names to look up")
       ->type_name("")
       ->required();
-  return Command{app, [options] { return Run(*options); }};
+  return Command{
+      app, [options] { return RunOnFile(options->path, [&] { return Run(*options); }); }};
 }
 
 }  // namespace fyl_tool

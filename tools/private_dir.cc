@@ -29,8 +29,7 @@ PrivateDir::~PrivateDir() {
   fs::remove_all(path_, ignored);
 }
 
-std::string PrivateDir::Write(const std::string& name,
-                              const std::string& contents) const {
+std::string PrivateDir::Write(const std::string& name, std::string_view contents) const {
   if (path_.empty()) return "";
   std::string path = path_ + name;
   std::ofstream out(path, std::ios::binary);

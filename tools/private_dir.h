@@ -6,6 +6,7 @@
 #define FYL_TOOLS_PRIVATE_DIR_H_
 
 #include <string>
+#include <string_view>
 
 namespace fyl_tool {
 
@@ -21,7 +22,7 @@ class PrivateDir {
   const std::string& path() const { return path_; }
   // Writes `contents` to `name` in the directory, byte for byte; returns its
   // path, "" when it cannot be written.
-  std::string Write(const std::string& name, const std::string& contents) const;
+  std::string Write(const std::string& name, std::string_view contents) const;
 
  private:
   std::string path_;

@@ -39,9 +39,10 @@ size_t Utf8Length(const std::string& text, size_t i) {
   return n;
 }
 
-std::string Quote(const std::string& text) {
+std::string Quote(std::string_view text) {
   std::string shown;
-  for (unsigned char c : text) {
+  for (size_t i = 0; i < text.size() && shown.size() <= 80; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\n') {
       shown += "\\n";
     } else if (c == '\r') {

@@ -6,13 +6,14 @@
 #define FYL_TOOLS_TEXT_ESCAPE_H_
 
 #include <string>
+#include <string_view>
 
 namespace fyl_tool {
 
 // 'text' between single quotes for a message: control characters shown as
 // \n, \r, \t or \xNN, and a text longer than 80 characters shortened to its
-// first 77 and "...".
-std::string Quote(const std::string& text);
+// first 77 and "..." (only that much of a longer text is looked at).
+std::string Quote(std::string_view text);
 
 // A field of the dump and a text of a lookup answer: backslash, tab, line
 // feed and carriage return written as \\, \t, \n and \r, every other control

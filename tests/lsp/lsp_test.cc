@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "fifo_writer.h"
 #include "subprocess.h"
 #include "test_support.h"
 #include "tool_runner.h"
@@ -47,7 +49,8 @@ bool TakeMessage(std::string* output, Json* message) {
 class Client {
  public:
   explicit Client(const std::string& directory)
-      : server_(fyl_test::ProgramCall{FYL_TOOL_PATH, {"lsp"}, directory, {}}) {}
+      : Client(fyl_test::ProgramCall{FYL_TOOL_PATH, {"lsp"}, directory, {}}) {}
+  explicit Client(const fyl_test::ProgramCall& server) : server_(server) {}
 
   void SendRaw(const std::string& bytes) { server_.Write(bytes); }
   void Send(const Json& message) { SendRaw(Frame(message.dump())); }
@@ -745,5 +748,89 @@ TEST(LspPositions, PastTheDocumentStandAtItsEnd) {
   }
   EXPECT_EQ(client.Finish(), 0);
 }
+
+#if !defined(_WIN32)
+#if defined(__SANITIZE_ADDRESS__)
+#define FYL_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FYL_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The server with far less memory than the 4 GiB a read may reach, so that
+// a read without a bound fails at once instead of taking the machine's
+// memory. Built with AddressSanitizer, whose shadow takes terabytes of
+// address space, it is held to small allocations instead.
+fyl_test::ProgramCall LimitedServer(const std::string& directory) {
+  fyl_test::ProgramCall call{FYL_TOOL_PATH, {"lsp"}, directory, {}};
+#if defined(FYL_TEST_ADDRESS_SANITIZER)
+  const char* given = std::getenv("ASAN_OPTIONS");
+  call.environment.push_back(std::string("ASAN_OPTIONS=") +
+                             (given != nullptr ? std::string(given) + ":" : "") +
+                             "allocator_may_return_null=1:max_allocation_size_mb=256");
+#else
+  call.addressSpace = 512ull << 20;
+#endif
+  return call;
+}
+
+// The server reads the files of a document once, through its load, and
+// within the library's bound, whatever they are: a document whose file is a
+// link to an endless device, one that includes such a link, and one that
+// includes a FIFO written once. Each is answered, and the server goes on.
+TEST(LspReads, EachFileOnceAndWithinTheLimit) {
+  fyl_test::TempDir scratch;
+  fs::create_symlink("/dev/zero", fs::path(scratch.path()) / "zero.fyl");
+  const std::string pipe = "A FLOAT\n[Bindings]\n[BINDINGS]\n";
+  fyl_test::FifoWriter writer(scratch.PathOf("pipe.fyl"), pipe);
+  Client client(LimitedServer(scratch.path()));
+  client.Initialize();
+  const std::string text = "B FLOAT\n[BINDINGS]\n";
+
+  // The document's own file is never read beside the load, which reads the
+  // buffer.
+  const std::string zero = FileUri(fs::path(scratch.path()) / "zero.fyl");
+  client.Open(zero, text);
+  Json opened = client.Notification("textDocument/publishDiagnostics")["params"];
+  EXPECT_EQ(opened["uri"], zero);
+  EXPECT_EQ(opened["diagnostics"], Json::array());
+  EXPECT_EQ(HoverText(client.At("textDocument/hover", zero, 0, 0)),
+            "B: FLOAT \"\" \"\" \"\" precision 2\n"
+            "  tried 'B': found, defined at zero.fyl:1");
+
+  // A failed read of an included file fails the load there.
+  const std::string main = FileUri(fs::path(scratch.path()) / "main.fyl");
+  client.Open(main, "[INCLUDE zero.fyl]\n" + text);
+  Json failed =
+      client.Notification("textDocument/publishDiagnostics")["params"]["diagnostics"];
+  ASSERT_EQ(failed.size(), 1u) << failed.dump(1);
+  EXPECT_EQ(failed[0]["code"], "include-unreadable");
+  EXPECT_EQ(failed[0]["range"], (Json{{"start", {{"line", 0}, {"character", 9}}},
+                                      {"end", {{"line", 0}, {"character", 17}}}}));
+  EXPECT_NE(failed[0]["message"].get<std::string>().find(
+                "included file 'zero.fyl' is found but cannot be read to its end ("),
+            std::string::npos)
+      << failed[0].dump();
+
+  // The FIFO's line, placed by the bytes the load read from it.
+  const std::string piped = FileUri(fs::path(scratch.path()) / "piped.fyl");
+  client.Open(piped, "[INCLUDE pipe.fyl]\n" + text);
+  Json marker =
+      client.Notification("textDocument/publishDiagnostics")["params"]["diagnostics"];
+  ASSERT_EQ(marker.size(), 1u) << marker.dump(1);
+  EXPECT_EQ(marker[0]["code"], "marker");
+  EXPECT_EQ(marker[0]["range"]["start"], (Json{{"line", 0}, {"character", 9}}));
+  const Json& place = marker[0]["relatedInformation"][0]["location"];
+  EXPECT_EQ(place["uri"], FileUri(fs::path(scratch.path()) / "pipe.fyl"));
+  EXPECT_EQ(place["range"], (Json{{"start", {{"line", 1}, {"character", 0}}},
+                                  {"end", {{"line", 1}, {"character", 10}}}}));
+  // The server goes on.
+  EXPECT_EQ(HoverText(client.At("textDocument/hover", piped, 1, 0)),
+            "B: FLOAT \"\" \"\" \"\" precision 2\n"
+            "  tried 'B': found, defined at piped.fyl:2");
+  EXPECT_EQ(client.Finish(), 0);
+}
+#endif  // !_WIN32
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "lsp/diagnostics_adapter.h"
 
-#include "check.h"
-
 namespace fyl_lsp {
 namespace {
 
@@ -33,13 +31,14 @@ CheckSeverity SeverityOf(fyl_tool::Severity severity) {
 
 }  // namespace
 
-std::vector<CheckFinding> CheckFile(const std::string& path, const std::string& filter) {
+std::vector<CheckFinding> CheckFile(const std::string& path, const std::string& filter,
+                                    const fyl_tool::CheckLoad& load) {
   fyl_tool::CheckSettings settings;
   settings.filter = filter;
   settings.filterGiven = filter != "[ALL]";
   std::vector<CheckFinding> findings;
   for (const fyl_tool::Diagnostic& d :
-       fyl_tool::CheckDefinitionFile(path, nullptr, settings)) {
+       fyl_tool::CheckDefinitionFile(path, std::nullopt, settings, load)) {
     CheckFinding finding;
     finding.place = PlaceOf(d.location);
     finding.severity = SeverityOf(d.severity);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
+
 namespace fyl_lsp {
 
 // A place in a file, named as the reader opened it.
@@ -39,8 +41,11 @@ struct CheckFinding {
 // does, and returns every finding of `fyl check` in the order it prints
 // them, at the levels it gives them without options (the file's own
 // `// fyl-check:` switches count). A filter list other than "[ALL]" is
-// checked as one given on the command line.
-std::vector<CheckFinding> CheckFile(const std::string& path, const std::string& filter);
+// checked as one given on the command line. `load` says what else the one
+// load feeds (the document model, its table, the bytes of the files read,
+// by the paths the findings give them).
+std::vector<CheckFinding> CheckFile(const std::string& path, const std::string& filter,
+                                    const fyl_tool::CheckLoad& load);
 
 }  // namespace fyl_lsp
 

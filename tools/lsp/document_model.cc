@@ -134,14 +134,28 @@ void DocumentModel::DefinitionApplied(const fyl::Line& line,
 Analysis::Analysis(const std::string& documentPath, const std::string& text,
                    const std::string& filter)
     : document_(documentPath), filter_(filter) {
+  if (!documentPath.empty() && SavedFileMayHold(documentPath, text.size())) {
+    Load(documentPath);
+    auto saved = files_.find(documentPath);
+    if (saved != files_.end() && saved->second.bytes() == text) {
+      read_ = true;
+      staged_ = document_;
+      files_.erase(saved);
+      return;
+    }
+    // Another text of the same size: the buffer is read from its copy.
+    model_ = DocumentModel();
+    findings_.clear();
+    files_.clear();
+  }
   StagedFile staged(documentPath, text);
   if (staged.path().empty()) return;
   read_ = true;
   beside_ = staged.besideDocument();
   staged_ = staged.path();
   if (document_.empty()) document_ = staged_;
-  findings_ = CheckFile(staged_, filter_);
-  table_.Load(filter_.c_str(), staged_.c_str(), &model_);
+  Load(staged_);
+  files_.erase(staged_);
   if (staged_ == document_) return;
   // The copy is gone once this returns: speak of the document instead.
   for (CheckFinding& finding : findings_) {
@@ -153,6 +167,19 @@ Analysis::Analysis(const std::string& documentPath, const std::string& text,
     }
     for (CheckPlace& include : finding.includedFrom) include.file = Shown(include.file);
   }
+}
+
+void Analysis::Load(const std::string& path) {
+  fyl_tool::CheckLoad load;
+  load.observer = &model_;
+  load.table = &table_;
+  load.sources = &files_;
+  findings_ = CheckFile(path, filter_, load);
+}
+
+const fyl_tool::SourceFile* Analysis::IncludedFile(const std::string& shownPath) const {
+  auto found = files_.find(shownPath);
+  return found == files_.end() ? nullptr : &found->second;
 }
 
 std::string Analysis::Shown(const std::string& readerPath) const {
@@ -193,7 +220,8 @@ bool Analysis::DefinitionOf(const std::string& key, DefinitionSite* site) const 
 
 std::vector<std::pair<std::string, std::string>> Analysis::DefinedNames() const {
   std::vector<std::pair<std::string, std::string>> names;
-  for (const fyl::DefinitionRow& row : table_.Rows()) {
+  fyl::DefinitionRow row;
+  for (long long i = 0; table_.RowAt(i, &row); ++i) {
     if (row.valueType[0] == '\0') continue;
     std::string detail = fyl_tool::Column(row.valueType);
     for (const std::string& text :

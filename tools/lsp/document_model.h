@@ -20,6 +20,7 @@
 #include "lookup_answer.h"
 #include "lsp/diagnostics_adapter.h"
 #include "read_recorder.h"
+#include "source_file.h"
 
 namespace fyl_lsp {
 
@@ -102,13 +103,20 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   size_t bindingLength_ = 0;
 };
 
-// One analysis of a document's buffer.
+// One analysis of a document's buffer: one load of it, which the check and
+// the document model both hear. The saved file is loaded when it may hold
+// the buffer (a regular file of its size) and is kept when the load read the
+// buffer's bytes from it; otherwise the buffer is loaded from a copy
+// (staged_file.h). Throws std::bad_alloc when there is too little memory.
 class Analysis {
  public:
   // `documentPath`: the path of the document's file as the reader is to
   // open it ("" when it has none); `text`: the buffer.
   Analysis(const std::string& documentPath, const std::string& text,
            const std::string& filter);
+  // An analysis that read nothing (when there was too little memory for
+  // one): no findings, no rows.
+  explicit Analysis(const std::string& filter) : filter_(filter) {}
 
   const DocumentModel& model() const { return model_; }
   const std::vector<CheckFinding>& findings() const { return findings_; }
@@ -136,7 +144,14 @@ class Analysis {
   // short description.
   std::vector<std::pair<std::string, std::string>> DefinedNames() const;
 
+  // The bytes of a file that the load included, as it read them, by the
+  // path the findings give it; null for any other.
+  const fyl_tool::SourceFile* IncludedFile(const std::string& shownPath) const;
+
  private:
+  // The one load of `path` (the saved file, or the buffer's copy).
+  void Load(const std::string& path);
+
   std::string document_;
   std::string staged_;
   std::string filter_;
@@ -145,6 +160,7 @@ class Analysis {
   fyl_tool::LoadedTable table_;
   DocumentModel model_;
   std::vector<CheckFinding> findings_;
+  std::map<std::string, fyl_tool::SourceFile> files_;  // by the reader's path
 };
 
 }  // namespace fyl_lsp

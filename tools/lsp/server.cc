@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <new>
+#include <string_view>
 
 #include "lsp/format_adapter.h"
 #include "lsp/uri.h"
@@ -66,13 +66,6 @@ int64_t NumberMember(const Json& object, const char* name) {
 
 Json Position(int line, size_t character) {
   return Json{{"line", line < 0 ? 0 : line}, {"character", character}};
-}
-
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string Fenced(const std::string& text, bool markdown) {
@@ -337,7 +330,15 @@ void Server::Analyse(Document* document) {
   // Every change of a document's text comes here: its lines are indexed
   // once, for all the ranges of its diagnostics and answers.
   document->lines.reset(new LineIndex(document->text));
-  document->analysis.reset(new Analysis(document->path, document->text, filter_));
+  try {
+    document->analysis.reset(new Analysis(document->path, document->text, filter_));
+  } catch (const std::bad_alloc&) {
+    // Too little memory for this buffer's load: the document is known as
+    // one that could not be read, and the server goes on.
+    document->analysis.reset(new Analysis(filter_));
+    Log("too little memory to load " + document->uri);
+    return;
+  }
   if (!document->analysis->besideDocument() && !document->path.empty()) {
     Log("cannot write beside " + document->path +
         ", so its unsaved text was loaded elsewhere: includes are found only from " +
@@ -397,7 +398,6 @@ Json Server::Location(const std::string& shownPath, int line, size_t start, size
 void Server::Publish(const Document& document) {
   const Analysis& analysis = *document.analysis;
   Json diagnostics = Json::array();
-  std::map<std::string, std::string> otherFiles;  // texts of included files, read once
   // The place's bytes, or its whole line without the blanks around it.
   auto rangeOf = [&](const CheckPlace& place) {
     if (place.line <= 0) return Json{{"start", Position(0, 0)}, {"end", Position(0, 0)}};
@@ -406,26 +406,24 @@ void Server::Publish(const Document& document) {
       return Range(document, place.line - 1, static_cast<size_t>(place.column),
                    static_cast<size_t>(std::max(place.column, place.endColumn)));
     }
-    auto text = otherFiles.find(place.file);
-    if (text == otherFiles.end())
-      text = otherFiles.emplace(place.file, ReadFileText(place.file)).first;
-    LineIndex lines(text->second);
-    std::string content = lines.Line(place.line - 1);
+    // Another file's line as the load read it: that file is never read again.
+    const fyl_tool::SourceFile* file = analysis.IncludedFile(place.file);
+    std::string content(file != nullptr ? file->Line(place.line) : std::string_view());
+    LineIndex lines(content);
     size_t start = 0, end = content.size();
     if (place.column >= 0) {
       start = static_cast<size_t>(place.column);
       end = static_cast<size_t>(std::max(place.column, place.endColumn));
     }
-    return Json{{"start", Position(place.line - 1,
-                                   lines.ToCharacter(place.line - 1, start, encoding_))},
-                {"end", Position(place.line - 1,
-                                 lines.ToCharacter(place.line - 1, end, encoding_))}};
+    return Json{
+        {"start", Position(place.line - 1, lines.ToCharacter(0, start, encoding_))},
+        {"end", Position(place.line - 1, lines.ToCharacter(0, end, encoding_))}};
   };
   auto locationOf = [&](const CheckPlace& place) {
     return Json{{"uri", UriOf(place.file)}, {"range", rangeOf(place)}};
   };
   if (!analysis.read()) {
-    Log("the buffer of " + document.uri + " could not be written for the reader");
+    Log("the buffer of " + document.uri + " could not be loaded");
   }
   for (const CheckFinding& finding : analysis.findings()) {
     Json related = Json::array();

@@ -2,11 +2,10 @@
 
 #include <fcntl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -22,14 +21,6 @@ namespace fs = std::filesystem;
 #if !defined(O_BINARY)
 #define O_BINARY 0
 #endif
-
-bool SavedFileHolds(const std::string& path, const std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream saved;
-  saved << in.rdbuf();
-  return saved.str() == text;
-}
 
 // Creates `path`, which must not exist yet, holding `text`.
 bool WriteNew(const std::string& path, const std::string& text) {
@@ -55,11 +46,15 @@ std::string RandomTag() {
 
 }  // namespace
 
+bool SavedFileMayHold(const std::string& path, size_t size) {
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  if (error || !fs::is_regular_file(status)) return false;
+  const std::uintmax_t saved = fs::file_size(path, error);
+  return !error && saved == size;
+}
+
 StagedFile::StagedFile(const std::string& documentPath, const std::string& text) {
-  if (!documentPath.empty() && SavedFileHolds(documentPath, text)) {
-    path_ = documentPath;
-    return;
-  }
   if (!documentPath.empty()) {
     // The same directory as written in the document's path, so that the
     // reader's "beside" is the same text.

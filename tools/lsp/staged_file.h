@@ -8,6 +8,10 @@
 // directory cannot be written (or the document has no file), the copy goes
 // into a fresh temporary directory, and includes are then found only as
 // written, from the server's current directory.
+//
+// Whether the saved file holds the buffer is told by the load of it (the
+// bytes it read), never by reading it beside the load: SavedFileMayHold
+// only says whether that load is worth trying.
 
 #ifndef FYL_TOOLS_LSP_STAGED_FILE_H_
 #define FYL_TOOLS_LSP_STAGED_FILE_H_
@@ -19,18 +23,22 @@
 
 namespace fyl_lsp {
 
+// Whether the file at `path` may hold a buffer of `size` bytes, by what the
+// system tells of it without opening it: a regular file of that size. A
+// pipe, a device or a directory never does, nor does a file that cannot be
+// looked at.
+bool SavedFileMayHold(const std::string& path, size_t size);
+
 class StagedFile {
  public:
   // `documentPath`: the path the reader opens for the saved file ("" when
-  // the document has none); `text`: the buffer.
+  // the document has none); `text`: the buffer, written to a copy.
   StagedFile(const std::string& documentPath, const std::string& text);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // The path to hand the reader: the document's own when the saved file
-  // holds the buffer as it is, else the copy's; "" when no copy could be
-  // written.
+  // The copy's path, to hand the reader; "" when no copy could be written.
   const std::string& path() const { return path_; }
   // Whether includes resolve as for the saved file.
   bool besideDocument() const { return beside_; }
