@@ -154,13 +154,21 @@ Outcome LoadFiles(const TempDir& dir, const std::string& host,
   return outcome;
 }
 
+// Hears whether a load failed because a file changed, or because the
+// version it read first has no bindings header.
+struct ChangeLog : fyl::ReadObserver {
+  bool changed = false, noHeader = false;
+  void FileChanged() override { changed = true; }
+  void NoBindingsHeader(int) override { noHeader = true; }
+};
+
 TEST(ChangingFile, ALoadSucceedsOnlyWithOneVersionOfEachFile) {
-  fyl::ReadObserver listens;
+  ChangeLog listens;
   for (bool changeIncluded : {false, true}) {
     for (Change change :
          {Change::kInPlace, Change::kShrunk, Change::kGrown, Change::kTruncated}) {
-      for (fyl::ReadObserver* observer :
-           {static_cast<fyl::ReadObserver*>(nullptr), &listens}) {
+      for (fyl::ReadObserver* observer : {static_cast<fyl::ReadObserver*>(nullptr),
+                                          static_cast<fyl::ReadObserver*>(&listens)}) {
         SCOPED_TRACE(std::string(changeIncluded ? "included file " : "host file ") +
                      Name(change) + (observer ? ", observed" : ""));
         const Versions host = HostVersions(changeIncluded ? Change::kInPlace : change);
@@ -184,10 +192,17 @@ TEST(ChangingFile, ALoadSucceedsOnlyWithOneVersionOfEachFile) {
           counter.changeAt = k;
           counter.path = dir.PathOf(changeIncluded ? "inc.fyl" : "main.fyl");
           counter.text = changeIncluded ? inc.second : host.second;
+          listens = ChangeLog();
           const Outcome o = LoadFiles(dir, host.first, inc.first, &counter, observer);
           if (o.result == 0) {
             ++failed;
+            if (observer != nullptr) {
+              EXPECT_TRUE(listens.changed || listens.noHeader);
+            }
             continue;
+          }
+          if (observer != nullptr) {
+            EXPECT_FALSE(listens.changed);
           }
           const bool one =
               o.rows == first.rows || (second.result == 1 && o.rows == second.rows);

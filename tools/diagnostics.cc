@@ -225,6 +225,20 @@ void DiagnosticsObserver::FileFailed(const char* path, int nested) {
   failed_ = true;
 }
 
+void DiagnosticsObserver::FileChanged() {
+  if (InIncludedFile()) {
+    Add("include-unreadable", include_,
+        "included file " + Quote(ShownFile()) +
+            " changed while it was read (another program wrote to it), so the load "
+            "fails there");
+  } else {
+    Add("unreadable", Location{ShownFile(), 0, 0, 0},
+        "the file changed while it was read (another program wrote to it), so the "
+        "load fails");
+  }
+  failed_ = true;
+}
+
 void DiagnosticsObserver::FileClosed(const char* path, int nested, int result) {
   EndBindingLine();
   if (!nested && result != 1 && !failed_) {

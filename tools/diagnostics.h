@@ -74,6 +74,7 @@ class DiagnosticsObserver : public ReadRecorder {
   void FileOpened(const char* path, int nested) override;
   // Reads errno first: what the failed read left there (see loaded_table.h).
   void FileFailed(const char* path, int nested) override;
+  void FileChanged() override;
   void FileClosed(const char* path, int nested, int result) override;
   void ByteOrderMarkFound(fyl::ByteOrderMark mark) override;
   void LineRead(fyl::ReadPass pass, const fyl::Line& line, fyl::LineKind kind) override;

@@ -67,6 +67,12 @@ void LoadFailure::NoBindingsHeader(int) {
   }
 }
 
+void LoadFailure::FileChanged() {
+  if (!reason_.empty()) return;
+  reason_ = depth_ > 0 ? "an included file changed while it was read"
+                       : "the file changed while it was read";
+}
+
 void ReportFailedLoad(const std::string& path, const LoadFailure& failure) {
   const std::string& reason =
       failure.reason().empty() ? std::string("the table store failed") : failure.reason();

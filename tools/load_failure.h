@@ -34,6 +34,7 @@ class LoadFailure : public fyl::ReadObserver {
   void FileFailed(const char* path, int nested) override;
   void FileClosed(const char* path, int nested, int result) override;
   void NoBindingsHeader(int lineCount) override;
+  void FileChanged() override;
 
  private:
   std::string reason_;

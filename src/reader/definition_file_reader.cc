@@ -39,6 +39,7 @@ bool ReadBindingsHeader(LoadContext<Listener>* context, InputFile* file) {
   lines->Seek(survey.bindingsHeaderOffset);
   Line line;
   if (!lines->Next(&line) || !IsBindingsHeader(line)) {
+    if (!lines->Failed()) context->listener->FileChanged();
     context->readFailed = true;
     return false;
   }
