@@ -34,6 +34,7 @@
 
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,7 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string shownMain = standardInput ? "<stdin>" : paths[0];
   std::vector<fyl_tool::Diagnostic> diagnostics = fyl_tool::CheckDefinitionFile(
-      standardInput ? "-" : paths[0], standardInput ? &mainText : nullptr, settings);
+      standardInput ? "-" : paths[0],
+      standardInput ? std::optional<std::string_view>(mainText) : std::nullopt, settings);
 
   // The lines of each file a finding may stand in, by the name it is shown by.
   std::vector<std::pair<std::string, std::vector<FileLine>>> files;
