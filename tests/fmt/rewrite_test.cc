@@ -19,7 +19,10 @@
 
 #if !defined(_WIN32)
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -143,6 +146,93 @@ TEST(FmtRewrite, EveryNameOfTheFileSeesTheNewText) {
     std::sort(left.begin(), left.end());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(left, names) << "a file was left beside it";
+  }
+}
+
+// --write replaces only a regular file: what else stands at the path (after
+// its symbolic links) is refused before anything is read from it, and stays
+// what it was; the other files are still rewritten.
+TEST(FmtRewrite, OnlyARegularFileIsReplaced) {
+  struct Case {
+    const char* name;
+    const char* message;
+    bool rootOnly;
+  } cases[] = {
+      {"fifo", "it is a FIFO", false},
+      {"link-to-fifo", "it is a FIFO", false},
+      {"device", "it is a character device", true},
+      {"folder", "it is a directory", false},
+      {"socket", "it is a socket", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.rootOnly && geteuid() != 0) continue;  // only root makes device nodes
+    TempDir dir;
+    const std::string path = dir.PathOf(c.name);
+    const std::string what = c.name;
+    int socketFd = -1;
+    if (what == "fifo" || what == "link-to-fifo") {
+      ASSERT_EQ(mkfifo(dir.PathOf("fifo.fyl").c_str(), 0600), 0) << std::strerror(errno);
+      if (what == "link-to-fifo") {
+        fs::create_symlink("fifo.fyl", path);
+      } else {
+        fs::rename(dir.PathOf("fifo.fyl"), path);
+      }
+    } else if (what == "device") {
+      // The node of /dev/zero: endless zero bytes, were it read.
+      ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0)
+          << std::strerror(errno);
+    } else if (what == "folder") {
+      fs::create_directory(path);
+    } else {
+      sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      if (path.size() >= sizeof address.sun_path) continue;
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+      ASSERT_GE(socketFd, 0);
+      ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+          << std::strerror(errno);
+    }
+    const std::string other = dir.Write("other.fyl", kUnformatted);
+    const struct stat before = StatusOf(path);
+    ToolRun run = RunTool(dir.path(), {"fmt", "--write", c.name, "other.fyl"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "fyl: " + what + ": cannot be rewritten: " + c.message + "\n");
+    const struct stat after = StatusOf(path);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    EXPECT_EQ(ReadAll(other), kFormatted);
+    if (socketFd >= 0) close(socketFd);
+  }
+}
+
+// The file found before the read must still be the one that the new text
+// replaces: another file or a FIFO put in its place meanwhile stays.
+TEST(FmtRewrite, AFileSwappedMeanwhileIsLeftAlone) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "another file");
+    TempDir dir;
+    const std::string path = dir.Write("file.fyl", kUnformatted);
+    fyl_fmt::RewriteTarget target;
+    std::string problem;
+    ASSERT_TRUE(fyl_fmt::FindRewriteTarget(path, &target, &problem)) << problem;
+    const std::string swapped = dir.PathOf("swapped");
+    if (fifo) {
+      ASSERT_EQ(mkfifo(swapped.c_str(), 0600), 0) << std::strerror(errno);
+    } else {
+      fyl_test::WriteFile(swapped, kUnformatted);
+    }
+    fs::rename(swapped, path);
+    const struct stat before = StatusOf(path);
+    EXPECT_FALSE(fyl_fmt::RewriteFile(target, kUnformatted, kFormatted, &problem));
+    EXPECT_EQ(problem, fifo ? "it is a FIFO now"
+                            : "another file took its place while it was formatted");
+    EXPECT_EQ(StatusOf(path).st_ino, before.st_ino);
+    if (!fifo) {
+      EXPECT_EQ(ReadAll(path), kUnformatted);
+    }
   }
 }
 

@@ -76,10 +76,55 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// What stands at a path that is no regular file, as "it is ..." says it.
+std::string WhatStands(unsigned mode) {
+  switch (mode & S_IFMT) {
+    case S_IFDIR:
+      return "a directory";
+    case S_IFCHR:
+      return "a character device";
+#if !defined(_WIN32)
+    case S_IFIFO:
+      return "a FIFO";
+    case S_IFBLK:
+      return "a block device";
+    case S_IFSOCK:
+      return "a socket";
+#endif
+  }
+  return "no regular file";
+}
+
+// Whether `status` is still the regular file that `target` found.
+bool StillTheFile(const struct stat& status, const RewriteTarget& target,
+                  std::string* problem) {
+  if ((status.st_mode & S_IFMT) != S_IFREG) {
+    *problem = "it is " + WhatStands(status.st_mode) + " now";
+    return false;
+  }
+  if ((unsigned long long)status.st_dev != target.device ||
+      (unsigned long long)status.st_ino != target.inode) {
+    *problem = "another file took its place while it was formatted";
+    return false;
+  }
+  return true;
+}
+
+bool StillTheFile(const fs::path& path, const RewriteTarget& target,
+                  std::string* problem) {
+  struct stat status;
+  if (stat(path.string().c_str(), &status) != 0) {
+    *problem = strerror(errno);
+    return false;
+  }
+  return StillTheFile(status, target, problem);
+}
+
 #if defined(_WIN32)
 
-bool ReplaceByRename(const fs::path& target, const struct stat& status,
-                     const std::string& text, std::string* problem) {
+bool ReplaceByRename(const fs::path& target, const RewriteTarget& file,
+                     const struct stat& status, const std::string& text,
+                     std::string* problem) {
   std::string temporary;
   const int fd = CreateBeside(target, &temporary, problem);
   if (fd < 0) return false;
@@ -91,6 +136,10 @@ bool ReplaceByRename(const fs::path& target, const struct stat& status,
   }
   if (!steps.ok()) {
     *problem = steps.Why();
+    remove(temporary.c_str());
+    return false;
+  }
+  if (!StillTheFile(target, file, problem)) {
     remove(temporary.c_str());
     return false;
   }
@@ -106,8 +155,9 @@ bool ReplaceByRename(const fs::path& target, const struct stat& status,
 
 #else
 
-bool WriteInPlace(const fs::path& target, const std::string& before,
-                  const std::string& after, std::string* problem) {
+bool WriteInPlace(const fs::path& target, const RewriteTarget& identity,
+                  const std::string& before, const std::string& after,
+                  std::string* problem) {
   std::string copy;
   const int fd = CreateBeside(target, &copy, problem);
   if (fd < 0) return false;
@@ -119,9 +169,17 @@ bool WriteInPlace(const fs::path& target, const std::string& before,
     remove(copy.c_str());
     return false;
   }
-  const int file = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  // Without waiting for a reader, should a FIFO have taken its place.
+  const int file = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
   if (file < 0) {
     *problem = strerror(errno);
+    remove(copy.c_str());
+    return false;
+  }
+  struct stat opened;
+  if (fstat(file, &opened) != 0 || !StillTheFile(opened, identity, problem)) {
+    if (problem->empty()) *problem = strerror(errno);
+    close(file);
     remove(copy.c_str());
     return false;
   }
@@ -141,8 +199,9 @@ bool WriteInPlace(const fs::path& target, const std::string& before,
 
 // False with `problem` empty when the new file cannot take the old one's
 // owner and group, and the file is to be written in place instead.
-bool ReplaceByRename(const fs::path& target, const struct stat& status,
-                     const std::string& text, std::string* problem) {
+bool ReplaceByRename(const fs::path& target, const RewriteTarget& file,
+                     const struct stat& status, const std::string& text,
+                     std::string* problem) {
   std::string temporary;
   const int fd = CreateBeside(target, &temporary, problem);
   if (fd < 0) return false;
@@ -161,6 +220,10 @@ bool ReplaceByRename(const fs::path& target, const struct stat& status,
     steps.Take(fsync(fd) == 0);
   }
   steps.Take(close(fd) == 0);
+  if (steps.ok() && !StillTheFile(target, file, problem)) {
+    remove(temporary.c_str());
+    return false;
+  }
   if (steps.ok()) steps.Take(rename(temporary.c_str(), target.c_str()) == 0);
   if (!steps.ok()) {
     *problem = steps.Why();
@@ -173,32 +236,55 @@ bool ReplaceByRename(const fs::path& target, const struct stat& status,
 
 }  // namespace
 
-bool RewriteFile(const std::string& path, const std::string& before,
-                 const std::string& after, std::string* problem) {
+bool FindRewriteTarget(const std::string& path, RewriteTarget* target,
+                       std::string* problem) {
   problem->clear();
   std::error_code error;
-  fs::path target = path;
-  if (fs::is_symlink(target, error)) target = fs::canonical(target, error);
+  fs::path found = path;
+  if (fs::is_symlink(found, error)) found = fs::canonical(found, error);
   if (error) {
     *problem = error.message();
     return false;
   }
   struct stat status;
-  if (stat(target.string().c_str(), &status) != 0) {
+  if (stat(found.string().c_str(), &status) != 0) {
     *problem = strerror(errno);
     return false;
   }
   if ((status.st_mode & S_IFMT) != S_IFREG) {
-    *problem = "it is not a regular file";
+    *problem = "it is " + WhatStands(status.st_mode);
     return false;
   }
+  target->path = found.string();
+  target->device = (unsigned long long)status.st_dev;
+  target->inode = (unsigned long long)status.st_ino;
+  return true;
+}
+
+bool RewriteFile(const std::string& path, const std::string& before,
+                 const std::string& after, std::string* problem) {
+  RewriteTarget target;
+  return FindRewriteTarget(path, &target, problem) &&
+         RewriteFile(target, before, after, problem);
+}
+
+bool RewriteFile(const RewriteTarget& file, const std::string& before,
+                 const std::string& after, std::string* problem) {
+  problem->clear();
+  const fs::path target = file.path;
+  struct stat status;
+  if (stat(target.string().c_str(), &status) != 0) {
+    *problem = strerror(errno);
+    return false;
+  }
+  if (!StillTheFile(status, file, problem)) return false;
 #if defined(_WIN32)
   (void)before;  // no file is written in place
   if ((status.st_mode & _S_IWRITE) == 0) {
     *problem = "it is read-only";
     return false;
   }
-  return ReplaceByRename(target, status, after, problem);
+  return ReplaceByRename(target, file, status, after, problem);
 #else
   // Root may write any file, but one whose permissions let nobody write it
   // was made read-only on purpose, and an editor leaves it so.
@@ -212,10 +298,10 @@ bool RewriteFile(const std::string& path, const std::string& before,
     *problem = strerror(errno);
     return false;
   }
-  if (status.st_nlink > 1) return WriteInPlace(target, before, after, problem);
-  if (ReplaceByRename(target, status, after, problem)) return true;
+  if (status.st_nlink > 1) return WriteInPlace(target, file, before, after, problem);
+  if (ReplaceByRename(target, file, status, after, problem)) return true;
   if (!problem->empty()) return false;
-  return WriteInPlace(target, before, after, problem);
+  return WriteInPlace(target, file, before, after, problem);
 #endif
 }
 

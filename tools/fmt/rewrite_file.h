@@ -32,6 +32,28 @@ namespace fyl_fmt {
 bool RewriteFile(const std::string& path, const std::string& before,
                  const std::string& after, std::string* problem);
 
+// The file that a rewrite is to replace: `path` with its symbolic links
+// followed, and which file that is.
+struct RewriteTarget {
+  std::string path;
+  unsigned long long device = 0, inode = 0;
+};
+
+// Finds the file at `path` that --write would rewrite, before anything is
+// read from it: false, with `problem` saying what stands there instead ("it
+// is a FIFO", "it is a character device", "it is a directory", "it is a
+// socket"), when that is no regular file. Reading such a path would empty a
+// FIFO or wait for its writer, and replacing it would put a regular file in
+// place of a device node.
+bool FindRewriteTarget(const std::string& path, RewriteTarget* target,
+                       std::string* problem);
+
+// RewriteFile for the file that FindRewriteTarget found: refused as well
+// when `path` no longer names that very file (same device and inode) when
+// the rewrite begins, and again right before the new text replaces it.
+bool RewriteFile(const RewriteTarget& target, const std::string& before,
+                 const std::string& after, std::string* problem);
+
 }  // namespace fyl_fmt
 
 #endif  // FYL_TOOLS_FMT_REWRITE_FILE_H_

@@ -23,7 +23,7 @@ std::string KeptLines(const std::string& name, const Result& result) {
 
 // Formats the text read from one file and does with it what the options
 // say. False when the file cannot be rewritten (said on standard error).
-bool FormatText(const RunOptions& options, const std::string& path,
+bool FormatText(const RunOptions& options, const RewriteTarget& target,
                 const std::string& name, const std::string& text, bool* wouldChange) {
   const Result result = Format(text, options.format);
   const bool changes = result.text != text;
@@ -37,7 +37,7 @@ bool FormatText(const RunOptions& options, const std::string& path,
   if (!options.check && !options.diff && !options.write) out += result.text;
   fwrite(out.data(), 1, out.size(), stdout);
   std::string problem;
-  if (options.write && changes && !RewriteFile(path, text, result.text, &problem)) {
+  if (options.write && changes && !RewriteFile(target, text, result.text, &problem)) {
     fprintf(stderr, "fyl: %s: cannot be rewritten: %s\n", name.c_str(), problem.c_str());
     return false;
   }
@@ -51,7 +51,17 @@ int Run(const RunOptions& options, const std::vector<std::string>& files) {
   for (const std::string& path : files) {
     const std::string name = path == "-" ? "<stdin>" : path;
     std::string text, problem;
-    if (!ReadInput(path, &text, &problem)) {
+    // What --write would replace is looked at before it is read: a FIFO
+    // would be emptied by the read, and a device would take a regular
+    // file's place.
+    RewriteTarget target;
+    if (options.write && path != "-" && !FindRewriteTarget(path, &target, &problem)) {
+      fprintf(stderr, "fyl: %s: cannot be rewritten: %s\n", name.c_str(),
+              problem.c_str());
+      failed = true;
+      continue;
+    }
+    if (!ReadInput(options.write && path != "-" ? target.path : path, &text, &problem)) {
       fprintf(stderr, "fyl: %s: cannot be read: %s\n", name.c_str(), problem.c_str());
       failed = true;
       continue;
@@ -60,7 +70,7 @@ int Run(const RunOptions& options, const std::vector<std::string>& files) {
     // memory, in copies of its size: without the memory for them the file
     // fails, and the others are still done.
     try {
-      failed = !FormatText(options, path, name, text, &wouldChange) || failed;
+      failed = !FormatText(options, target, name, text, &wouldChange) || failed;
     } catch (const std::bad_alloc&) {
       std::string().swap(text);
       fprintf(stderr, "fyl: %s: there is no memory to format it\n", name.c_str());
