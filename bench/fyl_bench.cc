@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -290,9 +291,11 @@ class TempDirectory {
     path_ = buffer.data();
   }
   ~TempDirectory() {
-    const std::string command = "rm -rf '" + path_ + "'";
-    if (system(command.c_str()) != 0)
-      fprintf(stderr, "could not remove %s\n", path_.c_str());
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+    if (error)
+      fprintf(stderr, "could not remove %s: %s\n", path_.c_str(),
+              error.message().c_str());
   }
   const std::string& path() const { return path_; }
 

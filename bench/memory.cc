@@ -1,7 +1,9 @@
 #include "memory.h"
 
+#include <spawn.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "run.h"
@@ -73,13 +75,37 @@ int MemoryChild(const char* store, const char* path) {
 
 void MeasureMemory(const char* store, const std::string& path, double* retained,
                    double* peak) {
-  const std::string command =
-      "'" + SelfPath() + "' --fyl_memory=" + store + " --fyl_file='" + path + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) Fail("cannot start " + command);
+  // The child is started without a shell, so that no path needs quoting.
+  const std::string self = SelfPath();
+  const std::string storeFlag = std::string("--fyl_memory=") + store;
+  const std::string fileFlag = "--fyl_file=" + path;
+  const std::string command = self + " " + storeFlag + " " + fileFlag;
+  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(storeFlag.c_str()),
+                  const_cast<char*>(fileFlag.c_str()), nullptr};
+  int fds[2];
+  if (pipe(fds) != 0) Fail("cannot start " + command);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  pid_t child;
+  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    Fail("cannot start " + command);
+  }
+  FILE* out = fdopen(fds[0], "r");
   long left = -1, highest = -1;
-  const int n = fscanf(pipe, "%ld %ld", &left, &highest);
-  if (pclose(pipe) != 0 || n != 2) Fail("memory measurement failed: " + command);
+  const int n = out != nullptr ? fscanf(out, "%ld %ld", &left, &highest) : 0;
+  if (out != nullptr) fclose(out);
+  int status = 0;
+  const bool ended = waitpid(child, &status, 0) == child;
+  if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || n != 2) {
+    Fail("memory measurement failed: " + command);
+  }
   *retained = static_cast<double>(left);
   *peak = static_cast<double>(highest);
 }

@@ -17,7 +17,7 @@
 
 # The legs of scripts/test.sh, in the order they run: the Linux build and
 # its tests (in test.sh itself), then scripts/legs/<name>.sh.
-FYL_LEGS=(linux coverage sanitizers valgrind fuzz bench windows)
+FYL_LEGS=(linux paths coverage sanitizers valgrind fuzz bench windows)
 
 # fyl_debian_packages WHAT: the Debian packages the example or a leg needs.
 fyl_debian_packages() {
@@ -34,6 +34,8 @@ fyl_debian_packages() {
     # neovim: the language server is tested in a real editor, headless, by
     # each leg that runs the Linux test suite.
     linux) echo "${build[@]}" libgtest-dev pkg-config libicu72 neovim ;;
+    # paths: the Linux suite again, from a folder whose path is awkward.
+    paths) echo "${build[@]}" libgtest-dev pkg-config libicu72 neovim ;;
     # gcovr: the coverage report, from gcc's gcov data.
     coverage) echo "${build[@]}" libgtest-dev pkg-config libicu72 neovim gcovr ;;
     sanitizers) echo "${build[@]}" libgtest-dev libicu72 neovim ;;
@@ -61,7 +63,7 @@ fyl_debian_packages() {
 # TextMate grammar of editors/textmate/ (test editors.textmate_grammar).
 fyl_npm_packages() {
   case $1 in
-    linux | coverage | sanitizers) echo "@microsoft/sarif-multitool@5.7.0" vscode-tmgrammar-test@0.1.3 ;;
+    linux | paths | coverage | sanitizers) echo "@microsoft/sarif-multitool@5.7.0" vscode-tmgrammar-test@0.1.3 ;;
     *) ;;
   esac
 }
