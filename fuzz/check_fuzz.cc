@@ -46,7 +46,6 @@
 
 namespace {
 
-const char kSeparator[] = "\n%%\n";
 const char* const kFileNames[] = {"main.fyl", "a.fyl", "b.fyl"};
 const size_t kMaxLine = 2047;  // characters a line holds, its newline counted
 const size_t kMaxMessage = 4096;
@@ -67,33 +66,6 @@ void RemoveScratch() {
 
 void Check(bool ok, const std::string& what) {
   if (!ok) Fail(what);
-}
-
-std::vector<std::string> Split(const std::string& input) {
-  std::vector<std::string> sections;
-  size_t start = 0;
-  for (;;) {
-    size_t at = input.find(kSeparator, start);
-    if (at == std::string::npos) break;
-    sections.push_back(input.substr(start, at - start));
-    start = at + sizeof kSeparator - 1;
-  }
-  sections.push_back(input.substr(start));
-  return sections;
-}
-
-void WriteOrRemove(const std::string& path, const std::string* contents) {
-  if (contents == nullptr) {
-    unlink(path.c_str());
-    return;
-  }
-  FILE* file = fopen(path.c_str(), "wb");
-  if (file == nullptr) Fail("cannot write " + path);
-  if (!contents->empty() &&
-      fwrite(contents->data(), 1, contents->size(), file) != contents->size()) {
-    Fail("cannot write " + path);
-  }
-  fclose(file);
 }
 
 // The lines of a file as the reader splits them: at each line feed, a
@@ -171,13 +143,15 @@ void MakeScratch() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (gScratch.dir.empty()) MakeScratch();
   gInput.assign(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> sections = Split(fyl_fuzz::DecodeRuns(data, size));
+  std::vector<std::string> sections =
+      fyl_fuzz::SplitSections(fyl_fuzz::DecodeRuns(data, size));
   const std::string& mainText = sections[0];
   if (IncludesWithSlash(mainText)) return -1;
   std::vector<std::string> paths;
   for (size_t i = 0; i < 3; ++i) {
     paths.push_back(gScratch.dir + "/" + kFileNames[i]);
-    WriteOrRemove(paths[i], i < sections.size() ? &sections[i] : nullptr);
+    Check(fyl_fuzz::WriteOrRemove(paths[i], i < sections.size() ? &sections[i] : nullptr),
+          "cannot write " + paths[i]);
   }
 
   fyl_tool::CheckSettings settings;

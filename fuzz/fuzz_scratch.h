@@ -1,5 +1,6 @@
 // What the fuzzers share: the scratch directory each writes its files into,
-// and how a failing input is shown.
+// how an input of several files is cut into them and written there, and how
+// a failing input is shown.
 //
 // The scratch is made at the first input, not at start-up: the parent
 // process of -jobs and -workers runs no input but writes its jobs' logs
@@ -66,6 +67,36 @@ inline void PrintBytes(const char* title, const std::string& bytes) {
     }
   }
   fputs("\n", stderr);
+}
+
+// The sections of an input of several files, each ended by "\n%%\n" but
+// the last.
+inline std::vector<std::string> SplitSections(const std::string& input) {
+  static const char kSeparator[] = "\n%%\n";
+  std::vector<std::string> sections;
+  size_t start = 0;
+  for (;;) {
+    size_t at = input.find(kSeparator, start);
+    if (at == std::string::npos) break;
+    sections.push_back(input.substr(start, at - start));
+    start = at + sizeof kSeparator - 1;
+  }
+  sections.push_back(input.substr(start));
+  return sections;
+}
+
+// Writes `contents` to `path`, or removes the file when `contents` is null;
+// false when it cannot be written.
+inline bool WriteOrRemove(const std::string& path, const std::string* contents) {
+  if (contents == nullptr) {
+    unlink(path.c_str());
+    return true;
+  }
+  FILE* file = fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = contents->empty() || fwrite(contents->data(), 1, contents->size(),
+                                                   file) == contents->size();
+  return fclose(file) == 0 && written;
 }
 
 }  // namespace fyl_fuzz

@@ -45,7 +45,6 @@
 
 namespace {
 
-const char kSeparator[] = "\n%%\n";
 const char* const kFileNames[] = {"main.fyl", "a.fyl", "b.fyl"};
 const size_t kMaxKeys = 12;
 
@@ -66,33 +65,6 @@ void RemoveScratch() {
 
 void Check(bool ok, const std::string& what) {
   if (!ok) Fail(what);
-}
-
-std::vector<std::string> Split(const std::string& input) {
-  std::vector<std::string> sections;
-  size_t start = 0;
-  for (;;) {
-    size_t at = input.find(kSeparator, start);
-    if (at == std::string::npos) break;
-    sections.push_back(input.substr(start, at - start));
-    start = at + sizeof kSeparator - 1;
-  }
-  sections.push_back(input.substr(start));
-  return sections;
-}
-
-void WriteOrRemove(const std::string& path, const std::string* contents) {
-  if (contents == nullptr) {
-    unlink(path.c_str());
-    return;
-  }
-  FILE* file = fopen(path.c_str(), "wb");
-  if (file == nullptr) Fail("cannot write " + path);
-  if (!contents->empty() &&
-      fwrite(contents->data(), 1, contents->size(), file) != contents->size()) {
-    Fail("cannot write " + path);
-  }
-  fclose(file);
 }
 
 // The lines of `text` as the format splits them, roughly: enough to find
@@ -307,7 +279,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (gScratch.dir.empty()) MakeScratch();
   gInput.assign(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> sections = Split(fyl_fuzz::DecodeRuns(data, size));
+  std::vector<std::string> sections =
+      fyl_fuzz::SplitSections(fyl_fuzz::DecodeRuns(data, size));
   const std::string& mainText = sections[0];
   for (const std::string& line : Lines(mainText)) {
     if (line.compare(0, 9, "[INCLUDE ") == 0 && line.find('/') != std::string::npos) {
@@ -315,8 +288,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (size_t i = 0; i < 3; ++i) {
-    WriteOrRemove(gScratch.dir + "/" + kFileNames[i],
-                  i < sections.size() ? &sections[i] : nullptr);
+    const std::string path = gScratch.dir + "/" + kFileNames[i];
+    Check(fyl_fuzz::WriteOrRemove(path, i < sections.size() ? &sections[i] : nullptr),
+          "cannot write " + path);
   }
 
   Load load;

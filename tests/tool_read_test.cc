@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "fifo_writer.h"
 #include "temp_dir.h"
 #include "tool_runner.h"
@@ -147,13 +148,6 @@ TEST(ToolReadsWithinTheLimit, AFileOverFourGibibytesFailsAtOnce) {
 }
 
 #if defined(__linux__)
-#if defined(__SANITIZE_ADDRESS__)
-#define FYL_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FYL_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // Memory that runs out while the bytes of a file are kept ends the check
 // with a message naming the file and exit status 2, not with an abort.

@@ -42,6 +42,9 @@ void LineReader::Read(const FileText& file) {
   file_ = nullptr;
   reads_ = nullptr;
   tap_ = nullptr;
+  digest_.Clear();
+  digestFrom_ = digestTo_ = 0;
+  movedLineOffset_ = kNotMoved;
   endOffset_ = file.size;
   passBytes_ = 0;
   atEnd_ = true;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "fifo_writer.h"
 #include "subprocess.h"
 #include "test_support.h"
@@ -750,13 +751,6 @@ TEST(LspPositions, PastTheDocumentStandAtItsEnd) {
 }
 
 #if !defined(_WIN32)
-#if defined(__SANITIZE_ADDRESS__)
-#define FYL_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FYL_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // The server with far less memory than the 4 GiB a read may reach, so that
 // a read without a bound fails at once instead of taking the machine's
