@@ -38,9 +38,9 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
-#include "check_kinds.h"
-#include "check_output.h"
+#include "analysis/check.h"
+#include "analysis/check_kinds.h"
+#include "check/check_output.h"
 #include "fuzz_scratch.h"
 #include "run_length.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "loaded_table.h"
+#include "analysis/loaded_table.h"
 #include "reader/binding_line.h"
 #include "reader/line_kinds.h"
 #include "reader/line_reader.h"

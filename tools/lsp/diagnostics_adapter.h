@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include "analysis/check.h"
 
 namespace fyl_lsp {
 

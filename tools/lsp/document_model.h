@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "loaded_table.h"
-#include "lookup_answer.h"
+#include "analysis/loaded_table.h"
+#include "lookup/lookup_answer.h"
 #include "lsp/diagnostics_adapter.h"
-#include "read_recorder.h"
-#include "source_file.h"
+#include "analysis/read_recorder.h"
+#include "analysis/source_file.h"
 
 namespace fyl_lsp {
 

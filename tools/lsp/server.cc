@@ -9,7 +9,7 @@
 #include "lsp/format_adapter.h"
 #include "lsp/uri.h"
 #include "reader/token_scanner.h"
-#include "text_escape.h"
+#include "analysis/text_escape.h"
 
 namespace fyl_lsp {
 namespace {

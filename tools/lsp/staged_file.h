@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "private_dir.h"
+#include "analysis/private_dir.h"
 
 namespace fyl_lsp {
 

@@ -1,0 +1,228 @@
+// The diagnostics of the bindings section: binding lines, their names and
+// their items, as the bindings pass read them.
+
+#include <string>
+#include <vector>
+
+#include "analysis/diagnostic_text.h"
+#include "analysis/diagnostics.h"
+#include "analysis/loaded_table.h"
+#include "reader/binding_line.h"
+#include "analysis/text_escape.h"
+
+namespace fyl_tool {
+namespace {
+
+bool IsWhitespace(char c) {
+  return fyl::IsSpace(static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+void DiagnosticsObserver::EndBindingLine() {
+  if (binding_.open && binding_.items == 0 && !binding_.listStartTold) {
+    Add("binding-empty", binding_.location,
+        "binding " + Quote(binding_.name) + " lists no items, so it binds nothing");
+  }
+  binding_.open = false;
+}
+
+void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
+                                          const fyl::BindingLine* binding,
+                                          fyl::BindingLineProblem problem, bool passes) {
+  ReadRecorder::BindingLineRead(line, binding, problem, passes);
+  std::string text = LineText(line);
+  if (binding == nullptr) {
+    const char* why = problem == fyl::kBindingLineNoEquals ? "it has no '='"
+                      : problem == fyl::kBindingLineNothingBefore
+                          ? "nothing stands before its '='"
+                          : "nothing stands after its '='";
+    std::vector<Note> notes;
+    if (text.compare(0, 9, "[INCLUDE ") == 0) {
+      notes.push_back(
+          Note{Location(), "include lines count only before the '[BINDINGS]' line"});
+    } else if (problem == fyl::kBindingLineNoEquals &&
+               text.find_first_of(" \t") != std::string::npos) {
+      notes.push_back(Note{Location(),
+                           "definition lines stand before the '[BINDINGS]' line; every "
+                           "line after it is a binding line"});
+    }
+    Add("binding-no-scan", Here(line, 0, TrimRight(text).size()),
+        "binding line " + Quote(TrimRight(text)) + " does not scan: " + why +
+            "; it is ignored",
+        notes);
+    return;
+  }
+  std::string name = binding->name;
+  bindingNames_.insert(name);
+  binding_.open = true;
+  binding_.location = Here(line, 0, std::min(text.find('='), text.size()));
+  binding_.text = text;
+  binding_.name = name;
+  binding_.searchFrom = static_cast<size_t>(binding->items - line.text);
+  binding_.items = 0;
+  binding_.listStartTold = false;
+  size_t start = LeadingSpace(name);
+  if (start > 0) {
+    std::string bare = Quote(name.substr(start));
+    Add("binding-name-space", Here(line, 0, start),
+        "binding name " + Quote(name) +
+            " starts with whitespace, which belongs to the name: it is not " + bare +
+            ", and passes no filter list that names " + bare);
+  }
+  size_t blank = name.find_first_of(" \t\v\f\r", start);
+  if (blank != std::string::npos && !binding->nameTooLong) {
+    Add("binding-name-blank", Here(line, blank, 1),
+        "binding name " + Quote(name) +
+            " holds a blank, so it is one name, not several: it passes only the filter "
+            "list that is exactly " +
+            Quote(name));
+  }
+  if (binding->nameTooLong) {
+    Add("binding-name-long", Here(line, 0, std::min<size_t>(text.find('='), 63)),
+        "binding name " + Quote(TrimRight(text.substr(0, text.find('=')))) +
+            " is longer than 63 characters, so the binding never passes the filter");
+  }
+  const char* items = binding->items;
+  if (items < binding->itemsEnd && (*items == ',' || *items == '"')) {
+    binding_.listStartTold = true;
+    Add("item-list-start", Here(line, binding_.searchFrom, 1),
+        std::string("the item list starts with ") +
+            (*items == ',' ? "a comma" : "a double quote") +
+            ", and a list that starts with a comma or a double quote binds nothing: "
+            "none of the items of this line is bound");
+  }
+}
+
+bool DiagnosticsObserver::CheckItem(const std::string& item, size_t offset,
+                                    const fyl::DefinitionRow* row) {
+  std::string bound = row != nullptr ? Column(row->name) : "";
+  const Location& line = binding_.location;
+  auto at = [&](size_t from, size_t length) {
+    return Location{line.file, line.line, static_cast<int>(offset + from) + 1,
+                    static_cast<int>(offset + from + length) + 1};
+  };
+  size_t comment = item.find("//");
+  if (comment != std::string::npos) {
+    Add("inline-comment", at(comment, item.size() - comment),
+        "'//' starts no comment in a binding line: the item " + Quote(item) +
+            " is bound as written");
+    return true;
+  }
+  size_t blank = item.find_first_of(" \t\v\f\r");
+  if (blank != std::string::npos) {
+    size_t after = blank;
+    while (after < item.size() && IsWhitespace(item[after])) ++after;
+    if (item[blank - 1] == '.' || item[after] == '.') {
+      std::string joined;
+      for (char c : bound) {
+        if (!IsWhitespace(c)) joined += c;
+      }
+      Add("item-space-dot", at(blank, after - blank),
+          "binding item " + Quote(item) +
+              " has blanks around a dot; blanks belong to the item, so it binds " +
+              Quote(bound) + ", not " + Quote(joined));
+    } else {
+      Add("item-missing-comma", at(blank, after - blank),
+          "binding item " + Quote(item) +
+              " holds a blank, so it is one item that binds " + Quote(bound) +
+              ": is a comma missing between " + Quote(item.substr(0, blank)) + " and " +
+              Quote(item.substr(after)) + "?");
+    }
+    return true;
+  }
+  bool inside = false;
+  for (size_t i = 0; i < item.size(); ++i) {
+    if (item[i] == '[') {
+      if (inside) {
+        Add("item-bracket", at(i, 1),
+            "binding item " + Quote(item) +
+                " has a '[' inside brackets: brackets do not nest, so it binds " +
+                Quote(bound));
+        return true;
+      }
+      if (item.find(']', i) == std::string::npos) {
+        Add("item-bracket", at(i, item.size() - i),
+            "binding item " + Quote(item) +
+                " has an unclosed '[': everything from it on is dropped, so it binds " +
+                Quote(bound));
+        return true;
+      }
+      inside = true;
+    } else if (item[i] == ']') {
+      if (!inside) {
+        Add("item-bracket", at(i, 1),
+            "binding item " + Quote(item) +
+                " has a ']' with no '[' before it, which stays in the name " +
+                Quote(bound));
+        return true;
+      }
+      inside = false;
+    }
+  }
+  return false;
+}
+
+void DiagnosticsObserver::BindingItem(const char* text, size_t length,
+                                      fyl::BindingItemOutcome outcome,
+                                      const fyl::DefinitionRow* row) {
+  ReadRecorder::BindingItem(text, length, outcome, row);
+  ++binding_.items;
+  std::string written(text, length);
+  std::string item = TrimRight(written);
+  // Items come in order: each is looked for behind the one before.
+  size_t offset = binding_.text.find(written, binding_.searchFrom);
+  if (offset == std::string::npos) {
+    offset = binding_.searchFrom;
+  } else {
+    binding_.searchFrom = offset + length;
+  }
+  const Location& line = binding_.location;
+  Location at{line.file, line.line, static_cast<int>(offset) + 1,
+              static_cast<int>(offset + item.size()) + 1};
+  switch (outcome) {
+    case fyl::kItemQuoted:
+      at.column -= 1;
+      at.endColumn += 1;
+      Add("item-quoted", at,
+          "binding item " + Quote("\"" + item + "\"") +
+              " is quoted, so it is passed over");
+      return;
+    case fyl::kItemTooLong:
+      Add("item-long", at,
+          "binding item " + Quote(item) +
+              " is longer than 63 characters, so it is passed over");
+      return;
+    case fyl::kItemOnlyVariant:
+      Add("item-variant", at,
+          "binding item " + Quote(item) +
+              " is only a variant suffix, so it is passed over");
+      return;
+    case fyl::kItemMadeRow:
+    case fyl::kItemCounted:
+    case fyl::kItemNotCounted:
+      if (row == nullptr) return;
+      if (CheckItem(item, offset, row)) return;
+      if (row->name[0] == '\0') {
+        Add("item-empty", at,
+            "binding item " + Quote(item) +
+                " leaves an empty name once its bracketed qualifiers are removed; it "
+                "binds the empty name");
+        return;
+      }
+      {
+        BoundName bound;
+        bound.location = at;
+        if (ThroughInclude()) bound.includedFrom = {include_};
+        bound.name = Column(row->name);
+        bound.variant = Column(row->variant);
+        OrderOf(bound.location, bound.includedFrom, bound.order);
+        boundNames_.push_back(bound);
+      }
+      return;
+    case fyl::kItemStoreFailed:
+      return;
+  }
+}
+
+}  // namespace fyl_tool

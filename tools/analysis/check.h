@@ -1,0 +1,83 @@
+// The core of `fyl check`: the diagnostics of one load, collected apart from
+// their printing, so that the command line, a CI job and an editor (for an
+// unsaved buffer) get the same ones.
+
+#ifndef FYL_TOOLS_ANALYSIS_CHECK_H_
+#define FYL_TOOLS_ANALYSIS_CHECK_H_
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/check_kinds.h"
+#include "reader/read_observer.h"
+#include "analysis/source_file.h"
+
+namespace fyl_tool {
+
+enum class Severity { kNote, kWarning, kError };
+
+const char* SeverityName(Severity severity);  // "note", "warning", "error"
+
+// A place in a file. Lines count from 1, 0 for the file as a whole; columns
+// count bytes from 1, 0 when not known, and endColumn is one past the last
+// byte of the range.
+struct Location {
+  std::string file;  // as the reader opened it, or as the caller named it
+  int line = 0;
+  int column = 0;
+  int endColumn = 0;
+};
+
+struct Note {
+  Location location;  // file "" for a note without a place
+  std::string message;
+};
+
+struct Diagnostic {
+  std::string kind;  // a name of Kinds()
+  Severity severity;
+  Location location;
+  std::string message;
+  std::vector<Note> notes;             // causes, and the follow-ons taken in
+  std::vector<Location> includedFrom;  // the include line that read the file
+  // The bytes of the line, for an echo: of a line longer than 4096 bytes,
+  // its first 4096 (every place the reader tells of stands in them).
+  std::string sourceLine;
+};
+
+struct CheckSettings {
+  std::string filter = "[ALL]";         // the filter list of the load
+  bool filterGiven = false;             // named by the caller, so its names are checked
+  std::map<std::string, Level> levels;  // kinds set by the caller
+  bool werror = false;                  // warnings reported as errors
+};
+
+class LoadedTable;
+
+// What a caller may take from the check's load besides the diagnostics, so
+// that it need not read the files again (the language server).
+struct CheckLoad {
+  fyl::ReadObserver* observer = nullptr;  // hears the load too, after the check
+  LoadedTable* table = nullptr;           // the table to load into
+  // Receives each file read, by the name the diagnostics give it, with its
+  // bytes as the load read them.
+  std::map<std::string, SourceFile>* sources = nullptr;
+};
+
+// Loads `path` as a host does and returns what a person most likely did not
+// mean, in reading order (an included file's at its include line). The
+// path "-" is standard input, whose bytes are `contents` (none otherwise):
+// its includes are found from the current directory only, and it is shown
+// as "<stdin>". Each file is read once, by the load. Throws std::bad_alloc
+// when there is too little memory.
+std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
+                                            std::optional<std::string_view> contents,
+                                            const CheckSettings& settings,
+                                            const CheckLoad& load = CheckLoad());
+
+}  // namespace fyl_tool
+
+#endif  // FYL_TOOLS_ANALYSIS_CHECK_H_

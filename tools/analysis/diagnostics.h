@@ -1,0 +1,150 @@
+// What `fyl check` finds in a load, told by the reader as it reads: the
+// listener that turns the reader's events, and the bytes of each file, into
+// diagnostics (diagnostics.cc for files, lines and includes,
+// binding_diagnostics.cc for the bindings section, definition_diagnostics.cc
+// for definition lines).
+
+#ifndef FYL_TOOLS_ANALYSIS_DIAGNOSTICS_H_
+#define FYL_TOOLS_ANALYSIS_DIAGNOSTICS_H_
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/check.h"
+#include "analysis/read_recorder.h"
+#include "analysis/source_file.h"
+
+namespace fyl_tool {
+
+// A name a binding item bound, for the checks that need the whole load.
+struct BoundName {
+  long order[4];
+  Location location;
+  std::vector<Location> includedFrom;
+  std::string name, variant;
+};
+
+// What a diagnostic keeps of its line for the echo: the line, or of a longer
+// one its first 4096 bytes, twice what the reader reads of a line, so that
+// every place the reader tells of stands in it with the text around it.
+std::string EchoLine(std::string_view line);
+
+class DiagnosticsObserver : public ReadRecorder {
+ public:
+  // `shown` turns a path the reader opened into the path reports name;
+  // `noBeside` tells that the host's file stands in no directory of its own
+  // (standard input), so that nothing beside it counts.
+  DiagnosticsObserver(std::function<std::string(const std::string&)> shown,
+                      bool noBeside);
+
+  // What the listener found, each with the kind's default level as its
+  // severity, unsorted; `order` gives each its place in reading order.
+  struct Found {
+    Diagnostic diagnostic;
+    long order[4];  // line of the host's file, phase, line, column
+    long sequence;  // among equals, the order of finding
+  };
+  std::vector<Found>& found() { return found_; }
+  const std::vector<BoundName>& boundNames() const { return boundNames_; }
+  const std::set<std::string>& bindingNames() const { return bindingNames_; }
+  // The files read, by the path reports name, with their bytes as the load
+  // read them.
+  const std::map<std::string, SourceFile>& sources() const { return sources_; }
+  std::map<std::string, SourceFile> TakeSources() { return std::move(sources_); }
+  bool failureTold() const { return failed_; }
+  // Whether the bytes of a file found no memory to be kept in: the check
+  // cannot be told then.
+  bool outOfMemory() const { return outOfMemory_; }
+
+  // Adds a diagnostic at `location` of the file being read (or of the host's
+  // file when none is), with that file's include chain.
+  void Add(const char* kind, Location location, const std::string& message,
+           std::vector<Note> notes = {});
+  // Adds one that belongs to the whole load, after every other.
+  void AddAtEnd(const char* kind, Location location, const std::string& message);
+  // Adds one made outside the read, at `order`, unless it is there already.
+  void Push(Diagnostic diagnostic, const long order[4]);
+
+  void FileBytes(const char* data, size_t size) override;
+  void FileOpened(const char* path, int nested) override;
+  // Reads errno first: what the failed read left there (see loaded_table.h).
+  void FileFailed(const char* path, int nested) override;
+  void FileChanged() override;
+  void FileClosed(const char* path, int nested, int result) override;
+  void ByteOrderMarkFound(fyl::ByteOrderMark mark) override;
+  void LineRead(fyl::ReadPass pass, const fyl::Line& line, fyl::LineKind kind) override;
+  void LineCut(const fyl::Line& line, size_t writtenLength) override;
+  void NoBindingsHeader(int lineCount) override;
+  void IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
+                   const char* writtenPath, const char* triedPath,
+                   const char* foundPath) override;
+  void BindingLineRead(const fyl::Line& line, const fyl::BindingLine* binding,
+                       fyl::BindingLineProblem problem, bool passes) override;
+  void BindingItem(const char* text, size_t length, fyl::BindingItemOutcome outcome,
+                   const fyl::DefinitionRow* row) override;
+  void DefinitionApplied(const fyl::Line& line, const fyl::DefinitionScan& scan,
+                         fyl::DefinitionWrite write, const fyl::DefinitionRow* before,
+                         const fyl::DefinitionRow* after) override;
+
+ private:
+  std::string Shown(const std::string& path) const { return shown_(path); }
+  // Whether reports name the include line the file is read through: in an
+  // included file, unless it is the host's own file, including itself, whose
+  // lines are reported as the host's.
+  bool ThroughInclude() const { return InIncludedFile() && !readingSelf_; }
+  // The file being read, as reports name it.
+  std::string ShownFile() const { return Shown(CurrentFile()); }
+  Location Here(const fyl::Line& line, size_t offset = 0, size_t length = 0) const;
+  void OrderOf(const Location& location, const std::vector<Location>& includedFrom,
+               long order[4]) const;
+  void ScanBytes(const SourceFile& source);
+  // An include path with a non-ASCII byte, read alike only where the bytes
+  // mean the same characters.
+  void CheckNonAscii(const Location& path, const std::string& written);
+  void CheckShadowed(const Location& path, const std::string& written,
+                     const std::string& found, fyl::IncludeOutcome outcome);
+  void CheckTokens(const fyl::Line& line, const fyl::DefinitionScan& scan);
+  bool CheckLineShape(const fyl::Line& line, const fyl::DefinitionScan& scan,
+                      const std::string& defined);
+  bool CheckItem(const std::string& item, size_t offset, const fyl::DefinitionRow* row);
+  void CheckTrailingText(const fyl::Line& line, size_t from, const char* kind,
+                         const std::string& what);
+  void EndBindingLine();
+
+  std::function<std::string(const std::string&)> shown_;
+  bool noBeside_;
+  std::vector<Found> found_;
+  long sequence_ = 0;
+  std::map<std::string, SourceFile> sources_;
+  SourceFile coming_;  // the bytes of the file FileOpened is about to name
+  std::set<std::pair<std::string, int>> markerLines_;  // lines told about already
+  bool readingSelf_ = false;  // an included file that is the host's own
+  std::string topFile_;       // as the reader opened it
+  Location include_;          // the include line being acted on
+  std::vector<std::pair<std::string, int>> included_;  // files read, and where
+  std::vector<BoundName> boundNames_;
+  std::vector<Location> headerMarkers_;            // "[Bindings]" and the like
+  std::set<std::string> bomHidesHeader_, crOnly_;  // files, as reports name them
+  std::set<std::string> bindingNames_;
+
+  struct BindingState {
+    bool open = false;
+    Location location;
+    std::string text;  // the line
+    std::string name;
+    size_t searchFrom = 0;  // where the next item is looked for in `text`
+    int items = 0;
+    bool listStartTold = false;
+  } binding_;
+  bool failed_ = false;  // the load failed for a reason already told
+  bool outOfMemory_ = false;
+};
+
+}  // namespace fyl_tool
+
+#endif  // FYL_TOOLS_ANALYSIS_DIAGNOSTICS_H_

@@ -1,0 +1,30 @@
+// How the tool writes texts from a definition file: quoted in messages and
+// escaped in tab-separated fields and lookup answers, so that a control byte
+// never reaches the terminal as it is.
+
+#ifndef FYL_TOOLS_ANALYSIS_TEXT_ESCAPE_H_
+#define FYL_TOOLS_ANALYSIS_TEXT_ESCAPE_H_
+
+#include <string>
+#include <string_view>
+
+namespace fyl_tool {
+
+// 'text' between single quotes for a message: control characters shown as
+// \n, \r, \t or \xNN, and a text longer than 80 characters shortened to its
+// first 77 and "..." (only that much of a longer text is looked at).
+std::string Quote(std::string_view text);
+
+// A field of the dump and a text of a lookup answer: backslash, tab, line
+// feed and carriage return written as \\, \t, \n and \r, every other control
+// character (and DEL) as \xNN. `quote`, when not 0, is escaped too (\").
+std::string EscapeField(const std::string& text, char quote = 0);
+
+// The length of the valid UTF-8 sequence at `i`: 1 for an ASCII character,
+// 2 to 4 for a valid sequence (overlong forms, surrogates and code points
+// past U+10FFFF refused), 0 for a byte that starts no valid sequence.
+size_t Utf8Length(const std::string& text, size_t i);
+
+}  // namespace fyl_tool
+
+#endif  // FYL_TOOLS_ANALYSIS_TEXT_ESCAPE_H_

@@ -1,0 +1,185 @@
+// fyl check: loads each file as the library does and reports what the reader
+// met that the writer most likely did not mean.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/check.h"
+#include "check/check_output.h"
+#include "commands.h"
+#include "analysis/standard_input.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace fyl_tool {
+namespace {
+
+struct CheckOptions {
+  CheckSettings settings;
+  std::string format = "text";
+  std::string color = "auto";
+  std::vector<std::string> allow, deny, enable;
+  bool listKinds = false;
+  std::vector<std::string> paths;
+};
+
+bool UseColor(const std::string& color) {
+  if (color == "always") return true;
+  if (color == "never") return false;
+  const char* noColor = std::getenv("NO_COLOR");
+  if (noColor != nullptr && noColor[0] != '\0') return false;
+  return isatty(fileno(stdout)) != 0;
+}
+
+// "a,b" and "c" as "a", "b", "c".
+std::vector<std::string> SplitCommas(const std::vector<std::string>& values) {
+  std::vector<std::string> names;
+  for (const std::string& value : values) {
+    for (size_t start = 0; start <= value.size();) {
+      size_t comma = std::min(value.find(',', start), value.size());
+      names.push_back(value.substr(start, comma - start));
+      start = comma + 1;
+    }
+  }
+  return names;
+}
+
+void ListKinds() {
+  std::string out;
+  for (const Kind& kind : Kinds()) {
+    std::string name = kind.name;
+    std::string level = DefaultLevel(kind) == Level::kOff
+                            ? std::string("off (") + LevelName(kind.level) + ")"
+                            : LevelName(kind.level);
+    out += name + std::string(name.size() < 22 ? 22 - name.size() : 1, ' ') + level +
+           std::string(level.size() < 12 ? 12 - level.size() : 1, ' ') + kind.summary +
+           "\n";
+  }
+  std::fputs(out.c_str(), stdout);
+}
+
+int Run(const CLI::App& app, CheckOptions options) {
+  if (options.listKinds) {
+    ListKinds();
+    return 0;
+  }
+  if (options.paths.empty()) return UsageError(app, "FILE is required");
+  struct Setting {
+    const std::vector<std::string>* kinds;
+    const char* option;
+    Level level;
+  };
+  const Setting settings[] = {{&options.allow, "--allow", Level::kOff},
+                              {&options.enable, "--enable", Level::kNote},
+                              {&options.deny, "--deny", Level::kError}};
+  for (const Setting& setting : settings) {
+    for (const std::string& name : SplitCommas(*setting.kinds)) {
+      const Kind* kind = FindKind(name);
+      if (kind == nullptr) {
+        std::string close = ClosestKind(name);
+        return UsageError(
+            app, std::string(setting.option) + ": no kind is named '" + name + "'" +
+                     (close.empty() ? "" : "; did you mean '" + close + "'?"));
+      }
+      options.settings.levels[name] =
+          setting.level == Level::kNote ? kind->level : setting.level;
+    }
+  }
+  std::vector<Diagnostic> all;
+  StandardInput input;
+  bool inputRead = false;
+  for (const std::string& path : options.paths) {
+    const std::string shown = path == "-" ? "<stdin>" : path;
+    std::optional<std::string_view> contents;
+    if (path == "-") {
+      std::string problem;
+      if (!inputRead && !input.Read(&problem)) {
+        std::fprintf(stderr, "fyl: standard input cannot be read: %s\n", problem.c_str());
+        return 2;
+      }
+      inputRead = true;
+      contents = input.bytes();
+    }
+    try {
+      std::vector<Diagnostic> found =
+          CheckDefinitionFile(path, contents, options.settings);
+      all.insert(all.end(), std::make_move_iterator(found.begin()),
+                 std::make_move_iterator(found.end()));
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "fyl: %s: there is too little memory to check it\n",
+                   shown.c_str());
+      return 2;
+    }
+  }
+  std::string report;
+  if (options.format == "json") {
+    report = JsonReport(all);
+  } else if (options.format == "sarif") {
+    report = SarifReport(all);
+  } else {
+    report = TextReport(all, UseColor(options.color));
+  }
+  std::fwrite(report.data(), 1, report.size(), stdout);
+  bool errors = false, warnings = false;
+  for (const Diagnostic& d : all) {
+    errors = errors || d.severity == Severity::kError;
+    warnings = warnings || d.severity == Severity::kWarning;
+  }
+  return errors ? 2 : warnings ? 1 : 0;
+}
+
+}  // namespace
+
+Command AddCheckCommand(CLI::App* tool) {
+  auto options = std::make_shared<CheckOptions>();
+  CLI::App* app = tool->add_subcommand(
+      "check",
+      "reports what each file most likely does not mean, as compilers do; exit "
+      "status 0 when clean, 1 with warnings, 2 with errors");
+  AddFilterOption(app, &options->settings.filter, &options->settings.filterGiven);
+  app->add_option("--format", options->format, "text (default), json or sarif")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json", "sarif"}));
+  app->add_flag("--werror", options->settings.werror,
+                "report warnings as errors, in every format (exit status 2)");
+  app->add_option(
+         "--color", options->color,
+         "auto (default: on a terminal, unless NO_COLOR is set), always or never")
+      ->type_name("WHEN")
+      ->check(CLI::IsMember({"auto", "always", "never"}));
+  // Each takes one kind, or several joined by commas, and may be repeated.
+  app->add_option("--allow", options->allow,
+                  "do not report KIND (may be repeated, or name several: KIND,KIND)")
+      ->type_name("KIND")
+      ->allow_extra_args(false);
+  app->add_option("--enable", options->enable,
+                  "report KIND, one that is off unless asked for (may be repeated)")
+      ->type_name("KIND")
+      ->allow_extra_args(false);
+  app->add_option("--deny", options->deny,
+                  "report KIND as an error (may be repeated, or name several: KIND,KIND)")
+      ->type_name("KIND")
+      ->allow_extra_args(false);
+  app->add_flag("--list-kinds", options->listKinds,
+                "list every kind with its level and what it reports");
+  app->add_option("FILE", options->paths,
+                  "definition files, each loaded as a host loads it; '-' for standard "
+                  "input, whose includes are found from the current directory")
+      ->type_name("");
+  return Command{app, [app, options] { return Run(*app, *options); }};
+}
+
+}  // namespace fyl_tool

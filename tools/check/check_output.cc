@@ -1,0 +1,184 @@
+#include "check/check_output.h"
+
+#include <set>
+
+#include "analysis/json_text.h"
+#include "analysis/text_escape.h"
+
+namespace fyl_tool {
+namespace {
+
+const char* const kBold = "\033[1m";
+const char* const kReset = "\033[0m";
+
+const char* SeverityColor(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "\033[1;31m";
+    case Severity::kWarning:
+      return "\033[1;35m";
+    case Severity::kNote:
+      return "\033[1;36m";
+  }
+  return "";
+}
+
+std::string Where(const Location& location) {
+  std::string where = location.file;
+  if (location.line > 0) where += ":" + std::to_string(location.line);
+  if (location.line > 0 && location.column > 0)
+    where += ":" + std::to_string(location.column);
+  return where;
+}
+
+// One byte of a line as the echo shows it, and how many columns it takes.
+std::string Shown(const std::string& line, size_t* i) {
+  unsigned char c = static_cast<unsigned char>(line[*i]);
+  size_t n = Utf8Length(line, *i);
+  if (n == 3 && line.compare(*i, 3, "\xEF\xBB\xBF") == 0) {
+    *i += 3;  // a byte-order mark, which shows as nothing
+    return "\\xEF\\xBB\\xBF";
+  }
+  if (n > 1) {
+    std::string sequence = line.substr(*i, n);
+    *i += n;
+    return sequence;
+  }
+  ++*i;
+  if (c == '\t') return "\\t";
+  if (c == '\r') return "\\r";
+  if (c < 0x20 || c >= 0x7F) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    return hex;
+  }
+  return std::string(1, static_cast<char>(c));
+}
+
+size_t Width(const std::string& shown) {
+  // A UTF-8 sequence takes one column; an escape takes its characters.
+  return Utf8Length(shown, 0) > 1 ? 1 : shown.size();
+}
+
+// The echo of the line and the caret under bytes [column, endColumn).
+void Echo(const Diagnostic& d, bool color, std::string* out) {
+  const std::string& line = d.sourceLine;
+  std::string number = std::to_string(d.location.line);
+  std::string gutter(number.size() + 1, ' ');
+  // A long line is shown around the place, not whole.
+  const size_t kShown = 160;
+  size_t first = 0;
+  size_t column = d.location.column > 0 ? static_cast<size_t>(d.location.column - 1) : 0;
+  if (line.size() > kShown && column > kShown / 2) first = column - kShown / 2;
+  size_t last = std::min(line.size(), first + kShown);
+  std::string text = first > 0 ? "..." : "", marks = first > 0 ? "   " : "";
+  size_t end = d.location.endColumn > d.location.column
+                   ? static_cast<size_t>(d.location.endColumn - 1)
+                   : column + 1;
+  for (size_t i = first; i < last;) {
+    size_t at = i;
+    std::string shown = Shown(line, &i);
+    text += shown;
+    size_t width = Width(shown);
+    if (d.location.column == 0 || at < column || at >= end) {
+      marks += std::string(width, ' ');
+    } else {
+      marks += (at == column ? "^" : "~") + std::string(width - 1, '~');
+    }
+  }
+  if (last < line.size()) text += "...";
+  if (d.location.column > 0 && column >= last) marks += "^";
+  while (!marks.empty() && marks.back() == ' ') marks.pop_back();
+  *out += " " + number + " | " + text + "\n";
+  if (!marks.empty()) {
+    *out += gutter + " | " + (color ? "\033[1;32m" : "") + marks + (color ? kReset : "") +
+            "\n";
+  }
+}
+
+void Line(const Location& location, Severity severity, const std::string& message,
+          const std::string& kind, bool color, std::string* out) {
+  if (color) *out += kBold;
+  *out += Where(location) + ": ";
+  if (color) *out += std::string(kReset) + SeverityColor(severity);
+  *out += std::string(SeverityName(severity)) + ":";
+  if (color) *out += kReset;
+  *out += " " + message;
+  if (!kind.empty()) {
+    *out += " ";
+    if (color) *out += SeverityColor(severity);
+    *out += "[" + kind + "]";
+    if (color) *out += kReset;
+  }
+  *out += "\n";
+}
+
+std::string Plural(size_t count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+Json LocationJson(const Location& location) {
+  return Json{{"file", JsonText(location.file)},
+              {"line", location.line},
+              {"column", location.column}};
+}
+
+}  // namespace
+
+std::string TextReport(const std::vector<Diagnostic>& diagnostics, bool color) {
+  std::string out;
+  size_t counts[3] = {0, 0, 0};
+  std::set<std::string> files;
+  for (const Diagnostic& d : diagnostics) {
+    Line(d.location, d.severity, d.message, d.kind, color, &out);
+    // No echo for a whole line that holds nothing (the end of an empty file).
+    if (d.location.line > 0 && (d.location.column > 0 || !d.sourceLine.empty())) {
+      Echo(d, color, &out);
+    }
+    for (const Note& note : d.notes) {
+      Location at = note.location.file.empty() ? d.location : note.location;
+      if (note.location.file.empty()) at.column = 0;
+      Line(at, Severity::kNote, note.message, "", color, &out);
+    }
+    for (const Location& include : d.includedFrom) {
+      Line(include, Severity::kNote, "included from here", "", color, &out);
+    }
+    ++counts[static_cast<int>(d.severity)];
+    files.insert(d.location.file);
+  }
+  if (diagnostics.empty()) return out;
+  std::vector<std::string> parts;
+  if (counts[1]) parts.push_back(Plural(counts[1], "warning"));
+  if (counts[2]) parts.push_back(Plural(counts[2], "error"));
+  if (counts[0]) parts.push_back(Plural(counts[0], "note"));
+  std::string summary;
+  for (size_t i = 0; i < parts.size(); ++i) summary += (i ? ", " : "") + parts[i];
+  return out + summary + " in " + Plural(files.size(), "file") + "\n";
+}
+
+std::string JsonReport(const std::vector<Diagnostic>& diagnostics) {
+  Json array = Json::array();
+  for (const Diagnostic& d : diagnostics) {
+    Json notes = Json::array(), included = Json::array();
+    for (const Note& note : d.notes) {
+      Json item =
+          note.location.file.empty() ? Json::object() : LocationJson(note.location);
+      item["message"] = JsonText(note.message);
+      notes.push_back(item);
+    }
+    for (const Location& include : d.includedFrom)
+      included.push_back(LocationJson(include));
+    array.push_back({{"file", JsonText(d.location.file)},
+                     {"line", d.location.line},
+                     {"column", d.location.column},
+                     {"endColumn", d.location.endColumn},
+                     {"severity", SeverityName(d.severity)},
+                     {"kind", d.kind},
+                     {"message", JsonText(d.message)},
+                     {"notes", notes},
+                     {"includedFrom", included}});
+  }
+  return JsonLines(array);
+}
+
+}  // namespace fyl_tool

@@ -1,0 +1,203 @@
+// `fyl check --format sarif`: the diagnostics as one SARIF 2.1.0 run, for
+// code-scanning systems and editors that read it.
+//
+// The run names every kind as a rule (its name as the rule's id, its summary
+// and its fix as help) and gives each diagnostic as a result with a physical
+// location. Notes become related locations, the include chain too. Columns
+// count Unicode code points, as the run's columnKind says; the tool's own
+// columns count bytes, so they are turned over on the line they belong to.
+
+#include <string>
+#include <vector>
+
+#include "check/check_output.h"
+#include "analysis/json_text.h"
+#include "analysis/text_escape.h"
+
+namespace fyl_tool {
+namespace {
+
+// SARIF's levels are the check's own names, but for "none".
+const char* SarifLevel(Level level) {
+  return level == Level::kOff ? "none" : LevelName(level);
+}
+
+const char* SarifLevel(Severity severity) {
+  return SeverityName(severity);
+}
+
+// A path as a URI reference: relative paths stay relative, absolute ones
+// become file URIs, and every byte that may not stand in a path segment as
+// it is gets percent-encoded.
+std::string UriOf(std::string path) {
+#if defined(_WIN32)
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  bool absolute = path.size() >= 2 && path[1] == ':';
+  std::string prefix = absolute ? "file:///" : "";
+#else
+  bool absolute = !path.empty() && path[0] == '/';
+  std::string prefix = absolute ? "file://" : "";
+#endif
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out = prefix;
+  for (char c : path) {
+    unsigned char u = static_cast<unsigned char>(c);
+    bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                 (u >= '0' && u <= '9') || u == '-' || u == '.' || u == '_' || u == '~' ||
+                 u == '/' || (absolute && u == ':');
+    if (plain) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+// A byte column of `line` (from 1) as a code-point column: a valid UTF-8
+// sequence counts once, every other byte once.
+int CodePointColumn(const std::string& line, int column) {
+  if (column <= 1) return column;
+  size_t limit = static_cast<size_t>(column - 1);
+  int points = 1;
+  for (size_t i = 0; i < limit;) {
+    if (i >= line.size()) {
+      points += static_cast<int>(limit - i);
+      break;
+    }
+    size_t n = Utf8Length(line, i);
+    i += n > 1 ? n : 1;
+    ++points;
+  }
+  return points;
+}
+
+Json PhysicalLocation(const Location& location, const std::string* line) {
+  Json physical = {{"artifactLocation", {{"uri", UriOf(location.file)}}}};
+  // What concerns the file as a whole stands at its start: code-scanning
+  // systems show only results with a line.
+  Json region = {{"startLine", location.line > 0 ? location.line : 1}};
+  if (location.column > 0) {
+    int start =
+        line != nullptr ? CodePointColumn(*line, location.column) : location.column;
+    region["startColumn"] = start;
+    if (location.endColumn > location.column) {
+      region["endColumn"] = line != nullptr ? CodePointColumn(*line, location.endColumn)
+                                            : location.endColumn;
+    }
+  }
+  physical["region"] = region;
+  return physical;
+}
+
+std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+Json Rules() {
+  Json rules = Json::array();
+  for (const Kind& kind : Kinds()) {
+    Level level = DefaultLevel(kind);
+    rules.push_back(
+        {{"id", kind.name},
+         {"shortDescription", {{"text", Capitalized(kind.summary) + "."}}},
+         {"help", {{"text", Capitalized(kind.fix) + "."}}},
+         {"defaultConfiguration",
+          {{"enabled", level != Level::kOff}, {"level", SarifLevel(kind.level)}}}});
+  }
+  return rules;
+}
+
+int RuleIndex(const std::string& kind) {
+  const std::vector<Kind>& kinds = Kinds();
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    if (kind == kinds[i].name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string Sentence(const std::string& text) {
+  if (text.empty() || text.back() == '.' || text.back() == '?') return text;
+  return text + ".";
+}
+
+Json Result(const Diagnostic& d) {
+  Json result = {{"ruleId", d.kind}};
+  int index = RuleIndex(d.kind);
+  if (index >= 0) result["ruleIndex"] = index;
+  result["level"] = SarifLevel(d.severity);
+  result["message"] = {{"text", JsonText(Sentence(d.message))}};
+  result["locations"] =
+      Json::array({{{"physicalLocation", PhysicalLocation(d.location, &d.sourceLine)}}});
+  Json related = Json::array();
+  int id = 1;
+  for (const Note& note : d.notes) {
+    Location at = note.location.file.empty() ? d.location : note.location;
+    if (note.location.file.empty()) at.column = at.endColumn = 0;
+    bool sameLine = at.file == d.location.file && at.line == d.location.line;
+    related.push_back(
+        {{"id", id++},
+         {"physicalLocation", PhysicalLocation(at, sameLine ? &d.sourceLine : nullptr)},
+         {"message", {{"text", JsonText(Sentence(note.message))}}}});
+  }
+  for (const Location& include : d.includedFrom) {
+    related.push_back({{"id", id++},
+                       {"physicalLocation", PhysicalLocation(include, nullptr)},
+                       {"message", {{"text", "Included from here."}}}});
+  }
+  if (!related.empty()) result["relatedLocations"] = related;
+  return result;
+}
+
+// The log indented as usual, but each rule and each result on a line of its
+// own: short enough to read, and a change shows as the lines it changes.
+void Print(const Json& value, const std::string& indent, bool oneElementALine,
+           std::string* out) {
+  if (!value.is_structured() || value.empty()) {
+    *out += value.dump();
+    return;
+  }
+  const bool object = value.is_object();
+  *out += object ? "{\n" : "[\n";
+  const std::string inner = indent + "  ";
+  size_t i = 0;
+  for (auto it = value.begin(); it != value.end(); ++it, ++i) {
+    *out += inner;
+    if (object) *out += Json(it.key()).dump() + ": ";
+    if (oneElementALine) {
+      *out += it.value().dump();
+    } else {
+      bool lines = object && (it.key() == "rules" || it.key() == "results");
+      Print(it.value(), inner, lines, out);
+    }
+    *out += i + 1 < value.size() ? ",\n" : "\n";
+  }
+  *out += indent + (object ? "}" : "]");
+}
+
+}  // namespace
+
+std::string SarifReport(const std::vector<Diagnostic>& diagnostics) {
+  Json results = Json::array();
+  for (const Diagnostic& d : diagnostics) results.push_back(Result(d));
+  Json driver = {{"name", "fyl check"},
+                 {"version", FYL_VERSION},
+                 {"semanticVersion", FYL_VERSION},
+                 {"rules", Rules()}};
+  Json log = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
+              {"version", "2.1.0"},
+              {"runs", Json::array({{{"tool", {{"driver", driver}}},
+                                     {"columnKind", "unicodeCodePoints"},
+                                     {"results", results}}})}};
+  std::string out;
+  Print(log, "", false, &out);
+  return out + "\n";
+}
+
+}  // namespace fyl_tool
