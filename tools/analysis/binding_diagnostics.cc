@@ -7,8 +7,8 @@
 #include "analysis/diagnostic_text.h"
 #include "analysis/diagnostics.h"
 #include "analysis/loaded_table.h"
-#include "reader/binding_line.h"
 #include "analysis/text_escape.h"
+#include "reader/binding_line.h"
 
 namespace fyl_tool {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "analysis/check_kinds.h"
-#include "reader/read_observer.h"
 #include "analysis/source_file.h"
+#include "reader/read_observer.h"
 
 namespace fyl_tool {
 

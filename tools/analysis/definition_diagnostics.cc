@@ -8,8 +8,8 @@
 #include "analysis/diagnostic_text.h"
 #include "analysis/diagnostics.h"
 #include "analysis/loaded_table.h"
-#include "reader/token_scanner.h"
 #include "analysis/text_escape.h"
+#include "reader/token_scanner.h"
 
 namespace fyl_tool {
 namespace {

@@ -11,10 +11,10 @@
 #include "analysis/load_failure.h"
 #include "analysis/loaded_table.h"
 #include "analysis/opened_path.h"
+#include "analysis/text_escape.h"
 #include "reader/binding_line.h"
 #include "reader/definition_file_reader.h"
 #include "reader/line_reader.h"
-#include "analysis/text_escape.h"
 
 namespace fyl_tool {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "dbfast.h"
 #include "analysis/observer_list.h"
+#include "dbfast.h"
 
 namespace fyl_tool {
 namespace {

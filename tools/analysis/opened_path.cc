@@ -1,7 +1,7 @@
 #include "analysis/opened_path.h"
 
-#include "reader/file_open.h"
 #include "analysis/text_escape.h"
+#include "reader/file_open.h"
 
 namespace fyl_tool {
 

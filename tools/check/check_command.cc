@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "analysis/check.h"
+#include "analysis/standard_input.h"
 #include "check/check_output.h"
 #include "commands.h"
-#include "analysis/standard_input.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "check/check_output.h"
 #include "analysis/json_text.h"
 #include "analysis/text_escape.h"
+#include "check/check_output.h"
 
 namespace fyl_tool {
 namespace {

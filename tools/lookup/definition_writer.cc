@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "analysis/loaded_table.h"
-#include "reader/token_scanner.h"
 #include "analysis/text_escape.h"
+#include "reader/token_scanner.h"
 
 namespace fyl_tool {
 namespace {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "lookup/definition_writer.h"
 #include "analysis/json_text.h"
 #include "analysis/load_failure.h"
 #include "analysis/loaded_table.h"
 #include "analysis/private_dir.h"
 #include "analysis/read_recorder.h"
 #include "analysis/text_escape.h"
+#include "commands.h"
+#include "lookup/definition_writer.h"
 
 namespace fyl_tool {
 namespace {

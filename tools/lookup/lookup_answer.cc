@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "analysis/text_escape.h"
 #include "dbfast.h"
 #include "lookup/find_definition.h"
-#include "analysis/text_escape.h"
 
 namespace fyl_tool {
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
 #include "analysis/json_text.h"
 #include "analysis/load_failure.h"
 #include "analysis/loaded_table.h"
-#include "lookup/lookup_answer.h"
 #include "analysis/read_recorder.h"
 #include "analysis/text_escape.h"
+#include "commands.h"
+#include "lookup/lookup_answer.h"
 
 namespace fyl_tool {
 namespace {

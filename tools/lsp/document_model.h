@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "analysis/loaded_table.h"
-#include "lookup/lookup_answer.h"
-#include "lsp/diagnostics_adapter.h"
 #include "analysis/read_recorder.h"
 #include "analysis/source_file.h"
+#include "lookup/lookup_answer.h"
+#include "lsp/diagnostics_adapter.h"
 
 namespace fyl_lsp {
 

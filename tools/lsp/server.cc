@@ -6,10 +6,10 @@
 #include <new>
 #include <string_view>
 
+#include "analysis/text_escape.h"
 #include "lsp/format_adapter.h"
 #include "lsp/uri.h"
 #include "reader/token_scanner.h"
-#include "analysis/text_escape.h"
 
 namespace fyl_lsp {
 namespace {
