@@ -13,6 +13,7 @@
 #include "analysis/diagnostic_text.h"
 #include "analysis/diagnostics.h"
 #include "analysis/loaded_table.h"
+#include "analysis/name_index.h"
 #include "analysis/private_dir.h"
 #include "analysis/text_escape.h"
 
@@ -228,9 +229,8 @@ void Fold(std::vector<DiagnosticsObserver::Found>* found) {
 // Bound names that no definition of the load answers, with a suggestion
 // from the defined names when one is a slip away.
 void CheckBoundNames(const LoadedTable& table, DiagnosticsObserver* observer) {
-  // Listed only once a name is not found, one row at a time.
-  std::vector<std::string> defined;
-  bool listed = false;
+  // Indexed only once a name is not found.
+  std::optional<NameIndex> defined;
   for (const BoundName& bound : observer->boundNames()) {
     std::string key = bound.name + bound.variant;
     const char *valueType, *text1, *text2, *text3;
@@ -238,19 +238,20 @@ void CheckBoundNames(const LoadedTable& table, DiagnosticsObserver* observer) {
     if (table.Find(key.c_str(), &valueType, &text1, &text2, &text3, &precision) == 1) {
       continue;
     }
-    if (!listed) {
+    if (!defined) {
+      std::vector<std::string> names;
       fyl::DefinitionRow row;
       for (long long i = 0; table.RowAt(i, &row); ++i) {
-        if (row.valueType[0] != '\0') defined.push_back(FullName(row));
+        if (row.valueType[0] != '\0') names.push_back(FullName(row));
       }
-      listed = true;
+      defined.emplace(std::move(names));
     }
     // Each shorter form the lookup tries, with what it drops kept in front
     // of the suggestion.
     std::string suggestion;
     for (size_t cut = 0; cut != std::string::npos && suggestion.empty();) {
       std::string form = bound.name.substr(cut) + bound.variant;
-      std::string close = Closest(form, defined);
+      std::string close = defined->Closest(form);
       if (!close.empty()) suggestion = bound.name.substr(0, cut) + close;
       size_t dot = bound.name.find('.', cut);
       cut = dot == std::string::npos ? std::string::npos : dot + 1;
@@ -284,7 +285,7 @@ void CheckFilterNames(const CheckSettings& settings, const std::string& file,
                       DiagnosticsObserver* observer) {
   const std::set<std::string>& used = observer->bindingNames();
   if (!settings.filterGiven || used.count(settings.filter) != 0) return;
-  std::vector<std::string> names(used.begin(), used.end());
+  NameIndex names(std::vector<std::string>(used.begin(), used.end()));
   std::set<std::string> told;
   const std::string& list = settings.filter;
   for (size_t p = 0; p < list.size();) {
@@ -293,7 +294,7 @@ void CheckFilterNames(const CheckSettings& settings, const std::string& file,
     std::string name = list.substr(p, end - p);
     p = end + 1;
     if (name.empty() || used.count(name) != 0 || !told.insert(name).second) continue;
-    std::string close = Closest(name, names);
+    std::string close = names.Closest(name);
     observer->AddAtEnd(
         "unused-filter", Location{file, 0, 0, 0},
         "filter name " + Quote(name) +
