@@ -79,10 +79,28 @@ Location DiagnosticsObserver::Here(const fyl::Line& line, size_t offset,
 }
 
 void DiagnosticsObserver::Push(Diagnostic diagnostic, const long order[4]) {
-  for (const Found& seen : found_) {
-    // A file read twice (included twice, or including itself) tells each of
-    // its lines once.
-    const Diagnostic& d = seen.diagnostic;
+  // A file read twice (included twice, or including itself) tells each of
+  // its lines once.
+  auto identity = [](const Diagnostic& d) {
+    size_t h = std::hash<std::string>()(d.kind);
+    for (size_t part :
+         {std::hash<std::string>()(d.location.file), static_cast<size_t>(d.location.line),
+          static_cast<size_t>(d.location.column), std::hash<std::string>()(d.message)}) {
+      h ^= part + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    }
+    return h;
+  };
+  if (pushedCount_ != found_.size()) {
+    pushed_.clear();
+    for (size_t i = 0; i < found_.size(); ++i) {
+      pushed_.emplace(identity(found_[i].diagnostic), i);
+    }
+  }
+  const size_t hash = identity(diagnostic);
+  auto same = pushed_.equal_range(hash);
+  for (auto it = same.first; it != same.second; ++it) {
+    ++pushComparisons_;
+    const Diagnostic& d = found_[it->second].diagnostic;
     if (d.kind == diagnostic.kind && d.location.file == diagnostic.location.file &&
         d.location.line == diagnostic.location.line &&
         d.location.column == diagnostic.location.column &&
@@ -90,9 +108,11 @@ void DiagnosticsObserver::Push(Diagnostic diagnostic, const long order[4]) {
       return;
     }
   }
+  pushed_.emplace(hash, found_.size());
   Found found{
       std::move(diagnostic), {order[0], order[1], order[2], order[3]}, sequence_++};
   found_.push_back(std::move(found));
+  pushedCount_ = found_.size();
 }
 
 void DiagnosticsObserver::OrderOf(const Location& location,

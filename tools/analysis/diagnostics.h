@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/check.h"
@@ -67,8 +68,13 @@ class DiagnosticsObserver : public ReadRecorder {
            std::vector<Note> notes = {});
   // Adds one that belongs to the whole load, after every other.
   void AddAtEnd(const char* kind, Location location, const std::string& message);
-  // Adds one made outside the read, at `order`, unless it is there already.
+  // Adds one made outside the read, at `order`, unless one of the same kind,
+  // place and message is there already. found() may lose entries between
+  // two calls (the folding does that): what is there is indexed again then.
   void Push(Diagnostic diagnostic, const long order[4]);
+  // The diagnostics Push compared a new one with in full: one for each
+  // that is there already, none for another.
+  size_t pushComparisons() const { return pushComparisons_; }
 
   void FileBytes(const char* data, size_t size) override;
   void FileOpened(const char* path, int nested) override;
@@ -120,6 +126,10 @@ class DiagnosticsObserver : public ReadRecorder {
   bool noBeside_;
   std::vector<Found> found_;
   long sequence_ = 0;
+  // found_ by a hash of what Push compares, and how many of found_ it holds.
+  std::unordered_multimap<size_t, size_t> pushed_;
+  size_t pushedCount_ = 0;
+  size_t pushComparisons_ = 0;
   std::map<std::string, SourceFile> sources_;
   SourceFile coming_;  // the bytes of the file FileOpened is about to name
   std::set<std::pair<std::string, int>> markerLines_;  // lines told about already
