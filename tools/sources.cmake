@@ -4,8 +4,10 @@
 # with their sanitizers); and the commands over them, for the tool.
 set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/binding_diagnostics.cc
+  analysis/bound_names.cc
   analysis/check.cc
   analysis/check_kinds.cc
+  analysis/defined_places.cc
   analysis/definition_diagnostics.cc
   analysis/diagnostics.cc
   analysis/json_text.cc

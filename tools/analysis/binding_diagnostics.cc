@@ -210,15 +210,9 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
                 "binds the empty name");
         return;
       }
-      {
-        BoundName bound;
-        bound.location = at;
-        if (ThroughInclude()) bound.includedFrom = {include_};
-        bound.name = Column(row->name);
-        bound.variant = Column(row->variant);
-        OrderOf(bound.location, bound.includedFrom, bound.order);
-        boundNames_.push_back(bound);
-      }
+      boundNames_.Add(
+          ColumnView(row->name), ColumnView(row->variant), at,
+          ThroughInclude() ? std::vector<Location>{include_} : std::vector<Location>());
       return;
     case fyl::kItemStoreFailed:
       return;

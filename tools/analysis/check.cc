@@ -231,13 +231,15 @@ void Fold(std::vector<DiagnosticsObserver::Found>* found) {
 void CheckBoundNames(const LoadedTable& table, DiagnosticsObserver* observer) {
   // Indexed only once a name is not found.
   std::optional<NameIndex> defined;
-  for (const BoundName& bound : observer->boundNames()) {
-    std::string key = bound.name + bound.variant;
+  const BoundNames& names = observer->boundNames();
+  for (size_t i = 0; i < names.size(); ++i) {
     const char *valueType, *text1, *text2, *text3;
     int precision;
-    if (table.Find(key.c_str(), &valueType, &text1, &text2, &text3, &precision) == 1) {
+    if (table.Find(names.Key(i), &valueType, &text1, &text2, &text3, &precision) == 1) {
       continue;
     }
+    const BoundName bound = names.At(i);
+    const std::string key = bound.name + bound.variant;
     if (!defined) {
       std::vector<std::string> names;
       fyl::DefinitionRow row;

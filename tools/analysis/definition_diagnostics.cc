@@ -1,6 +1,7 @@
 // The diagnostics of definition lines: what the scan of a line and the row
 // it wrote tell about it.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,10 +102,14 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
                                             fyl::DefinitionWrite write,
                                             const fyl::DefinitionRow* before,
                                             const fyl::DefinitionRow* after) {
-  Place here{CurrentFile(), line.number};
-  RowHistory earlier = after != nullptr ? HistoryOf(FullName(*after)) : RowHistory();
   ReadRecorder::DefinitionApplied(line, scan, write, before, after);
-  if (markerLines_.count({here.file, here.line}) != 0) return;
+  const std::string& file = CurrentFile();
+  // Where the row was defined before this line.
+  DefinedPlaces::At earlier;
+  if (write == fyl::kRowInserted || write == fyl::kRowUpdated) {
+    earlier = definedAt_.Define(FullName(*after), {DefiningFile(file), line.number});
+  }
+  if (!markerLines_.empty() && markerLines_.count({file, line.number}) != 0) return;
   if (write == fyl::kWriteFailed || scan.count == 0) return;  // failed, or a blank line
   const fyl::ScannedToken& name = scan.tokens[0];
   std::string first = RunText(name);
@@ -129,15 +134,13 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
         "the line gives only the name " + Quote(FullName(*after)) +
             ", so its row has no value type, and lookups pass over it");
   }
-  if (write != fyl::kRowUpdated || !earlier.defined.known() ||
-      (earlier.defined.file == here.file && earlier.defined.line == here.line)) {
-    return;
-  }
+  if (write != fyl::kRowUpdated || earlier.line == 0) return;
+  const std::string& earlierFile = definingFiles_[earlier.file];
+  if (earlierFile == file && earlier.line == line.number) return;
   std::vector<std::string> changes = Changes(*before, *after);
   std::string shown = Quote(FullName(*after));
   Location where = Here(line, at, name.runLength);
-  std::string earlierAt =
-      Shown(earlier.defined.file) + ":" + std::to_string(earlier.defined.line);
+  std::string earlierAt = Shown(earlierFile) + ":" + std::to_string(earlier.line);
   if (changes.empty()) {
     Add("duplicate-definition", where,
         shown + " repeats the definition at " + earlierAt + " and changes nothing");
@@ -150,7 +153,7 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
     notes.push_back(
         "each definition line sets falseFlag anew, to 1 only when its flag is 'FALSE'");
   }
-  bool overrides = !InIncludedFile() && earlier.defined.file != here.file;
+  bool overrides = !InIncludedFile() && earlierFile != file;
   if (overrides) {
     notes.push_back("a file's own definitions are applied after the files it includes");
   }
@@ -158,6 +161,15 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
     message += " (" + notes[0] + (notes.size() > 1 ? "; " + notes[1] : "") + ")";
   }
   Add(overrides ? "include-override" : "redefinition", where, message);
+}
+
+uint32_t DiagnosticsObserver::DefiningFile(const std::string& path) {
+  if (definingFiles_.empty() || definingFiles_[definingFile_] != path) {
+    auto known = std::find(definingFiles_.begin(), definingFiles_.end(), path);
+    definingFile_ = static_cast<size_t>(known - definingFiles_.begin());
+    if (known == definingFiles_.end()) definingFiles_.push_back(path);
+  }
+  return static_cast<uint32_t>(definingFile_);
 }
 
 void DiagnosticsObserver::CheckTokens(const fyl::Line& line,

@@ -63,7 +63,7 @@ std::string EchoLine(std::string_view line) {
 
 DiagnosticsObserver::DiagnosticsObserver(
     std::function<std::string(const std::string&)> shown, bool noBeside)
-    : shown_(std::move(shown)), noBeside_(noBeside) {}
+    : ReadRecorder(false), shown_(std::move(shown)), noBeside_(noBeside) {}
 
 Location DiagnosticsObserver::Here(const fyl::Line& line, size_t offset,
                                    size_t length) const {
@@ -115,21 +115,6 @@ void DiagnosticsObserver::Push(Diagnostic diagnostic, const long order[4]) {
   pushedCount_ = found_.size();
 }
 
-void DiagnosticsObserver::OrderOf(const Location& location,
-                                  const std::vector<Location>& includedFrom,
-                                  long order[4]) const {
-  if (includedFrom.empty()) {
-    order[0] = location.line;
-    order[1] = 0;
-  } else {
-    order[0] = includedFrom[0].line;
-    order[1] = 1;
-  }
-  order[2] = location.line;
-  // What concerns a whole line comes after what concerns a place in it.
-  order[3] = location.column > 0 || location.line == 0 ? location.column : LONG_MAX;
-}
-
 void DiagnosticsObserver::Add(const char* kind, Location location,
                               const std::string& message, std::vector<Note> notes) {
   const Kind* known = FindKind(kind);
@@ -147,7 +132,7 @@ void DiagnosticsObserver::Add(const char* kind, Location location,
   d.message = message;
   d.notes = std::move(notes);
   long order[4];
-  OrderOf(d.location, d.includedFrom, order);
+  ReadingOrder(d.location, d.includedFrom, order);
   Push(std::move(d), order);
 }
 

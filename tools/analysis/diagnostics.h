@@ -16,19 +16,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/bound_names.h"
 #include "analysis/check.h"
+#include "analysis/defined_places.h"
 #include "analysis/read_recorder.h"
 #include "analysis/source_file.h"
 
 namespace fyl_tool {
-
-// A name a binding item bound, for the checks that need the whole load.
-struct BoundName {
-  long order[4];
-  Location location;
-  std::vector<Location> includedFrom;
-  std::string name, variant;
-};
 
 // What a diagnostic keeps of its line for the echo: the line, or of a longer
 // one its first 4096 bytes, twice what the reader reads of a line, so that
@@ -51,7 +45,7 @@ class DiagnosticsObserver : public ReadRecorder {
     long sequence;  // among equals, the order of finding
   };
   std::vector<Found>& found() { return found_; }
-  const std::vector<BoundName>& boundNames() const { return boundNames_; }
+  const BoundNames& boundNames() const { return boundNames_; }
   const std::set<std::string>& bindingNames() const { return bindingNames_; }
   // The files read, by the path reports name, with their bytes as the load
   // read them.
@@ -106,8 +100,6 @@ class DiagnosticsObserver : public ReadRecorder {
   // The file being read, as reports name it.
   std::string ShownFile() const { return Shown(CurrentFile()); }
   Location Here(const fyl::Line& line, size_t offset = 0, size_t length = 0) const;
-  void OrderOf(const Location& location, const std::vector<Location>& includedFrom,
-               long order[4]) const;
   void ScanBytes(const SourceFile& source);
   // An include path with a non-ASCII byte, read alike only where the bytes
   // mean the same characters.
@@ -121,6 +113,7 @@ class DiagnosticsObserver : public ReadRecorder {
   void CheckTrailingText(const fyl::Line& line, size_t from, const char* kind,
                          const std::string& what);
   void EndBindingLine();
+  uint32_t DefiningFile(const std::string& path);  // its index in definingFiles_
 
   std::function<std::string(const std::string&)> shown_;
   bool noBeside_;
@@ -137,7 +130,12 @@ class DiagnosticsObserver : public ReadRecorder {
   std::string topFile_;       // as the reader opened it
   Location include_;          // the include line being acted on
   std::vector<std::pair<std::string, int>> included_;  // files read, and where
-  std::vector<BoundName> boundNames_;
+  BoundNames boundNames_;
+  DefinedPlaces definedAt_;
+  // The files definitions came from, as the reader opened them, and the
+  // last one's index.
+  std::vector<std::string> definingFiles_;
+  size_t definingFile_ = 0;
   std::vector<Location> headerMarkers_;            // "[Bindings]" and the like
   std::set<std::string> bomHidesHeader_, crOnly_;  // files, as reports name them
   std::set<std::string> bindingNames_;

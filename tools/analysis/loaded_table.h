@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "boundary/definition_table.h"
@@ -55,6 +56,14 @@ std::string Column(const char (&column)[N]) {
   size_t length = 0;
   while (length < N && column[length] != '\0') ++length;
   return std::string(column, length);
+}
+
+// The same, as a view into the column.
+template <size_t N>
+std::string_view ColumnView(const char (&column)[N]) {
+  size_t length = 0;
+  while (length < N && column[length] != '\0') ++length;
+  return std::string_view(column, length);
 }
 
 // The name of a row or key with its variant suffix: "Boiler.Temp#raw".

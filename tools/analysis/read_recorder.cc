@@ -29,12 +29,13 @@ void ReadRecorder::FileClosed(const char*, int, int) {
 
 void ReadRecorder::BindingLineRead(const fyl::Line& line, const fyl::BindingLine* binding,
                                    fyl::BindingLineProblem, bool) {
+  if (!keepsRows_) return;
   binding_ = BindingUse{At(line), binding != nullptr ? binding->name : ""};
 }
 
 void ReadRecorder::BindingItem(const char*, size_t, fyl::BindingItemOutcome outcome,
                                const fyl::DefinitionRow* row) {
-  if (row == nullptr) return;
+  if (row == nullptr || !keepsRows_) return;
   if (outcome == fyl::kItemMadeRow) rows_[FullName(*row)].madeBy = binding_;
   if (outcome == fyl::kItemCounted) rows_[FullName(*row)].countedBy.push_back(binding_);
 }
@@ -43,7 +44,7 @@ void ReadRecorder::DefinitionApplied(const fyl::Line& line, const fyl::Definitio
                                      fyl::DefinitionWrite write,
                                      const fyl::DefinitionRow*,
                                      const fyl::DefinitionRow* after) {
-  if (write != fyl::kRowInserted && write != fyl::kRowUpdated) return;
+  if (!keepsRows_ || (write != fyl::kRowInserted && write != fyl::kRowUpdated)) return;
   rows_[FullName(*after)].defined = At(line);
 }
 

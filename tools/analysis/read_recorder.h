@@ -37,6 +37,11 @@ struct RowHistory {
 // Derived observers that override an event call the recorder's first.
 class ReadRecorder : public fyl::ReadObserver {
  public:
+  // Without `keepsRows` only the files are followed, and HistoryOf knows no
+  // row: for an observer that needs less of a row's history than the
+  // recorder keeps, a few hundred bytes a row.
+  explicit ReadRecorder(bool keepsRows = true) : keepsRows_(keepsRows) {}
+
   // The history of the row of `fullName` (name and variant suffix); an empty
   // one for a row the read never wrote.
   RowHistory HistoryOf(const std::string& fullName) const;
@@ -58,6 +63,7 @@ class ReadRecorder : public fyl::ReadObserver {
   Place At(const fyl::Line& line) const { return Place{CurrentFile(), line.number}; }
 
  private:
+  bool keepsRows_;
   std::vector<std::string> files_;
   BindingUse binding_;  // the binding line whose items are coming
   std::map<std::string, RowHistory> rows_;

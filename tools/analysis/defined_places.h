@@ -1,0 +1,45 @@
+// Where each row of a load was last defined, for the check's findings on a
+// line that defines a row again: a compact table from the row's full name
+// (name and variant suffix) to a file and line, a few dozen bytes a row.
+
+#ifndef FYL_TOOLS_ANALYSIS_DEFINED_PLACES_H_
+#define FYL_TOOLS_ANALYSIS_DEFINED_PLACES_H_
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "analysis/text_arena.h"
+
+namespace fyl_tool {
+
+class DefinedPlaces {
+ public:
+  struct At {
+    uint32_t file = 0;  // an id of the caller's
+    int line = 0;       // 0: not defined before
+  };
+
+  // Records `fullName` as defined at `at`; returns where it was defined
+  // before (line 0 when it was not).
+  At Define(std::string_view fullName, At at);
+
+ private:
+  struct Entry {
+    const char* name;
+    uint32_t length;
+    At at;
+  };
+  // The slot of `name`: its entry's index plus one, or 0 where it would go.
+  uint32_t& SlotOf(std::string_view name, size_t hash);
+  void Grow();
+
+  TextArena names_;
+  std::deque<Entry> entries_;    // in the order defined
+  std::vector<uint32_t> slots_;  // open addressing, at most half full
+};
+
+}  // namespace fyl_tool
+
+#endif  // FYL_TOOLS_ANALYSIS_DEFINED_PLACES_H_
