@@ -1,6 +1,7 @@
 // The diagnostics of the bindings section: binding lines, their names and
 // their items, as the bindings pass read them.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,16 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
   }
 }
 
-bool DiagnosticsObserver::CheckItem(const std::string& item, size_t offset,
+bool DiagnosticsObserver::CheckItem(std::string_view item, size_t offset,
                                     const fyl::DefinitionRow* row) {
-  std::string bound = row != nullptr ? Column(row->name) : "";
+  // Most items hold none of what is looked for below.
+  auto plain = [](char c) {
+    return c != '/' && c != '[' && c != ']' && c != ' ' && c != '\t' && c != '\v' &&
+           c != '\f' && c != '\r';
+  };
+  if (std::all_of(item.begin(), item.end(), plain)) return false;
+  // What the item binds, for the messages.
+  auto bound = [row] { return row != nullptr ? Column(row->name) : std::string(); };
   const Location& line = binding_.location;
   auto at = [&](size_t from, size_t length) {
     return Location{line.file, line.line, static_cast<int>(offset + from) + 1,
@@ -115,17 +123,17 @@ bool DiagnosticsObserver::CheckItem(const std::string& item, size_t offset,
     while (after < item.size() && IsWhitespace(item[after])) ++after;
     if (item[blank - 1] == '.' || item[after] == '.') {
       std::string joined;
-      for (char c : bound) {
+      for (char c : bound()) {
         if (!IsWhitespace(c)) joined += c;
       }
       Add("item-space-dot", at(blank, after - blank),
           "binding item " + Quote(item) +
               " has blanks around a dot; blanks belong to the item, so it binds " +
-              Quote(bound) + ", not " + Quote(joined));
+              Quote(bound()) + ", not " + Quote(joined));
     } else {
       Add("item-missing-comma", at(blank, after - blank),
           "binding item " + Quote(item) +
-              " holds a blank, so it is one item that binds " + Quote(bound) +
+              " holds a blank, so it is one item that binds " + Quote(bound()) +
               ": is a comma missing between " + Quote(item.substr(0, blank)) + " and " +
               Quote(item.substr(after)) + "?");
     }
@@ -138,14 +146,14 @@ bool DiagnosticsObserver::CheckItem(const std::string& item, size_t offset,
         Add("item-bracket", at(i, 1),
             "binding item " + Quote(item) +
                 " has a '[' inside brackets: brackets do not nest, so it binds " +
-                Quote(bound));
+                Quote(bound()));
         return true;
       }
       if (item.find(']', i) == std::string::npos) {
         Add("item-bracket", at(i, item.size() - i),
             "binding item " + Quote(item) +
                 " has an unclosed '[': everything from it on is dropped, so it binds " +
-                Quote(bound));
+                Quote(bound()));
         return true;
       }
       inside = true;
@@ -154,7 +162,7 @@ bool DiagnosticsObserver::CheckItem(const std::string& item, size_t offset,
         Add("item-bracket", at(i, 1),
             "binding item " + Quote(item) +
                 " has a ']' with no '[' before it, which stays in the name " +
-                Quote(bound));
+                Quote(bound()));
         return true;
       }
       inside = false;
@@ -168,8 +176,8 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
                                       const fyl::DefinitionRow* row) {
   ReadRecorder::BindingItem(text, length, outcome, row);
   ++binding_.items;
-  std::string written(text, length);
-  std::string item = TrimRight(written);
+  std::string_view written(text, length), item = written;
+  while (!item.empty() && IsWhitespace(item.back())) item.remove_suffix(1);
   // Items come in order: each is looked for behind the one before.
   size_t offset = binding_.text.find(written, binding_.searchFrom);
   if (offset == std::string::npos) {
@@ -185,7 +193,7 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
       at.column -= 1;
       at.endColumn += 1;
       Add("item-quoted", at,
-          "binding item " + Quote("\"" + item + "\"") +
+          "binding item " + Quote("\"" + std::string(item) + "\"") +
               " is quoted, so it is passed over");
       return;
     case fyl::kItemTooLong:

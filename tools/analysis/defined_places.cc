@@ -4,39 +4,49 @@
 
 namespace fyl_tool {
 
-uint32_t& DefinedPlaces::SlotOf(std::string_view name, size_t hash) {
+uint64_t* DefinedPlaces::SlotOf(std::string_view name, uint32_t hash) {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    uint32_t& slot = slots_[i];
-    if (slot == 0) return slot;
-    const Entry& entry = entries_[slot - 1];
+    uint64_t* slot = &slots_[i];
+    if (*slot == 0) return slot;
+    if (static_cast<uint32_t>(*slot >> 32) != hash) continue;
+    const Entry& entry = entries_[static_cast<uint32_t>(*slot) - 1];
     if (std::string_view(entry.name, entry.length) == name) return slot;
   }
 }
 
-void DefinedPlaces::Grow() {
-  std::vector<uint32_t> old;
+void DefinedPlaces::Grow(size_t slots) {
+  size_t size = slots_.empty() ? 1024 : slots_.size();
+  while (size < slots) size *= 2;
+  if (size == slots_.size()) return;
+  std::vector<uint64_t> old(size, 0);
   old.swap(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
-  for (uint32_t slot : old) {
+  const size_t mask = slots_.size() - 1;
+  for (uint64_t slot : old) {
     if (slot == 0) continue;
-    const Entry& entry = entries_[slot - 1];
-    std::string_view name(entry.name, entry.length);
-    SlotOf(name, std::hash<std::string_view>()(name)) = slot;
+    size_t i = static_cast<uint32_t>(slot >> 32) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
   }
 }
 
+void DefinedPlaces::Reserve(size_t rows) {
+  Grow(2 * (entries_.size() + rows));
+}
+
 DefinedPlaces::At DefinedPlaces::Define(std::string_view fullName, At at) {
-  if (2 * (entries_.size() + 1) > slots_.size()) Grow();
-  uint32_t& slot = SlotOf(fullName, std::hash<std::string_view>()(fullName));
-  if (slot != 0) {
-    At before = entries_[slot - 1].at;
-    entries_[slot - 1].at = at;
+  if (2 * (entries_.size() + 1) > slots_.size()) Grow(2 * (entries_.size() + 1));
+  const uint32_t hash = static_cast<uint32_t>(std::hash<std::string_view>()(fullName));
+  uint64_t* slot = SlotOf(fullName, hash);
+  if (*slot != 0) {
+    Entry& entry = entries_[static_cast<uint32_t>(*slot) - 1];
+    At before = entry.at;
+    entry.at = at;
     return before;
   }
   entries_.push_back(
       Entry{names_.Keep(fullName), static_cast<uint32_t>(fullName.size()), at});
-  slot = static_cast<uint32_t>(entries_.size());
+  *slot = static_cast<uint64_t>(hash) << 32 | static_cast<uint32_t>(entries_.size());
   return At();
 }
 

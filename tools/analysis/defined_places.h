@@ -24,6 +24,8 @@ class DefinedPlaces {
   // Records `fullName` as defined at `at`; returns where it was defined
   // before (line 0 when it was not).
   At Define(std::string_view fullName, At at);
+  // Makes room for `rows` more without growing (a file's line count).
+  void Reserve(size_t rows);
 
  private:
   struct Entry {
@@ -31,13 +33,15 @@ class DefinedPlaces {
     uint32_t length;
     At at;
   };
-  // The slot of `name`: its entry's index plus one, or 0 where it would go.
-  uint32_t& SlotOf(std::string_view name, size_t hash);
-  void Grow();
+  // A slot holds 32 bits of the name's hash (its place in the slots) above
+  // its entry's index plus one; 0 is free. The hash spares most lookups a
+  // visit to the name.
+  uint64_t* SlotOf(std::string_view name, uint32_t hash);
+  void Grow(size_t slots);
 
   TextArena names_;
   std::deque<Entry> entries_;    // in the order defined
-  std::vector<uint32_t> slots_;  // open addressing, at most half full
+  std::vector<uint64_t> slots_;  // open addressing, at most half full
 };
 
 }  // namespace fyl_tool

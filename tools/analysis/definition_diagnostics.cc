@@ -25,10 +25,6 @@ std::string TokenText(const fyl::ScannedToken& token) {
   return std::string(token.text, token.length);
 }
 
-std::string RunText(const fyl::ScannedToken& token) {
-  return std::string(token.text, token.runLength);
-}
-
 size_t OffsetOf(const fyl::Line& line, const char* p) {
   return static_cast<size_t>(p - line.text);
 }
@@ -62,9 +58,9 @@ std::vector<std::string> Changes(const fyl::DefinitionRow& before,
 
 bool DiagnosticsObserver::CheckLineShape(const fyl::Line& line,
                                          const fyl::DefinitionScan& scan,
-                                         const std::string& defined) {
+                                         const fyl::DefinitionRow& row) {
   const fyl::ScannedToken& first = scan.tokens[0];
-  std::string name = RunText(first);
+  std::string_view name(first.text, first.runLength);
   size_t at = OffsetOf(line, first.text);
   const char* marker = ForeignCommentMarker(name);
   if (marker != nullptr) {
@@ -72,17 +68,18 @@ bool DiagnosticsObserver::CheckLineShape(const fyl::Line& line,
         Quote(marker) +
             " does not start a comment: only '//' or '#' at the first character of a "
             "line does, so this line defines the name " +
-            Quote(defined));
+            Quote(FullName(row)));
     return true;
   }
   size_t equals = name.find('=');
-  bool secondIsEquals = scan.count >= 2 && TokenText(scan.tokens[1]) == "=";
+  bool secondIsEquals =
+      scan.count >= 2 && scan.tokens[1].length == 1 && scan.tokens[1].text[0] == '=';
   if (equals != std::string::npos || secondIsEquals) {
     size_t from = secondIsEquals ? OffsetOf(line, scan.tokens[1].text) : at + equals;
     Add("binding-in-header", Here(line, from, 1),
         "this looks like a binding line, but it stands before the '[BINDINGS]' line, so "
         "it is read as a definition line that defines " +
-            Quote(defined));
+            Quote(FullName(row)));
     return false;  // what its tokens do is told, as its notes
   }
   size_t comma = name.find(',');
@@ -91,7 +88,7 @@ bool DiagnosticsObserver::CheckLineShape(const fyl::Line& line,
         "the name " + Quote(name) +
             " holds a comma: tokens are separated by whitespace, not by commas, so this "
             "line defines the name " +
-            Quote(defined));
+            Quote(FullName(row)));
     return true;
   }
   return false;
@@ -112,7 +109,7 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
   if (!markerLines_.empty() && markerLines_.count({file, line.number}) != 0) return;
   if (write == fyl::kWriteFailed || scan.count == 0) return;  // failed, or a blank line
   const fyl::ScannedToken& name = scan.tokens[0];
-  std::string first = RunText(name);
+  std::string_view first(name.text, name.runLength);
   size_t at = OffsetOf(line, name.text);
   if (write == fyl::kDefinesNothing) {
     Add("defines-nothing", Here(line, at, name.runLength),
@@ -121,13 +118,13 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
     return;
   }
   bool indented = at > 0;
-  if (indented && (first[0] == '#' || first.compare(0, 2, "//") == 0)) {
+  if (indented && !first.empty() && (first[0] == '#' || first.compare(0, 2, "//") == 0)) {
     Add("indented-comment", Here(line, 0, at + (first[0] == '#' ? 1 : 2)),
         std::string("this is not a comment, as '") + (first[0] == '#' ? "#" : "//") +
             "' does not start the line; the line defines " + Quote(FullName(*after)));
     return;
   }
-  if (CheckLineShape(line, scan, FullName(*after))) return;
+  if (CheckLineShape(line, scan, *after)) return;
   CheckTokens(line, scan);
   if (scan.count == 1 && after->valueType[0] == '\0') {
     Add("name-only", Here(line, at, name.runLength),
@@ -177,7 +174,7 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
   for (int i = 0; i < scan.count && i < 9; ++i) {
     const fyl::ScannedToken& token = scan.tokens[i];
     size_t at = OffsetOf(line, token.text);
-    std::string run = RunText(token);
+    std::string_view run(token.text, token.runLength);
     if (i > 0 && (run.compare(0, 2, "//") == 0 || run == "#")) {
       std::string rest = TrimRight(std::string(token.text, line.text + line.length));
       Add("inline-comment", Here(line, at, rest.size()),
@@ -207,7 +204,7 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
               " is outside the 32-bit range; it was read as " +
               (negative ? "-2147483648" : "2147483647"));
     }
-    if (i == 3) {
+    if (i == 3 && token.length == 5) {
       std::string flag = TokenText(token);
       if (flag != "FALSE" && flag.size() == 5 && StartsWithNoCase(flag, "false")) {
         Add("flag-case", Here(line, at, token.length),
@@ -258,7 +255,7 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
               "a text cannot hold blanks");
     }
   }
-  if (scan.count >= 6) {
+  if (scan.count >= 6 && scan.tokens[1].length == 5) {
     std::string valueType = TokenText(scan.tokens[1]);
     if (valueType != "FLOAT" && StartsWithNoCase(valueType, "FLOAT") &&
         valueType.size() == 5) {

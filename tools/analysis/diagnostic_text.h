@@ -4,6 +4,7 @@
 #define FYL_TOOLS_ANALYSIS_DIAGNOSTIC_TEXT_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/read_recorder.h"
@@ -22,7 +23,7 @@ inline std::string TrimRight(const std::string& text) {
   return text.substr(0, end);
 }
 
-inline size_t LeadingSpace(const std::string& text) {
+inline size_t LeadingSpace(std::string_view text) {
   size_t start = 0;
   while (start < text.size() && fyl::IsSpace(static_cast<unsigned char>(text[start]))) {
     ++start;
@@ -34,7 +35,7 @@ inline char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-inline bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+inline bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
     if (Lower(text[i]) != Lower(prefix[i])) return false;
@@ -54,7 +55,7 @@ inline std::string Join(const std::vector<std::string>& pieces) {
 
 // The comment marker of another syntax that `text` starts with, or null:
 // those people reach for, which the format does not know.
-inline const char* ForeignCommentMarker(const std::string& text) {
+inline const char* ForeignCommentMarker(std::string_view text) {
   static const char* const kMarkers[] = {"<!--", "/*", "*", ";", "--", "%", "'"};
   for (const char* marker : kMarkers) {
     if (text.compare(0, std::char_traits<char>::length(marker), marker) == 0)

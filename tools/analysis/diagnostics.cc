@@ -167,6 +167,7 @@ void DiagnosticsObserver::FileOpened(const char* path, int nested) {
   bytes.Finish();
   SourceFile& source = sources_[shown] = std::move(bytes);
   ScanBytes(source);
+  definedAt_.Reserve(static_cast<size_t>(source.LineCount()));
 }
 
 void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
@@ -306,7 +307,7 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
   if (pass == fyl::kBindingsPass) {
     EndBindingLine();
     if (kind != fyl::kBindingLine) return;
-    std::string text = LineText(line);
+    std::string_view text(line.text, line.length);
     size_t start = LeadingSpace(text);
     const char* marker = ForeignCommentMarker(text.substr(start));
     if (marker != nullptr) {
@@ -324,6 +325,9 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
     return;
   }
   if (kind != fyl::kDefinitionLine) return;
+  // Only a line that starts with '[' is taken for a marker.
+  std::string_view raw(line.text, line.length);
+  if (raw.size() <= LeadingSpace(raw) || raw[LeadingSpace(raw)] != '[') return;
   std::string text = TrimRight(LineText(line));
   size_t start = LeadingSpace(text);
   std::string marker = text.substr(start);

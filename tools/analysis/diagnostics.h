@@ -108,8 +108,8 @@ class DiagnosticsObserver : public ReadRecorder {
                      const std::string& found, fyl::IncludeOutcome outcome);
   void CheckTokens(const fyl::Line& line, const fyl::DefinitionScan& scan);
   bool CheckLineShape(const fyl::Line& line, const fyl::DefinitionScan& scan,
-                      const std::string& defined);
-  bool CheckItem(const std::string& item, size_t offset, const fyl::DefinitionRow* row);
+                      const fyl::DefinitionRow& row);
+  bool CheckItem(std::string_view item, size_t offset, const fyl::DefinitionRow* row);
   void CheckTrailingText(const fyl::Line& line, size_t from, const char* kind,
                          const std::string& what);
   void EndBindingLine();
