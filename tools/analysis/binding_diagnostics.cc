@@ -186,23 +186,22 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
     binding_.searchFrom = offset + length;
   }
   const Location& line = binding_.location;
-  Location at{line.file, line.line, static_cast<int>(offset) + 1,
-              static_cast<int>(offset + item.size()) + 1};
+  const int column = static_cast<int>(offset) + 1;
+  const int endColumn = static_cast<int>(offset + item.size()) + 1;
+  auto at = [&] { return Location{line.file, line.line, column, endColumn}; };
   switch (outcome) {
     case fyl::kItemQuoted:
-      at.column -= 1;
-      at.endColumn += 1;
-      Add("item-quoted", at,
+      Add("item-quoted", Location{line.file, line.line, column - 1, endColumn + 1},
           "binding item " + Quote("\"" + std::string(item) + "\"") +
               " is quoted, so it is passed over");
       return;
     case fyl::kItemTooLong:
-      Add("item-long", at,
+      Add("item-long", at(),
           "binding item " + Quote(item) +
               " is longer than 63 characters, so it is passed over");
       return;
     case fyl::kItemOnlyVariant:
-      Add("item-variant", at,
+      Add("item-variant", at(),
           "binding item " + Quote(item) +
               " is only a variant suffix, so it is passed over");
       return;
@@ -212,15 +211,14 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
       if (row == nullptr) return;
       if (CheckItem(item, offset, row)) return;
       if (row->name[0] == '\0') {
-        Add("item-empty", at,
+        Add("item-empty", at(),
             "binding item " + Quote(item) +
                 " leaves an empty name once its bracketed qualifiers are removed; it "
                 "binds the empty name");
         return;
       }
-      boundNames_.Add(
-          ColumnView(row->name), ColumnView(row->variant), at,
-          ThroughInclude() ? std::vector<Location>{include_} : std::vector<Location>());
+      boundNames_.Add(ColumnView(row->name), ColumnView(row->variant), line.file,
+                      line.line, column, endColumn, ThroughInclude() ? &include_ : nullptr);
       return;
     case fyl::kItemStoreFailed:
       return;

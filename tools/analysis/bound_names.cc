@@ -26,32 +26,27 @@ void ReadingOrder(const Location& location, const std::vector<Location>& include
 }
 
 void BoundNames::Add(std::string_view name, std::string_view variant,
-                     const Location& location,
-                     const std::vector<Location>& includedFrom) {
+                     const std::string& file, int line, int column, int endColumn,
+                     const Location* includedFrom) {
   // Names and variants fit a row's columns, of 64 bytes each.
-  std::string key;
-  key.reserve(name.size() + variant.size());
-  key.append(name).append(variant);
   Item item;
-  item.key = keys_.Keep(key);
+  item.key = keys_.Keep(name, variant);
   item.nameLength = static_cast<uint8_t>(name.size());
-  item.keyLength = static_cast<uint8_t>(key.size());
+  item.keyLength = static_cast<uint8_t>(name.size() + variant.size());
   // Items come file by file: the file and the include line are mostly the
   // ones before.
-  if (files_.empty() || files_.back() != location.file) {
-    files_.push_back(location.file);
-  }
+  if (files_.empty() || files_.back() != file) files_.push_back(file);
   item.file = static_cast<uint32_t>(files_.size() - 1);
   item.include = 0;
-  if (!includedFrom.empty()) {
-    if (includes_.empty() || !SameLocation(includes_.back(), includedFrom[0])) {
-      includes_.push_back(includedFrom[0]);
+  if (includedFrom != nullptr) {
+    if (includes_.empty() || !SameLocation(includes_.back(), *includedFrom)) {
+      includes_.push_back(*includedFrom);
     }
     item.include = static_cast<uint32_t>(includes_.size());
   }
-  item.line = location.line;
-  item.column = location.column;
-  item.endColumn = location.endColumn;
+  item.line = line;
+  item.column = column;
+  item.endColumn = endColumn;
   items_.push_back(item);
 }
 

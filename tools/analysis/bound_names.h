@@ -33,8 +33,11 @@ void ReadingOrder(const Location& location, const std::vector<Location>& include
 
 class BoundNames {
  public:
-  void Add(std::string_view name, std::string_view variant, const Location& location,
-           const std::vector<Location>& includedFrom);
+  // Keeps the item at `line`, bytes [column, endColumn) of `file` (as
+  // reports name it), read through the include line `includedFrom` (null
+  // for none).
+  void Add(std::string_view name, std::string_view variant, const std::string& file,
+           int line, int column, int endColumn, const Location* includedFrom);
 
   size_t size() const { return items_.size(); }
   // The name of item `i` with its variant, as a lookup is asked for it.

@@ -104,7 +104,13 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
   // Where the row was defined before this line.
   DefinedPlaces::At earlier;
   if (write == fyl::kRowInserted || write == fyl::kRowUpdated) {
-    earlier = definedAt_.Define(FullName(*after), {DefiningFile(file), line.number});
+    // The row's full name, made without an allocation of its own.
+    char key[sizeof after->name + sizeof after->variant];
+    std::string_view name = ColumnView(after->name), variant = ColumnView(after->variant);
+    std::memcpy(key, name.data(), name.size());
+    std::memcpy(key + name.size(), variant.data(), variant.size());
+    earlier = definedAt_.Define(std::string_view(key, name.size() + variant.size()),
+                                {DefiningFile(file), line.number});
   }
   if (!markerLines_.empty() && markerLines_.count({file, line.number}) != 0) return;
   if (write == fyl::kWriteFailed || scan.count == 0) return;  // failed, or a blank line

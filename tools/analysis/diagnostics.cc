@@ -184,6 +184,9 @@ void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
             " lines as an editor shows them) is read as one line");
     crOnly_.insert(ShownFile());
   }
+  // Without a zero byte, and a carriage return where lines end in line
+  // feeds, no line is told of.
+  if (bytes.find('\0') == std::string_view::npos && (returns == 0 || !lineFeeds)) return;
   source.ForEachLine([&](int n, std::string_view whole) {
     // Only what the reader reads of a line: the rest of a longer one is
     // dropped, as the long-line diagnostic tells.

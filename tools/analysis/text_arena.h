@@ -14,9 +14,10 @@ namespace fyl_tool {
 
 class TextArena {
  public:
-  // A copy of `text` followed by a zero byte; valid while the arena lives.
-  const char* Keep(std::string_view text) {
-    const size_t need = text.size() + 1;
+  // A copy of `text`, then `more`, then a zero byte; valid while the arena
+  // lives.
+  const char* Keep(std::string_view text, std::string_view more = std::string_view()) {
+    const size_t need = text.size() + more.size() + 1;
     if (need > left_) {
       const size_t size = need > kBlock ? need : kBlock;
       blocks_.emplace_back(new char[size]);
@@ -25,7 +26,8 @@ class TextArena {
     }
     char* kept = next_;
     if (!text.empty()) std::memcpy(kept, text.data(), text.size());
-    kept[text.size()] = '\0';
+    if (!more.empty()) std::memcpy(kept + text.size(), more.data(), more.size());
+    kept[need - 1] = '\0';
     next_ += need;
     left_ -= need;
     return kept;
