@@ -140,7 +140,8 @@ class Generator {
   }
 
   std::string DefinitionLine(const Definition& d, int tokens) {
-    const size_t typeRoll = random_.Below(100);
+    size_t typeRoll = random_.Below(100);
+    if (exactTypes && typeRoll >= 99) typeRoll = 0;  // no 'float' for 'FLOAT'
     const char* valueType = typeRoll < 78   ? "FLOAT"
                             : typeRoll < 85 ? "INT"
                             : typeRoll < 91 ? "BOOL"
@@ -285,12 +286,21 @@ class Generator {
     }
   }
 
+  // The next definition, as one written.
+  Definition Define() {
+    Definition d = NextDefinition();
+    written_.push_back(d);
+    ++definitionLines;
+    return d;
+  }
+
   Random& random() { return random_; }
   const std::vector<Definition>& written() const { return written_; }
   bool IsKey(const std::string& key) const { return keys_.count(key) != 0; }
 
   std::vector<std::string> defined;
   uint64_t definitionLines = 0;
+  bool exactTypes = false;  // every value type as the format spells it
 
  private:
   Random random_;
@@ -311,7 +321,93 @@ void Shuffle(std::vector<T>* items, Random& random) {
     std::swap((*items)[i - 1], (*items)[random.Below(i)]);
 }
 
+// `name` with one slip in its last component: a letter dropped, doubled
+// or swapped with the next.
+std::string Slip(const std::string& name, Random& random) {
+  const size_t last = name.rfind('.') + 1;
+  std::string slipped = name;
+  const size_t at = last + random.Below(name.size() - last - 1);
+  switch (random.Below(3)) {
+    case 0:
+      slipped.erase(at, 1);
+      break;
+    case 1:
+      slipped.insert(at, 1, slipped[at]);
+      break;
+    default:
+      std::swap(slipped[at], slipped[at + 1]);
+      break;
+  }
+  return slipped;
+}
+
 }  // namespace
+
+bool GeneratePlant(const std::string& directory, size_t lines, size_t unknown,
+                   uint64_t seed, PlantFile* out) {
+  const size_t bindingLines = std::max<size_t>(1, lines / 10);
+  const size_t definitions = lines > bindingLines + 1 ? lines - bindingLines - 1 : 1;
+  Generator generator(definitions, seed ^ (lines * 0x9E3779B97F4A7C15ull));
+  generator.exactTypes = true;
+  Random& random = generator.random();
+  char name[96];
+  if (unknown == 0) {
+    snprintf(name, sizeof name, "/plant_%zu.fyl", lines);
+  } else {
+    snprintf(name, sizeof name, "/plant_%zu_%zu.fyl", lines, unknown);
+  }
+  out->path = directory + name;
+
+  std::string text;
+  for (size_t i = 0; i < definitions; ++i) {
+    Definition d = generator.Define();
+    text += generator.DefinitionLine(d, generator.TokenCount());
+    text += '\n';
+  }
+  text += "[BINDINGS]\n";
+  const std::vector<Definition>& written = generator.written();
+  const size_t items = bindingLines * 10;
+  const size_t every = unknown == 0 ? 0 : std::max<size_t>(1, items / unknown);
+  out->unknown = 0;
+  for (size_t line = 0, item = 0; line < bindingLines; ++line) {
+    text += kBindingNames[line % (sizeof kBindingNames / sizeof *kBindingNames)];
+    text += " = ";
+    for (size_t i = 0; i < 10; ++i, ++item) {
+      if (i > 0) text += ", ";
+      const Definition& d = written[random.Below(written.size())];
+      std::string bound = d.name + d.variant;
+      if (every != 0 && item % every == every / 2 && out->unknown < unknown) {
+        // A slip that happens to make a defined name, or one of its shorter
+        // forms, is no unknown name: another is tried.
+        for (;;) {
+          std::string slipped = Slip(d.name, random);
+          bool known = false;
+          for (size_t cut = 0; cut != std::string::npos && !known;) {
+            known = generator.IsKey(slipped.substr(cut) + d.variant);
+            const size_t dot = slipped.find('.', cut);
+            cut = dot == std::string::npos ? dot : dot + 1;
+          }
+          if (!known) {
+            bound = slipped + d.variant;
+            break;
+          }
+        }
+        ++out->unknown;
+      }
+      text += bound;
+    }
+    text += '\n';
+  }
+  FILE* file = fopen(out->path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (fclose(file) != 0 || !ok) return false;
+  out->bytes = text.size();
+  out->lines = definitions + 1 + bindingLines;
+  out->definitions = definitions;
+  out->items = items;
+  return true;
+}
 
 bool Generate(const std::string& directory, size_t definitions, size_t keys,
               uint64_t seed, GeneratedSet* out) {

@@ -47,6 +47,27 @@ extern const char kLoadFilter[];
 bool Generate(const std::string& directory, size_t definitions, size_t keys,
               uint64_t seed, GeneratedSet* out);
 
+// A plant file for the tools' benchmarks: one file of `lines` lines, nine
+// in ten definition lines of distinct names (as Generate writes them, none
+// redefined, every value type spelt as the format spells it) and then one
+// in ten binding lines of ten items each, every item a defined name. Of the
+// items, `unknown` (spread evenly) are a defined name with one slip in it
+// (a letter dropped, doubled or swapped with the next), which no definition
+// answers. With `unknown` 0, `fyl check` finds nothing in it.
+struct PlantFile {
+  std::string path;
+  uint64_t bytes = 0;
+  uint64_t lines = 0;
+  uint64_t definitions = 0;
+  uint64_t items = 0;
+  uint64_t unknown = 0;
+};
+
+// Writes plant_LINES.fyl (plant_LINES_UNKNOWN.fyl with unknown names) into
+// `directory`; false when the file cannot be written.
+bool GeneratePlant(const std::string& directory, size_t lines, size_t unknown,
+                   uint64_t seed, PlantFile* out);
+
 }  // namespace fyl_bench
 
 #endif  // FYL_BENCH_GENERATOR_H_

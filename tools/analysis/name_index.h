@@ -28,6 +28,9 @@ class NameIndex {
   NameIndex() = default;
   // Indexes `names` (repeats count once).
   explicit NameIndex(std::vector<std::string> names);
+  // Its views point into its own bytes.
+  NameIndex(const NameIndex&) = delete;
+  NameIndex& operator=(const NameIndex&) = delete;
 
   // What Closest(word, names) returns: "" when no name is a slip away.
   std::string Closest(std::string_view word) const;
@@ -44,7 +47,10 @@ class NameIndex {
   void Visit(Search* search, size_t depth, size_t lo, size_t hi) const;
   bool Find(Search* search, size_t within) const;
 
-  std::vector<std::string> names_;  // sorted, each once
+  // Sorted, each once, their bytes side by side in `bytes_` so that names
+  // walked together are read together.
+  std::vector<std::string_view> names_;
+  std::string bytes_;
   size_t longest_ = 0;
   mutable size_t rows_ = 0;
 };
