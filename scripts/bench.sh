@@ -19,11 +19,12 @@ repetitions=9
 fyl_provide scripts/bench.sh bench
 
 cmake --preset default -DFYL_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build --preset default -j "$jobs" --target fyl_bench
+cmake --build --preset default -j "$jobs" --target fyl_bench fyl_check_bench
 bench=build/default/bench/fyl_bench
 summary=$(mktemp)
 counts=$(mktemp)
-trap 'rm -f "$summary" "$summary.block" "$summary.readme" "$counts" "$counts.log"' EXIT
+checks=$(mktemp)
+trap 'rm -f "$summary" "$summary.block" "$summary.readme" "$counts" "$counts.log" "$checks"' EXIT
 
 echo "scripts/bench.sh: counting instructions under callgrind (10 000 definitions)"
 fyl_count_instructions "$bench" "$counts" --fyl_sizes=10000
@@ -32,6 +33,11 @@ load_at_start=$(cut -d' ' -f1 /proc/loadavg)
 "$bench" --benchmark_repetitions=$repetitions --benchmark_min_time=0.2 \
   --benchmark_enable_random_interleaving=true --benchmark_color=false \
   --fyl_table="$summary" --fyl_instructions="$counts" "$@"
+
+# fyl check against the library's own load: 1 000 000 lines clean, and
+# 100 000 lines with 1 400 unknown names against the clean check of as many.
+echo "scripts/bench.sh: fyl check beside the library's load (fyl_check_bench)"
+build/default/bench/fyl_check_bench --fyl_table="$checks"
 
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 hypervisor=$(lscpu | sed -n 's/^Hypervisor vendor: *//p' | head -1)
@@ -52,6 +58,8 @@ huge=$(sed -n 's/.*\[\(.*\)\].*/\1/p' /sys/kernel/mm/transparent_hugepage/enable
   echo "conditions)."
   echo
   cat "$summary"
+  echo
+  cat "$checks"
   echo
   echo "<!-- figures:end -->"
 } >"$summary.block"
