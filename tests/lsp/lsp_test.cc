@@ -191,7 +191,7 @@ TEST(LspSession, FollowsTheProtocolsLifecycle) {
 
   Json result = client.Initialize();
   const Json& capabilities = result["capabilities"];
-  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 1);  // whole documents
+  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 2);  // edits by range
   for (const char* provider : {"hoverProvider", "definitionProvider",
                                "documentSymbolProvider", "documentFormattingProvider"}) {
     EXPECT_EQ(capabilities[provider], true) << provider;
