@@ -36,11 +36,11 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   lsp/handlers/text_sync.cc
   lsp/inbox.cc
   lsp/json_rpc.cc
+  lsp/open_documents.cc
   lsp/params.cc
   lsp/ranges.cc
   lsp/server.cc
   lsp/session.cc
-  lsp/staged_file.cc
   lsp/text_positions.cc
   lsp/uri.cc)
 set(FYL_TOOL_COMMAND_SOURCES

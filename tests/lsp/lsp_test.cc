@@ -793,7 +793,10 @@ TEST(LspReads, EachFileOnceAndWithinTheLimit) {
             "B: FLOAT \"\" \"\" \"\" precision 2\n"
             "  tried 'B': found, defined at zero.fyl:1");
 
-  // A failed read of an included file fails the load there.
+  // A failed read of an included file fails the load there (once the file
+  // is closed: an open one is read from its buffer).
+  client.Notify("textDocument/didClose", Json{{"textDocument", {{"uri", zero}}}});
+  client.Notification("textDocument/publishDiagnostics");
   const std::string main = FileUri(fs::path(scratch.path()) / "main.fyl");
   client.Open(main, "[INCLUDE zero.fyl]\n" + text);
   Json failed =

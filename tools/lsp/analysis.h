@@ -1,16 +1,15 @@
-// One analysis of a document's buffer: one load of it, as the library loads
-// it, which the check and the document model (document_model.h) both hear,
+// One analysis of a document's buffer: one load of it, from memory, as the
+// library would load the document's file if it held the buffer (includes
+// found beside the document, through the editor's open documents first),
+// which the check and the document model (document_model.h) both hear;
 // and what `fyl check` reports of it in its own terms (analysis/check.h).
-//
-// The saved file is loaded when the document says it may hold the buffer
-// and the system says it is a regular file of the buffer's size, and is
-// kept when the load read the buffer's bytes from it; otherwise the buffer
-// is loaded from a copy (staged_file.h).
+// Nothing is written anywhere.
 
 #ifndef FYL_TOOLS_LSP_ANALYSIS_H_
 #define FYL_TOOLS_LSP_ANALYSIS_H_
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,40 +19,32 @@
 #include "analysis/source_file.h"
 #include "lookup/lookup_answer.h"
 #include "lsp/document_model.h"
+#include "reader/include_opener.h"
 
 namespace fyl_lsp {
 
 class Analysis {
  public:
-  // `documentPath`: the path of the document's file as the reader is to
-  // open it ("" when it has none); `text`: the buffer; `mayBeSaved`: whether
-  // the saved file is worth loading for it. Throws std::bad_alloc when there
-  // is too little memory.
-  Analysis(const std::string& documentPath, const std::string& text,
-           const std::string& filter, bool mayBeSaved);
+  // `name`: the path of the document's file as the reader is to open it, or
+  // the name it is shown by when it has none; `text`: the buffer; `opener`:
+  // what include paths open. Throws std::bad_alloc when there is too little
+  // memory.
+  Analysis(const std::string& name, const std::string& text, const std::string& filter,
+           fyl::IncludeOpener* opener);
   // An analysis that read nothing (when there was too little memory for
   // one): no findings, no rows.
   explicit Analysis(const std::string& filter) : filter_(filter) {}
 
   const DocumentModel& model() const { return model_; }
-  // The check's findings, every path in them as Shown gives it.
+  // The check's findings, the document named as it was given.
   const std::vector<fyl_tool::Diagnostic>& findings() const { return findings_; }
-  // Whether the buffer could be read as a file at all.
-  bool read() const { return read_; }
-  // Whether includes were resolved beside the document (see staged_file.h).
-  bool besideDocument() const { return beside_; }
   const std::string& filter() const { return filter_; }
-  // How many loads it took (one unless the saved file did not hold the
-  // buffer after all).
-  int loads() const { return loads_; }
+  bool IsDocument(const std::string& path) const { return path == document_; }
+  // Whether the load read the file of key `key` (open_documents.h), besides
+  // the document.
+  bool Included(const std::string& key) const { return included_.count(key) != 0; }
 
-  // The document's path for the path a read used (the staged copy's is the
-  // document's), every other path as it is.
-  std::string Shown(const std::string& readerPath) const;
-  bool IsDocument(const std::string& shownPath) const { return shownPath == document_; }
-
-  // What a lookup of `key` answers, with every try; the files named as the
-  // document's for its staged copy.
+  // What a lookup of `key` answers, with every try.
   fyl_tool::Answer Lookup(const std::string& key) const;
   // "KEY: TYPE "t1" "t2" "t3" precision P" and a line for each try, as
   // `fyl lookup --explain` prints them.
@@ -67,22 +58,16 @@ class Analysis {
 
   // The bytes of a file that the load included, as it read them, by the
   // path the findings give it; null for any other.
-  const fyl_tool::SourceFile* IncludedFile(const std::string& shownPath) const;
+  const fyl_tool::SourceFile* IncludedFile(const std::string& path) const;
 
  private:
-  // The one load of `path` (the saved file, or the buffer's copy).
-  void Load(const std::string& path);
-
   std::string document_;
-  std::string staged_;
   std::string filter_;
-  bool read_ = false;
-  bool beside_ = true;
-  int loads_ = 0;
   fyl_tool::LoadedTable table_;
   DocumentModel model_;
   std::vector<fyl_tool::Diagnostic> findings_;
   std::map<std::string, fyl_tool::SourceFile> files_;  // by the reader's path
+  std::set<std::string> included_;                     // their keys
 };
 
 }  // namespace fyl_lsp

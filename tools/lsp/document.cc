@@ -1,12 +1,14 @@
 #include "lsp/document.h"
 
+#include "lsp/open_documents.h"
+
 namespace fyl_lsp {
 
 Document::Document(const std::string& uri, const std::string& path, std::string text,
                    const Json& version, WorkCounters* counters)
     : uri_(uri), path_(path), version_(version), counters_(counters) {
+  if (!path_.empty()) key_ = FileKey(path_);
   SetText(std::move(text));
-  mayBeSaved_ = true;
 }
 
 void Document::SetText(std::string text) {
@@ -14,7 +16,6 @@ void Document::SetText(std::string text) {
   lines_.reset(new LineIndex(text_));
   ++counters_->lineIndexBuilds;
   stale_ = true;
-  mayBeSaved_ = false;
 }
 
 bool Document::Edit(int startLine, size_t startCharacter, int endLine,
@@ -26,7 +27,6 @@ bool Document::Edit(int startLine, size_t startCharacter, int endLine,
   text_.replace(start, end - start, with);
   lines_->Replaced(start, end, with.size());
   stale_ = true;
-  mayBeSaved_ = false;
   return true;
 }
 

@@ -26,6 +26,10 @@ class Document {
 
   const std::string& uri() const { return uri_; }
   const std::string& path() const { return path_; }
+  // The file's key (open_documents.h), "" when it has none.
+  const std::string& key() const { return key_; }
+  // The name its analyses load it by: its path, or its URI.
+  const std::string& name() const { return path_.empty() ? uri_ : path_; }
   const std::string& text() const { return text_; }
   const LineIndex& lines() const { return *lines_; }
   const Json& version() const { return version_; }
@@ -39,14 +43,6 @@ class Document {
             const std::string& with, PositionEncoding encoding);
   void SetVersion(const Json& version) { version_ = version; }
 
-  // Whether the saved file may hold the text: after it was opened or saved,
-  // until it is edited. Only a hint: the load says for certain.
-  bool mayBeSaved() const { return mayBeSaved_; }
-  void MarkSaved() {
-    mayBeSaved_ = true;
-    stale_ = true;
-  }
-
   // Whether the text changed since the analysis was made (or none was), or
   // what it depends on did (a file it includes, the filter list).
   bool stale() const { return stale_; }
@@ -55,11 +51,10 @@ class Document {
   void SetAnalysis(std::unique_ptr<Analysis> analysis);
 
  private:
-  std::string uri_, path_, text_;
+  std::string uri_, path_, key_, text_;
   std::unique_ptr<LineIndex> lines_;
   Json version_;
   WorkCounters* counters_;
-  bool mayBeSaved_ = true;
   bool stale_ = true;
   std::unique_ptr<Analysis> analysis_;
 };

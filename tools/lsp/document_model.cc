@@ -20,6 +20,11 @@ Span SpanOf(const char* lineText, const char* text, size_t length, size_t lineLe
 
 }  // namespace
 
+void DocumentModel::FileOpened(const char* path, int nested) {
+  ReadRecorder::FileOpened(path, nested);
+  if (nested == 0) ++documentReads_;
+}
+
 void DocumentModel::LineRead(fyl::ReadPass pass, const fyl::Line& line,
                              fyl::LineKind kind) {
   if (!InDocument() || pass != fyl::kHeaderPass) return;

@@ -76,6 +76,10 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   // Every definition line that wrote a row, in every file, by file and line.
   std::map<std::pair<std::string, int>, DefinitionSite> sites;
 
+  // How many times the document itself was read (once a load).
+  int documentReads() const { return documentReads_; }
+
+  void FileOpened(const char* path, int nested) override;
   void LineRead(fyl::ReadPass pass, const fyl::Line& line, fyl::LineKind kind) override;
   void IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
                    const char* writtenPath, const char* triedPath,
@@ -93,6 +97,7 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   // be the document itself, read a second time).
   bool InDocument() const { return !InIncludedFile(); }
 
+  int documentReads_ = 0;
   BindingModel* binding_ = nullptr;  // the binding line whose items are coming
   const char* bindingText_ = nullptr;
   size_t bindingLength_ = 0;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "lsp/handlers/handlers.h"
+#include "lsp/open_documents.h"
 #include "lsp/params.h"
 #include "lsp/uri.h"
 
@@ -42,8 +43,13 @@ void Session::Analyse(Document* document) {
   ++counters.analyses;
   std::unique_ptr<Analysis> analysis;
   try {
-    analysis.reset(
-        new Analysis(document->path(), document->text(), filter, document->mayBeSaved()));
+    // Includes read the editor's buffers of the open documents.
+    OpenDocuments open;
+    for (const auto& entry : documents) {
+      const Document& other = *entry.second;
+      if (!other.key().empty()) open.Hold(other.key(), &other.text());
+    }
+    analysis.reset(new Analysis(document->name(), document->text(), filter, &open));
   } catch (const std::bad_alloc&) {
     // Too little memory for this buffer's load: the document is known as
     // one that could not be read, and the server goes on.
@@ -52,12 +58,7 @@ void Session::Analyse(Document* document) {
     PublishDiagnostics(*this, *document);
     return;
   }
-  counters.loads += analysis->loads();
-  if (!analysis->besideDocument() && !document->path().empty()) {
-    Log("cannot write beside " + document->path() +
-        ", so its unsaved text was loaded elsewhere: includes are found only from " +
-        "the current directory until it is saved");
-  }
+  counters.loads += analysis->model().documentReads();
   document->SetAnalysis(std::move(analysis));
   PublishDiagnostics(*this, *document);
 }

@@ -30,8 +30,7 @@ Json Definition(Session& session, const Json& params) {
   std::string key;
   if (const IncludeModel* include = AtLine(model.includes, at.line)) {
     if (include->found.empty()) return nullptr;
-    return Json{{"uri", session.UriOf(analysis.Shown(include->found))},
-                {"range", FileStartRange()}};
+    return Json{{"uri", session.UriOf(include->found)}, {"range", FileStartRange()}};
   }
   if (const DefinitionLineModel* line = AtLine(model.definitionLines, at.line)) {
     if (!line->tokens.empty() && line->tokens[0].span.Holds(at.column)) key = line->key;

@@ -33,13 +33,12 @@ std::map<int, Symbol> SymbolsByLine(const Document& document, PositionEncoding e
   };
   for (const auto& [line, include] : model.includes) {
     if (include.written.empty()) continue;
-    byLine[line] =
-        Symbol{include.written,
-               include.found.empty() ? "not found" : analysis.Shown(include.found),
-               kSymbolFile,
-               whole(line),
-               range(line, include.path),
-               {}};
+    byLine[line] = Symbol{include.written,
+                          include.found.empty() ? "not found" : include.found,
+                          kSymbolFile,
+                          whole(line),
+                          range(line, include.path),
+                          {}};
   }
   for (const auto& [line, definition] : model.definitionLines) {
     // A name that is only a variant suffix defines nothing.

@@ -92,9 +92,6 @@ class Publication {
 
 void PublishDiagnostics(Session& session, const Document& document) {
   const Analysis& analysis = document.analysis();
-  if (!analysis.read()) {
-    session.Log("the buffer of " + document.uri() + " could not be loaded");
-  }
   Publication publication(session, document);
   Json diagnostics = Json::array();
   for (const fyl_tool::Diagnostic& finding : analysis.findings()) {

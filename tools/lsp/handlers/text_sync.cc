@@ -21,6 +21,8 @@ std::string ReaderPath(const std::string& localPath) {
   if (error || relative.empty() || *relative.begin() == "..") {
     return absolute.lexically_normal().make_preferred().string();
   }
+  // "-" would be read as standard input.
+  if (relative == "-") relative = fs::path(".") / relative;
   return relative.make_preferred().string();
 }
 
@@ -69,6 +71,14 @@ void DidChange(Session& session, const Json& params) {
     Apply(change, session.encoding, document);
   }
   document->SetVersion(Member(params, "textDocument").value("version", Json()));
+  // The documents that include this one read its buffer.
+  for (auto& entry : session.documents) {
+    Document& other = *entry.second;
+    if (!document->key().empty() && !other.stale() &&
+        other.analysis().Included(document->key())) {
+      other.MarkStale();
+    }
+  }
 }
 
 void DidSave(Session& session, const Json& params) {
@@ -78,8 +88,8 @@ void DidSave(Session& session, const Json& params) {
       params["text"].get_ref<const std::string&>() != document->text()) {
     document->SetText(params["text"].get<std::string>());
   }
-  document->MarkSaved();
-  // The saved file may be included by other open documents.
+  // Files on disk may have changed with it (those it includes that are not
+  // open, when the editor saves them all).
   for (auto& entry : session.documents) entry.second->MarkStale();
 }
 
