@@ -30,9 +30,10 @@ bool Document::Edit(int startLine, size_t startCharacter, int endLine,
   return true;
 }
 
-void Document::SetAnalysis(std::unique_ptr<Analysis> analysis) {
-  analysis_ = std::move(analysis);
+std::unique_ptr<Analysis> Document::SetAnalysis(std::unique_ptr<Analysis> analysis) {
+  analysis_.swap(analysis);
   stale_ = false;
+  return analysis;
 }
 
 }  // namespace fyl_lsp

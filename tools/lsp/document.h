@@ -48,7 +48,8 @@ class Document {
   bool stale() const { return stale_; }
   void MarkStale() { stale_ = true; }
   const Analysis& analysis() const { return *analysis_; }
-  void SetAnalysis(std::unique_ptr<Analysis> analysis);
+  // Returns the one it replaces, for the caller to drop when it suits it.
+  std::unique_ptr<Analysis> SetAnalysis(std::unique_ptr<Analysis> analysis);
 
  private:
   std::string uri_, path_, key_, text_;

@@ -59,7 +59,8 @@ void Session::Analyse(Document* document) {
     return;
   }
   counters.loads += analysis->model().documentReads();
-  document->SetAnalysis(std::move(analysis));
+  // The analysis it replaces is dropped once the new one is published.
+  std::unique_ptr<Analysis> replaced = document->SetAnalysis(std::move(analysis));
   PublishDiagnostics(*this, *document);
 }
 

@@ -67,15 +67,15 @@ std::map<int, Symbol> SymbolsByLine(const Document& document, PositionEncoding e
   return byLine;
 }
 
-Json Hierarchical(const Symbol& symbol) {
-  Json out{{"name", symbol.name},
-           {"detail", symbol.detail},
+Json Hierarchical(Symbol& symbol) {
+  Json out{{"name", std::move(symbol.name)},
+           {"detail", std::move(symbol.detail)},
            {"kind", symbol.kind},
-           {"range", symbol.range},
-           {"selectionRange", symbol.selection}};
+           {"range", std::move(symbol.range)},
+           {"selectionRange", std::move(symbol.selection)}};
   if (symbol.children.empty()) return out;
   Json children = Json::array();
-  for (const Symbol& child : symbol.children) children.push_back(Hierarchical(child));
+  for (Symbol& child : symbol.children) children.push_back(Hierarchical(child));
   out["children"] = std::move(children);
   return out;
 }
@@ -86,22 +86,23 @@ Json DocumentSymbol(Session& session, const Json& params) {
   Document* document = session.Analysed(params);
   if (document == nullptr) return Json::array();
   Json symbols = Json::array();
-  for (const auto& entry : SymbolsByLine(*document, session.encoding)) {
-    const Symbol& symbol = entry.second;
+  std::map<int, Symbol> byLine = SymbolsByLine(*document, session.encoding);
+  for (auto& entry : byLine) {
+    Symbol& symbol = entry.second;
     if (session.hierarchicalSymbols) {
       symbols.push_back(Hierarchical(symbol));
       continue;
     }
-    symbols.push_back(
-        Json{{"name", symbol.name},
-             {"kind", symbol.kind},
-             {"location", {{"uri", document->uri()}, {"range", symbol.range}}}});
-    for (const Symbol& child : symbol.children) {
-      symbols.push_back(
-          Json{{"name", child.name},
-               {"kind", child.kind},
-               {"containerName", symbol.name},
-               {"location", {{"uri", document->uri()}, {"range", child.range}}}});
+    symbols.push_back(Json{
+        {"name", symbol.name},
+        {"kind", symbol.kind},
+        {"location", {{"uri", document->uri()}, {"range", std::move(symbol.range)}}}});
+    for (Symbol& child : symbol.children) {
+      symbols.push_back(Json{
+          {"name", child.name},
+          {"kind", child.kind},
+          {"containerName", symbol.name},
+          {"location", {{"uri", document->uri()}, {"range", std::move(child.range)}}}});
     }
   }
   return symbols;
