@@ -11,7 +11,7 @@
 // frames them, each a JSON-RPC 2.0 object. A broken promise aborts with the
 // details printed.
 //
-// Every file the server writes or reads stays in a fresh directory under
+// Every file the server reads stays in a fresh directory under
 // $TMPDIR: the server works in an empty directory in it, a "file:" URI
 // names the file of that name in it (Server::SetPathOfUri), and a.fyl there
 // holds a few definitions for documents to include. An include line reaches

@@ -19,7 +19,7 @@ repetitions=9
 fyl_provide scripts/bench.sh bench
 
 cmake --preset default -DFYL_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build --preset default -j "$jobs" --target fyl_bench fyl_check_bench
+cmake --build --preset default -j "$jobs" --target fyl_bench fyl_check_bench lsp_bench
 bench=build/default/bench/fyl_bench
 summary=$(mktemp)
 counts=$(mktemp)
@@ -38,6 +38,11 @@ load_at_start=$(cut -d' ' -f1 /proc/loadavg)
 # 100 000 lines with 1 400 unknown names against the clean check of as many.
 echo "scripts/bench.sh: fyl check beside the library's load (fyl_check_bench)"
 build/default/bench/fyl_check_bench --fyl_table="$checks"
+
+# The language server beside fyl check on a plant file of 100 000 lines;
+# its table goes under the library's. A missed target is told at the end.
+lsp_missed=0
+build/default/bench/lsp_bench --lines=100000 --runs=3 --table="$summary" || lsp_missed=1
 
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 hypervisor=$(lscpu | sed -n 's/^Hypervisor vendor: *//p' | head -1)
@@ -72,3 +77,4 @@ awk -v block="$summary.block" '
 ' bench/README.md >"$summary.readme"
 mv "$summary.readme" bench/README.md
 echo "bench/README.md: figures updated"
+if [[ $lsp_missed == 1 ]]; then echo "scripts/bench.sh: a target of fyl lsp misses (bench/README.md)" >&2; exit 1; fi

@@ -23,12 +23,27 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   check/check_output.cc
   check/sarif_output.cc
   lookup/lookup_answer.cc
+  lsp/analysis.cc
   lsp/diagnostics_adapter.cc
+  lsp/document.cc
   lsp/document_model.cc
   lsp/format_adapter.cc
+  lsp/handlers/completion.cc
+  lsp/handlers/cursor.cc
+  lsp/handlers/definition.cc
+  lsp/handlers/document_symbol.cc
+  lsp/handlers/formatting.cc
+  lsp/handlers/hover.cc
+  lsp/handlers/initialize.cc
+  lsp/handlers/publish_diagnostics.cc
+  lsp/handlers/text_sync.cc
+  lsp/inbox.cc
   lsp/json_rpc.cc
+  lsp/open_documents.cc
+  lsp/params.cc
+  lsp/ranges.cc
   lsp/server.cc
-  lsp/staged_file.cc
+  lsp/session.cc
   lsp/text_positions.cc
   lsp/uri.cc)
 set(FYL_TOOL_COMMAND_SOURCES

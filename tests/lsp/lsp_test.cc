@@ -191,7 +191,7 @@ TEST(LspSession, FollowsTheProtocolsLifecycle) {
 
   Json result = client.Initialize();
   const Json& capabilities = result["capabilities"];
-  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 1);  // whole documents
+  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 2);  // edits by range
   for (const char* provider : {"hoverProvider", "definitionProvider",
                                "documentSymbolProvider", "documentFormattingProvider"}) {
     EXPECT_EQ(capabilities[provider], true) << provider;
@@ -750,7 +750,89 @@ TEST(LspPositions, PastTheDocumentStandAtItsEnd) {
   EXPECT_EQ(client.Finish(), 0);
 }
 
+// The names a directory holds, sorted.
+std::vector<std::string> NamesIn(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Codes(const Json& published) {
+  std::vector<std::string> codes;
+  for (const Json& d : published["diagnostics"]) codes.push_back(d["code"]);
+  return codes;
+}
+
+// An included file open in the editor is read from its buffer, saved or
+// not, and an edit of it is heard by the documents that include it.
+TEST(LspBuffers, AnOpenIncludedDocumentIsReadFromItsBuffer) {
+  fyl_test::TempDir scratch;
+  scratch.Write("common.fyl",
+                "Old.Name  FLOAT  ANALOG  TRUE  8  1  degC  T  TT\n[BINDINGS]\n");
+  const std::string commonUri = FileUri(fs::path(scratch.path()) / "common.fyl");
+  const std::string plantUri = FileUri(fs::path(scratch.path()) / "plant.fyl");
+  Client client(scratch.path());
+  client.Initialize();
+  client.Open(commonUri,
+              "New.Name  FLOAT  ANALOG  TRUE  8  1  degC  T  TT\n[BINDINGS]\n");
+  client.Notification("textDocument/publishDiagnostics");
+  client.Open(plantUri, "[INCLUDE common.fyl]\n[BINDINGS]\nALL = New.Name\n");
+  Json plant = client.Notification("textDocument/publishDiagnostics")["params"];
+  EXPECT_EQ(plant["uri"], plantUri);
+  EXPECT_EQ(Codes(plant), std::vector<std::string>()) << plant.dump(1);
+
+  // The included buffer loses the name: the including document is told.
+  Json whole{{"start", {{"line", 0}, {"character", 0}}},
+             {"end", {{"line", 1}, {"character", 0}}}};
+  client.Notify(
+      "textDocument/didChange",
+      Json{{"textDocument", {{"uri", commonUri}, {"version", 2}}},
+           {"contentChanges",
+            {{{"range", whole},
+              {"text", "Other.Name  FLOAT  ANALOG  TRUE  8  1  degC  T  TT\n"}}}}});
+  bool toldPlant = false;
+  for (int i = 0; i < 2 && !toldPlant; ++i) {
+    Json published = client.Notification("textDocument/publishDiagnostics")["params"];
+    if (published["uri"] != plantUri) continue;
+    toldPlant = true;
+    EXPECT_EQ(Codes(published), std::vector<std::string>{"unknown-name"})
+        << published.dump(1);
+  }
+  EXPECT_TRUE(toldPlant);
+  EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string>{"common.fyl"}));
+  EXPECT_EQ(client.Finish(), 0);
+}
+
 #if !defined(_WIN32)
+
+// An unsaved buffer in a folder the server may not write to: its include is
+// found beside it, and nothing is written into the folder, nor beside it.
+TEST(LspBuffers, AnUnsavedBufferInAReadOnlyFolderIncludesBesideIt) {
+  fyl_test::TempDir scratch;
+  const fs::path folder = fs::path(scratch.path()) / "read only";
+  fs::create_directory(folder);
+  scratch.Write("read only/common.fyl",
+                "Boiler.Temp  FLOAT  ANALOG  TRUE  8  1  degC  T  TT\n[BINDINGS]\n");
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string uri = FileUri(folder / "plant.fyl");
+  Client client(scratch.path());
+  client.Initialize();
+  client.Open(uri, "[INCLUDE common.fyl]\n[BINDINGS]\nALL = Boiler.Temp, Pump.Flow\n");
+  Json published = client.Notification("textDocument/publishDiagnostics")["params"];
+  // Only the name the included file does not define is unknown.
+  EXPECT_EQ(Codes(published), std::vector<std::string>{"unknown-name"})
+      << published.dump(1);
+  EXPECT_EQ(HoverText(client.At("textDocument/hover", uri, 0, 10)),
+            "includes 'common.fyl', found beside the file as '" +
+                (fs::path("read only") / "common.fyl").string() + "'");
+  EXPECT_EQ(client.Finish(), 0);
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"common.fyl"}));
+  EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string>{"read only"}));
+  fs::permissions(folder, fs::perms::owner_all);
+}
 
 // The server with far less memory than the 4 GiB a read may reach, so that
 // a read without a bound fails at once instead of taking the machine's
@@ -793,7 +875,10 @@ TEST(LspReads, EachFileOnceAndWithinTheLimit) {
             "B: FLOAT \"\" \"\" \"\" precision 2\n"
             "  tried 'B': found, defined at zero.fyl:1");
 
-  // A failed read of an included file fails the load there.
+  // A failed read of an included file fails the load there (once the file
+  // is closed: an open one is read from its buffer).
+  client.Notify("textDocument/didClose", Json{{"textDocument", {{"uri", zero}}}});
+  client.Notification("textDocument/publishDiagnostics");
   const std::string main = FileUri(fs::path(scratch.path()) / "main.fyl");
   client.Open(main, "[INCLUDE zero.fyl]\n" + text);
   Json failed =

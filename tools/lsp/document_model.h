@@ -1,8 +1,7 @@
-// What the server knows of one document: the load of its buffer as the
-// library loads it, with the reader's own account of every line of the
-// document (what kind it is, where its tokens, include path and binding
-// items stand, what came of each) and of where each row was defined, in the
-// document and in the files it includes; and what `fyl check` reports.
+// The reader's own account of every line of a document, as one load of it
+// tells it (what kind each line is, where its tokens, include path and
+// binding items stand, what came of each) and of where each row was
+// defined, in the document and in the files it includes.
 //
 // Everything here comes from the reader and its observer, the parse that
 // `fyl check`, `fyl dump` and `fyl lookup --explain` use, so that the editor
@@ -16,11 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/loaded_table.h"
 #include "analysis/read_recorder.h"
-#include "analysis/source_file.h"
-#include "lookup/lookup_answer.h"
-#include "lsp/diagnostics_adapter.h"
 
 namespace fyl_lsp {
 
@@ -81,6 +76,10 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   // Every definition line that wrote a row, in every file, by file and line.
   std::map<std::pair<std::string, int>, DefinitionSite> sites;
 
+  // How many times the document itself was read (once a load).
+  int documentReads() const { return documentReads_; }
+
+  void FileOpened(const char* path, int nested) override;
   void LineRead(fyl::ReadPass pass, const fyl::Line& line, fyl::LineKind kind) override;
   void IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
                    const char* writtenPath, const char* triedPath,
@@ -98,69 +97,10 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   // be the document itself, read a second time).
   bool InDocument() const { return !InIncludedFile(); }
 
+  int documentReads_ = 0;
   BindingModel* binding_ = nullptr;  // the binding line whose items are coming
   const char* bindingText_ = nullptr;
   size_t bindingLength_ = 0;
-};
-
-// One analysis of a document's buffer: one load of it, which the check and
-// the document model both hear. The saved file is loaded when it may hold
-// the buffer (a regular file of its size) and is kept when the load read the
-// buffer's bytes from it; otherwise the buffer is loaded from a copy
-// (staged_file.h). Throws std::bad_alloc when there is too little memory.
-class Analysis {
- public:
-  // `documentPath`: the path of the document's file as the reader is to
-  // open it ("" when it has none); `text`: the buffer.
-  Analysis(const std::string& documentPath, const std::string& text,
-           const std::string& filter);
-  // An analysis that read nothing (when there was too little memory for
-  // one): no findings, no rows.
-  explicit Analysis(const std::string& filter) : filter_(filter) {}
-
-  const DocumentModel& model() const { return model_; }
-  const std::vector<CheckFinding>& findings() const { return findings_; }
-  // Whether the buffer could be read as a file at all.
-  bool read() const { return read_; }
-  // Whether includes were resolved beside the document (see staged_file.h).
-  bool besideDocument() const { return beside_; }
-  const std::string& filter() const { return filter_; }
-
-  // The document's path for the path a read used (the staged copy's is the
-  // document's), every other path as it is.
-  std::string Shown(const std::string& readerPath) const;
-  bool IsDocument(const std::string& shownPath) const { return shownPath == document_; }
-
-  // What a lookup of `key` answers, with every try; the files named as the
-  // document's for its staged copy.
-  fyl_tool::Answer Lookup(const std::string& key) const;
-  // "KEY: TYPE "t1" "t2" "t3" precision P" and a line for each try, as
-  // `fyl lookup --explain` prints them.
-  std::string Explain(const std::string& key) const;
-  // Where the answer to `key` was defined; false when it is not defined.
-  bool DefinitionOf(const std::string& key, DefinitionSite* site) const;
-
-  // Every row with a value type, in insertion order: name and variant, and a
-  // short description.
-  std::vector<std::pair<std::string, std::string>> DefinedNames() const;
-
-  // The bytes of a file that the load included, as it read them, by the
-  // path the findings give it; null for any other.
-  const fyl_tool::SourceFile* IncludedFile(const std::string& shownPath) const;
-
- private:
-  // The one load of `path` (the saved file, or the buffer's copy).
-  void Load(const std::string& path);
-
-  std::string document_;
-  std::string staged_;
-  std::string filter_;
-  bool read_ = false;
-  bool beside_ = true;
-  fyl_tool::LoadedTable table_;
-  DocumentModel model_;
-  std::vector<CheckFinding> findings_;
-  std::map<std::string, fyl_tool::SourceFile> files_;  // by the reader's path
 };
 
 }  // namespace fyl_lsp

@@ -1,11 +1,13 @@
 #include "lsp/text_positions.h"
 
+#include <algorithm>
+
 namespace fyl_lsp {
 namespace {
 
 // The bytes of the character at `at` and its width in UTF-16 code units: a
 // valid UTF-8 sequence, or one byte that is not part of one.
-size_t NextCharacter(const std::string& text, size_t at, size_t* units) {
+size_t NextCharacter(std::string_view text, size_t at, size_t* units) {
   unsigned char lead = static_cast<unsigned char>(text[at]);
   size_t size = lead < 0x80                    ? 1
                 : lead >= 0xC2 && lead <= 0xDF ? 2
@@ -36,13 +38,27 @@ size_t NextCharacter(const std::string& text, size_t at, size_t* units) {
 
 }  // namespace
 
-size_t CharacterCount(const std::string& bytes, PositionEncoding encoding) {
+size_t CharacterCount(std::string_view bytes, PositionEncoding encoding) {
   if (encoding == PositionEncoding::kUtf8) return bytes.size();
   size_t count = 0, units = 1;
   for (size_t at = 0; at < bytes.size(); at += NextCharacter(bytes, at, &units)) {
     count += units;
   }
   return count;
+}
+
+size_t ByteOffset(std::string_view line, size_t character, PositionEncoding encoding) {
+  if (encoding == PositionEncoding::kUtf8) {
+    return character < line.size() ? character : line.size();
+  }
+  size_t at = 0, count = 0, units = 1;
+  while (at < line.size()) {
+    size_t size = NextCharacter(line, at, &units);
+    if (count + units > character) break;
+    count += units;
+    at += size;
+  }
+  return at;
 }
 
 LineIndex::LineIndex(const std::string& text) : text_(text) {
@@ -52,38 +68,46 @@ LineIndex::LineIndex(const std::string& text) : text_(text) {
   }
 }
 
-std::string LineIndex::Line(int line) const {
-  if (line < 0 || line >= LineCount()) return "";
+std::string_view LineIndex::Line(int line) const {
+  if (line < 0 || line >= LineCount()) return std::string_view();
   size_t start = starts_[line];
   size_t end = line + 1 < LineCount() ? starts_[line + 1] - 1 : text_.size();
   if (end > start && text_[end - 1] == '\r' && line + 1 < LineCount()) --end;
-  return text_.substr(start, end - start);
+  return std::string_view(text_).substr(start, end - start);
 }
 
 size_t LineIndex::ToCharacter(int line, size_t column, PositionEncoding encoding) const {
-  std::string text = Line(line);
+  std::string_view text = Line(line);
   return CharacterCount(text.substr(0, column < text.size() ? column : text.size()),
                         encoding);
 }
 
 size_t LineIndex::ToColumn(int line, size_t character, PositionEncoding encoding) const {
-  std::string text = Line(line);
-  if (encoding == PositionEncoding::kUtf8) {
-    return character < text.size() ? character : text.size();
-  }
-  size_t at = 0, count = 0, units = 1;
-  while (at < text.size()) {
-    size_t size = NextCharacter(text, at, &units);
-    if (count + units > character) break;
-    count += units;
-    at += size;
-  }
-  return at;
+  return ByteOffset(Line(line), character, encoding);
+}
+
+size_t LineIndex::ToOffset(int line, size_t character, PositionEncoding encoding) const {
+  if (line >= LineCount()) return text_.size();
+  return starts_[line] + ToColumn(line, character, encoding);
 }
 
 void LineIndex::End(PositionEncoding encoding, int* line, size_t* character) const {
   *line = LineCount() - 1;
-  *character = CharacterCount(text_.substr(starts_.back()), encoding);
+  *character = CharacterCount(std::string_view(text_).substr(starts_.back()), encoding);
+}
+
+void LineIndex::Replaced(size_t start, size_t end, size_t length) {
+  // Line starts right after a replaced byte go; those after the range move.
+  auto from = std::upper_bound(starts_.begin(), starts_.end(), start);
+  auto to = std::upper_bound(from, starts_.end(), end);
+  const size_t removed = end - start;
+  for (auto it = to; it != starts_.end(); ++it) *it = *it - removed + length;
+  std::vector<size_t> added;
+  for (size_t i = start; i < start + length; ++i) {
+    if (text_[i] == '\n') added.push_back(i + 1);
+  }
+  from = starts_.erase(from, to);
+  starts_.insert(from, added.begin(), added.end());
 }
 
 }  // namespace fyl_lsp

@@ -1,0 +1,84 @@
+#include "lsp/session.h"
+
+#include <filesystem>
+#include <new>
+
+#include "lsp/handlers/handlers.h"
+#include "lsp/open_documents.h"
+#include "lsp/params.h"
+#include "lsp/uri.h"
+
+namespace fyl_lsp {
+
+void Session::Notify(const std::string& method, const Json& params) {
+  send(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+}
+
+void Session::Log(const std::string& message) {
+  Notify("window/logMessage", Json{{"type", 3}, {"message", "fyl: " + message}});
+}
+
+Document* Session::Find(const Json& params) {
+  auto found = documents.find(DocumentUri(params));
+  return found == documents.end() ? nullptr : found->second.get();
+}
+
+Document* Session::Analysed(const Json& params) {
+  Document* document = Find(params);
+  if (document != nullptr && document->stale()) Analyse(document);
+  return document;
+}
+
+bool Session::AnalyseOneStale() {
+  for (auto& entry : documents) {
+    if (!entry.second->stale()) continue;
+    Analyse(entry.second.get());
+    return true;
+  }
+  return false;
+}
+
+void Session::Analyse(Document* document) {
+  if (beforeAnalysis) beforeAnalysis(document->uri(), document->version());
+  ++counters.analyses;
+  std::unique_ptr<Analysis> analysis;
+  try {
+    // Includes read the editor's buffers of the open documents.
+    OpenDocuments open;
+    for (const auto& entry : documents) {
+      const Document& other = *entry.second;
+      if (!other.key().empty()) open.Hold(other.key(), &other.text());
+    }
+    analysis.reset(new Analysis(document->name(), document->text(), filter, &open));
+  } catch (const std::bad_alloc&) {
+    // Too little memory for this buffer's load: the document is known as
+    // one that could not be read, and the server goes on.
+    document->SetAnalysis(std::unique_ptr<Analysis>(new Analysis(filter)));
+    Log("too little memory to load " + document->uri());
+    PublishDiagnostics(*this, *document);
+    return;
+  }
+  counters.loads += analysis->model().documentReads();
+  // The analysis it replaces is dropped once the new one is published.
+  std::unique_ptr<Analysis> replaced = document->SetAnalysis(std::move(analysis));
+  PublishDiagnostics(*this, *document);
+}
+
+const Document* Session::DocumentAt(const std::string& shownPath) const {
+  for (const auto& entry : documents) {
+    const std::string& path = entry.second->path();
+    if (!path.empty() && path == shownPath) return entry.second.get();
+  }
+  return nullptr;
+}
+
+std::string Session::UriOf(const std::string& shownPath) const {
+  const Document* document = DocumentAt(shownPath);
+  if (document != nullptr) return document->uri();
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path absolute = fs::absolute(shownPath, error);
+  return PathToFileUri(error ? shownPath : absolute.lexically_normal().string());
+}
+
+}  // namespace fyl_lsp
