@@ -5,6 +5,7 @@
 set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/binding_diagnostics.cc
   analysis/bound_names.cc
+  analysis/byte_order_sort.cc
   analysis/check.cc
   analysis/check_kinds.cc
   analysis/defined_places.cc

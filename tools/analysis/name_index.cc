@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "analysis/byte_order_sort.h"
+
 namespace fyl_tool {
 
 struct NameIndex::Search {
@@ -10,98 +12,159 @@ struct NameIndex::Search {
   // that length on the path being walked to each prefix of the word.
   std::vector<size_t> rows;
   size_t within = 0;
-  size_t best = 0;
+  uint32_t best = 0;
   size_t bestDistance = 0;
   size_t* Row(size_t depth) { return rows.data() + depth * (word.size() + 1); }
-};
 
-NameIndex::NameIndex(std::vector<std::string> names) {
-  // Sorted as views into one block of their bytes, which a sort reads from
-  // far fewer cache lines than the strings', then laid out again in order.
-  std::string loose;
-  for (const std::string& name : names) loose += name;
-  std::vector<std::string_view> order;
-  order.reserve(names.size());
-  for (size_t i = 0, at = 0; i < names.size(); at += names[i++].size()) {
-    order.emplace_back(loose.data() + at, names[i].size());
-  }
-  names.clear();
-  names.shrink_to_fit();
-  std::sort(order.begin(), order.end());
-  order.erase(std::unique(order.begin(), order.end()), order.end());
-  bytes_.reserve(loose.size());
-  for (std::string_view name : order) bytes_ += name;
-  names_.reserve(order.size());
-  for (size_t i = 0, at = 0; i < order.size(); at += order[i++].size()) {
-    names_.emplace_back(bytes_.data() + at, order[i].size());
-    longest_ = std::max(longest_, order[i].size());
-  }
-}
+  // What a prefix may come to and still be worth walking on.
+  size_t Reach() const { return std::min(within, bestDistance - 1); }
 
-// The names [lo, hi) share their first `depth` bytes, whose row is filled.
-// They are walked in byte order, so of two names as close the first found
-// is kept; a later one must be closer.
-void NameIndex::Visit(Search* search, size_t depth, size_t lo, size_t hi) const {
-  const size_t m = search->word.size();
-  const size_t* row = search->Row(depth);
-  if (names_[lo].size() == depth) {
-    size_t distance = depth + search->within >= m && m + search->within >= depth
-                          ? row[m]
-                          : search->within + 1;
-    if (distance > 0 && distance < search->bestDistance && distance <= search->within) {
-      search->best = lo;
-      search->bestDistance = distance;
-    }
-    ++lo;
-  }
-  if (lo == hi) return;
-  size_t* next = search->Row(depth + 1);
-  // Only the band of the table within `within` of its diagonal can stay
-  // within it; the cells around the band read as farther.
-  const size_t far = search->within + 1;
-  const size_t d = depth + 1;
-  const size_t first = d > search->within ? d - search->within : 0;
-  const size_t last = std::min(m, d + search->within);
-  if (first > 0) next[first - 1] = far;
-  if (last < m) next[last + 1] = far;
-  while (lo < hi) {
-    const unsigned char c = static_cast<unsigned char>(names_[lo][depth]);
-    // The end of the names under this child: galloping from its start, as
-    // most children deep in the names hold one or a few.
-    auto under = [&](size_t i) {
-      return static_cast<unsigned char>(names_[i][depth]) <= c;
-    };
-    size_t step = 1, from = lo + 1;
-    while (from + step < hi && under(from + step)) {
-      from += step;
-      step *= 2;
-    }
-    size_t end = static_cast<size_t>(
-        std::partition_point(
-            names_.begin() + static_cast<std::ptrdiff_t>(from),
-            names_.begin() + static_cast<std::ptrdiff_t>(std::min(hi, from + step + 1)),
-            [&](std::string_view name) {
-              return static_cast<unsigned char>(name[depth]) <= c;
-            }) -
-        names_.begin());
-    ++rows_;
+  // Fills row depth + 1 from row `depth` for the byte `c` (-1: a byte the
+  // word has nowhere); returns its least entry. Only the band of the table
+  // within `within` of its diagonal can stay within it; the cells around
+  // the band read as farther.
+  size_t Fill(size_t depth, int c) {
+    const size_t m = word.size();
+    const size_t* row = Row(depth);
+    size_t* next = Row(depth + 1);
+    const size_t far = within + 1;
+    const size_t d = depth + 1;
+    const size_t first = d > within ? d - within : 0;
+    const size_t last = std::min(m, d + within);
+    if (first > 0) next[first - 1] = far;
+    if (last < m) next[last + 1] = far;
     size_t least = far;
     for (size_t j = first; j <= last; ++j) {
       size_t cell = far;
       if (j == 0) {
         cell = std::min(far, row[0] + 1);
       } else {
-        size_t same = static_cast<unsigned char>(search->word[j - 1]) == c ? 0 : 1;
+        size_t same = static_cast<unsigned char>(word[j - 1]) == c ? 0 : 1;
         cell = std::min({far, row[j] + 1, next[j - 1] + 1, row[j - 1] + same});
       }
       next[j] = cell;
       least = std::min(least, cell);
     }
-    // No name under this prefix comes closer than its row's least entry.
-    if (least <= search->within && least < search->bestDistance) {
-      Visit(search, depth + 1, lo, end);
+    return least;
+  }
+
+  // Whether the word has `c` at a place of the band of row depth + 1.
+  bool InBand(size_t depth, unsigned char c) const {
+    const size_t d = depth + 1;
+    const size_t first = d > within + 1 ? d - within : 1;
+    const size_t last = std::min(word.size(), d + within);
+    for (size_t j = first; j <= last; ++j) {
+      if (static_cast<unsigned char>(word[j - 1]) == c) return true;
     }
-    lo = end;
+    return false;
+  }
+};
+
+NameIndex::NameIndex(const std::vector<std::string>& names)
+    : NameIndex(std::vector<std::string_view>(names.begin(), names.end())) {}
+
+NameIndex::NameIndex(std::vector<std::string_view> names) {
+  SortByBytes(&names);
+  // The sorted names' bytes side by side, each once, and how many each
+  // shares with the one before, so that the nodes are made reading memory
+  // in order.
+  size_t total = 0;
+  for (std::string_view name : names) total += name.size();
+  bytes_.reserve(total);
+  starts_.reserve(names.size() + 1);
+  std::vector<uint32_t> shared;
+  shared.reserve(names.size());
+  std::string_view before;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names[i];
+    size_t same = 0;
+    if (i > 0) {
+      const size_t most = std::min(before.size(), name.size());
+      while (same < most && before[same] == name[same]) ++same;
+      if (same == name.size() && same == before.size()) continue;  // a repeat
+    }
+    shared.push_back(static_cast<uint32_t>(same));
+    starts_.push_back(static_cast<uint32_t>(bytes_.size()));
+    bytes_ += name;
+    longest_ = std::max(longest_, name.size());
+    before = name;
+  }
+  starts_.push_back(static_cast<uint32_t>(bytes_.size()));
+  names.clear();
+  names.shrink_to_fit();
+  const uint32_t count = static_cast<uint32_t>(starts_.size() - 1);
+  if (count == 0) return;
+
+  // Breadth first: each node made holds the names [lo, hi), which share its
+  // `depth` bytes; its children are made, in byte order, when it is reached.
+  struct Span {
+    uint32_t lo, hi, depth;
+  };
+  std::vector<Span> spans;
+  spans.reserve(2 * count);
+  spans.push_back({0, count, 0});
+  labels_.push_back(0);
+  for (size_t x = 0; x < spans.size(); ++x) {
+    Span span = spans[x];
+    first_.push_back(static_cast<uint32_t>(spans.size()));
+    if (span.hi - span.lo == 1) {
+      names_.push_back(span.lo + 1);  // one name: no nodes for the rest of it
+      continue;
+    }
+    const bool ends = starts_[span.lo + 1] - starts_[span.lo] == span.depth;
+    names_.push_back(ends ? span.lo + 1 : 0);
+    if (ends) ++span.lo;
+    // A child's names run to the next name that differs at byte `depth`.
+    for (uint32_t lo = span.lo; lo < span.hi;) {
+      uint32_t hi = lo + 1;
+      while (hi < span.hi && shared[hi] > span.depth) ++hi;
+      labels_.push_back(static_cast<unsigned char>(bytes_[starts_[lo] + span.depth]));
+      spans.push_back({lo, hi, span.depth + 1});
+      lo = hi;
+    }
+  }
+  first_.push_back(static_cast<uint32_t>(spans.size()));
+}
+
+// The name `name` ends at `depth`, whose row is filled.
+void NameIndex::Consider(Search* search, uint32_t name, size_t depth) const {
+  const size_t m = search->word.size();
+  const size_t distance = depth + search->within >= m && m + search->within >= depth
+                              ? search->Row(depth)[m]
+                              : search->within + 1;
+  if (distance > 0 && distance < search->bestDistance && distance <= search->within) {
+    search->best = name;
+    search->bestDistance = distance;
+  }
+}
+
+// The row of node `node`, at `depth`, is filled. Its children are walked in
+// byte order, so of two names as close the first found is kept; a later one
+// must be closer.
+void NameIndex::Visit(Search* search, uint32_t node, size_t depth) const {
+  const uint32_t begin = first_[node], end = first_[node + 1];
+  if (begin == end) {
+    // The one name under the node, walked on while it can stay in reach.
+    const uint32_t name = names_[node] - 1;
+    const std::string_view rest = Name(name).substr(depth);
+    for (size_t i = 0; i < rest.size(); ++i, ++depth) {
+      ++rows_;
+      if (search->Fill(depth, static_cast<unsigned char>(rest[i])) > search->Reach()) return;
+    }
+    Consider(search, name, depth);
+    return;
+  }
+  if (names_[node] != 0) Consider(search, names_[node] - 1, depth);
+  // The row of a byte the word has at no place of the band is the same for
+  // every such child; when it is out of reach, only the others are walked.
+  ++rows_;
+  const bool othersInReach = search->Fill(depth, -1) <= search->Reach();
+  for (uint32_t child = begin; child < end; ++child) {
+    const unsigned char c = labels_[child];
+    if (!othersInReach && !search->InBand(depth, c)) continue;
+    // No name under this prefix comes closer than its row's least entry.
+    ++rows_;
+    if (search->Fill(depth, c) <= search->Reach()) Visit(search, child, depth + 1);
   }
 }
 
@@ -111,12 +174,12 @@ bool NameIndex::Find(Search* search, size_t within) const {
   size_t* first = search->Row(0);
   for (size_t j = 0; j <= search->word.size(); ++j) first[j] = std::min(j, within + 1);
   ++rows_;
-  Visit(search, 0, 0, names_.size());
+  Visit(search, 0, 0);
   return search->bestDistance <= within;
 }
 
 std::string NameIndex::Closest(std::string_view word) const {
-  if (names_.empty()) return "";
+  if (first_.empty()) return "";
   // A slip is at most one edit in three characters, as Closest judges it.
   const size_t limit = std::max<size_t>(1, (word.size() + 2) / 3);
   Search search;
@@ -126,9 +189,9 @@ std::string NameIndex::Closest(std::string_view word) const {
   // word; only without one is every name within the limit looked at.
   for (size_t within : {size_t{1}, size_t{2}}) {
     if (within > limit) return "";
-    if (Find(&search, within)) return std::string(names_[search.best]);
+    if (Find(&search, within)) return std::string(Name(search.best));
   }
-  return limit > 2 && Find(&search, limit) ? std::string(names_[search.best]) : "";
+  return limit > 2 && Find(&search, limit) ? std::string(Name(search.best)) : "";
 }
 
 }  // namespace fyl_tool

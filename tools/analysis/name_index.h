@@ -4,19 +4,23 @@
 //
 // The answer is Closest's (check_kinds.h) over the same names: the name at
 // the least edit distance within the slip limit, the least in byte order
-// among those as close, never the name itself. The index is the names
-// sorted, which is a trie laid out flat: the names that share a prefix
-// stand together, so one row of the edit-distance table serves all of them,
-// and a prefix already farther than the distance sought is left with every
-// name under it. A search first asks for a name one edit away, then two,
-// and only then for any within the limit; a name that a slip made has its
-// answer close by, and what that costs depends on the names around it, not
-// on how many names there are.
+// among those as close, never the name itself. The index is a trie of the
+// names, its nodes in breadth-first order so that the children of a node
+// stand side by side: the names that share a prefix share its node, so one
+// row of the edit-distance table serves all of them, and a prefix already
+// farther than the distance sought is left with every name under it. Where
+// a prefix has used up the edits allowed, only the children whose byte the
+// word has at one of the places still in reach can stay within them, and
+// only those are looked at. A search first asks for a name one edit away,
+// then two, and only then for any within the limit; a name that a slip made
+// has its answer close by, and what that costs depends on the names around
+// it, not on how many names there are.
 
 #ifndef FYL_TOOLS_ANALYSIS_NAME_INDEX_H_
 #define FYL_TOOLS_ANALYSIS_NAME_INDEX_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,31 +30,39 @@ namespace fyl_tool {
 class NameIndex {
  public:
   NameIndex() = default;
-  // Indexes `names` (repeats count once).
-  explicit NameIndex(std::vector<std::string> names);
-  // Its views point into its own bytes.
-  NameIndex(const NameIndex&) = delete;
-  NameIndex& operator=(const NameIndex&) = delete;
+  // Indexes `names` (repeats count once); the views need to hold only while
+  // the index is made.
+  explicit NameIndex(std::vector<std::string_view> names);
+  explicit NameIndex(const std::vector<std::string>& names);
 
   // What Closest(word, names) returns: "" when no name is a slip away.
   std::string Closest(std::string_view word) const;
 
   // The work of every search so far: rows of the edit-distance table, one
-  // for each prefix of a name that a search looked at. A comparison with
+  // for each prefix of a name that a search worked out. A comparison with
   // each name, as Closest makes, costs one row per byte of every name.
   size_t rows() const { return rows_; }
 
  private:
-  // The searches' state: the word, the distance sought, and the best name
-  // found so far (at index `best`, distance `bestDistance`).
   struct Search;
-  void Visit(Search* search, size_t depth, size_t lo, size_t hi) const;
+  void Visit(Search* search, uint32_t node, size_t depth) const;
+  void Consider(Search* search, uint32_t name, size_t depth) const;
+  std::string_view Name(uint32_t i) const {
+    return std::string_view(bytes_.data() + starts_[i], starts_[i + 1] - starts_[i]);
+  }
   bool Find(Search* search, size_t within) const;
 
-  // Sorted, each once, their bytes side by side in `bytes_` so that names
-  // walked together are read together.
-  std::vector<std::string_view> names_;
+  // Node 0 is the root (the empty prefix); the children of node x are the
+  // nodes [first_[x], first_[x + 1]), in byte order, reached by the bytes
+  // labels_ of theirs. names_[x] is the name at x plus one, 0 for none: the
+  // name that ends there, or, at a node without children, the one name
+  // under it, whose bytes past the node's prefix are walked without nodes.
+  std::vector<unsigned char> labels_;
+  std::vector<uint32_t> first_;
+  std::vector<uint32_t> names_;
+  // The names, sorted, side by side: name i is [starts_[i], starts_[i + 1]).
   std::string bytes_;
+  std::vector<uint32_t> starts_;
   size_t longest_ = 0;
   mutable size_t rows_ = 0;
 };
