@@ -42,6 +42,10 @@ class BoundNames {
   size_t size() const { return items_.size(); }
   // The name of item `i` with its variant, as a lookup is asked for it.
   const char* Key(size_t i) const { return items_[i].key; }
+  std::string_view KeyText(size_t i) const {
+    return std::string_view(items_[i].key, items_[i].keyLength);
+  }
+  size_t NameLength(size_t i) const { return items_[i].nameLength; }
   BoundName At(size_t i) const;
 
  private:

@@ -225,13 +225,27 @@ void Fold(std::vector<DiagnosticsObserver::Found>* found) {
   *found = std::move(kept);
 }
 
+// Whether a lookup of bound name `i` answers from its first try because the
+// load defined that name with a value type: when the lookup reads the key as
+// the item's name and variant (at most 63 bytes, split at its last '#').
+bool DefinedAsLookedUp(const BoundNames& names, size_t i, const DefinedPlaces& places) {
+  const std::string_view key = names.KeyText(i);
+  const size_t hash = key.rfind('#');
+  const size_t split = hash == std::string_view::npos ? key.size() : hash;
+  return key.size() < sizeof(fyl::DefinitionRow::name) && split == names.NameLength(i) && places.Typed(key);
+}
+
 // Bound names that no definition of the load answers, with a suggestion
-// from the defined names when one is a slip away.
-void CheckBoundNames(const LoadedTable& table, DiagnosticsObserver* observer) {
+// from the defined names when one is a slip away. After a load that ends
+// well, what the load defined is known without asking the table.
+void CheckBoundNames(const LoadedTable& table, bool loaded,
+                     DiagnosticsObserver* observer) {
   // Indexed only once a name is not found.
   std::optional<NameIndex> defined;
   const BoundNames& names = observer->boundNames();
+  const DefinedPlaces& places = observer->definedPlaces();
   for (size_t i = 0; i < names.size(); ++i) {
+    if (loaded && DefinedAsLookedUp(names, i, places)) continue;
     const char *valueType, *text1, *text2, *text3;
     int precision;
     if (table.Find(names.Key(i), &valueType, &text1, &text2, &text3, &precision) == 1) {
@@ -239,13 +253,14 @@ void CheckBoundNames(const LoadedTable& table, DiagnosticsObserver* observer) {
     }
     const BoundName bound = names.At(i);
     const std::string key = bound.name + bound.variant;
+    if (!defined && loaded) defined.emplace(places.TypedNames());
     if (!defined) {
       std::vector<std::string> names;
       fyl::DefinitionRow row;
       for (long long i = 0; table.RowAt(i, &row); ++i) {
         if (row.valueType[0] != '\0') names.push_back(FullName(row));
       }
-      defined.emplace(std::move(names));
+      defined.emplace(names);
     }
     // Each shorter form the lookup tries, with what it drops kept in front
     // of the suggestion.
@@ -346,7 +361,7 @@ std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
   if (result != 1 && !observer.failureTold()) {
     observer.AddAtEnd("load-failed", Location{shownTop, 0, 0, 0}, "the load fails");
   }
-  CheckBoundNames(table, &observer);
+  CheckBoundNames(table, result == 1, &observer);
   CheckFilterNames(settings, shownTop, &observer);
 
   std::vector<DiagnosticsObserver::Found>& found = observer.found();

@@ -4,10 +4,10 @@
 
 namespace fyl_tool {
 
-uint64_t* DefinedPlaces::SlotOf(std::string_view name, uint32_t hash) {
+const uint64_t* DefinedPlaces::SlotOf(std::string_view name, uint32_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    uint64_t* slot = &slots_[i];
+    const uint64_t* slot = &slots_[i];
     if (*slot == 0) return slot;
     if (static_cast<uint32_t>(*slot >> 32) != hash) continue;
     const Entry& entry = entries_[static_cast<uint32_t>(*slot) - 1];
@@ -34,20 +34,38 @@ void DefinedPlaces::Reserve(size_t rows) {
   Grow(2 * (entries_.size() + rows));
 }
 
-DefinedPlaces::At DefinedPlaces::Define(std::string_view fullName, At at) {
+DefinedPlaces::At DefinedPlaces::Define(std::string_view fullName, At at, bool typed) {
   if (2 * (entries_.size() + 1) > slots_.size()) Grow(2 * (entries_.size() + 1));
   const uint32_t hash = static_cast<uint32_t>(std::hash<std::string_view>()(fullName));
-  uint64_t* slot = SlotOf(fullName, hash);
+  uint64_t* slot = const_cast<uint64_t*>(SlotOf(fullName, hash));
   if (*slot != 0) {
     Entry& entry = entries_[static_cast<uint32_t>(*slot) - 1];
     At before = entry.at;
     entry.at = at;
+    entry.typed = typed;
     return before;
   }
   entries_.push_back(
-      Entry{names_.Keep(fullName), static_cast<uint32_t>(fullName.size()), at});
+      Entry{names_.Keep(fullName), static_cast<uint32_t>(fullName.size()), at, typed});
   *slot = static_cast<uint64_t>(hash) << 32 | static_cast<uint32_t>(entries_.size());
   return At();
+}
+
+
+bool DefinedPlaces::Typed(std::string_view fullName) const {
+  if (slots_.empty()) return false;
+  const uint32_t hash = static_cast<uint32_t>(std::hash<std::string_view>()(fullName));
+  const uint64_t slot = *SlotOf(fullName, hash);
+  return slot != 0 && entries_[static_cast<uint32_t>(slot) - 1].typed;
+}
+
+std::vector<std::string_view> DefinedPlaces::TypedNames() const {
+  std::vector<std::string_view> names;
+  names.reserve(entries_.size());
+  for (const Entry& entry : entries_) {
+    if (entry.typed) names.emplace_back(entry.name, entry.length);
+  }
+  return names;
 }
 
 }  // namespace fyl_tool

@@ -46,6 +46,7 @@ class DiagnosticsObserver : public ReadRecorder {
   };
   std::vector<Found>& found() { return found_; }
   const BoundNames& boundNames() const { return boundNames_; }
+  const DefinedPlaces& definedPlaces() const { return definedAt_; }
   const std::set<std::string>& bindingNames() const { return bindingNames_; }
   // The files read, by the path reports name, with their bytes as the load
   // read them.

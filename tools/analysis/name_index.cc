@@ -138,10 +138,11 @@ void NameIndex::Consider(Search* search, uint32_t name, size_t depth) const {
   }
 }
 
-// The row of node `node`, at `depth`, is filled. Its children are walked in
+// The row of node `node`, at `depth`, is filled; `least` is its least
+// entry. Its children are walked in
 // byte order, so of two names as close the first found is kept; a later one
 // must be closer.
-void NameIndex::Visit(Search* search, uint32_t node, size_t depth) const {
+void NameIndex::Visit(Search* search, uint32_t node, size_t depth, size_t least) const {
   const uint32_t begin = first_[node], end = first_[node + 1];
   if (begin == end) {
     // The one name under the node, walked on while it can stay in reach.
@@ -157,14 +158,19 @@ void NameIndex::Visit(Search* search, uint32_t node, size_t depth) const {
   if (names_[node] != 0) Consider(search, names_[node] - 1, depth);
   // The row of a byte the word has at no place of the band is the same for
   // every such child; when it is out of reach, only the others are walked.
-  ++rows_;
-  const bool othersInReach = search->Fill(depth, -1) <= search->Reach();
+  // It is farther than this row by one at least.
+  bool othersInReach = least + 1 <= search->Reach();
+  if (othersInReach) {
+    ++rows_;
+    othersInReach = search->Fill(depth, -1) <= search->Reach();
+  }
   for (uint32_t child = begin; child < end; ++child) {
     const unsigned char c = labels_[child];
     if (!othersInReach && !search->InBand(depth, c)) continue;
     // No name under this prefix comes closer than its row's least entry.
     ++rows_;
-    if (search->Fill(depth, c) <= search->Reach()) Visit(search, child, depth + 1);
+    const size_t reached = search->Fill(depth, c);
+    if (reached <= search->Reach()) Visit(search, child, depth + 1, reached);
   }
 }
 
@@ -174,7 +180,7 @@ bool NameIndex::Find(Search* search, size_t within) const {
   size_t* first = search->Row(0);
   for (size_t j = 0; j <= search->word.size(); ++j) first[j] = std::min(j, within + 1);
   ++rows_;
-  Visit(search, 0, 0);
+  Visit(search, 0, 0, 0);
   return search->bestDistance <= within;
 }
 

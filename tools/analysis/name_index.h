@@ -45,7 +45,7 @@ class NameIndex {
 
  private:
   struct Search;
-  void Visit(Search* search, uint32_t node, size_t depth) const;
+  void Visit(Search* search, uint32_t node, size_t depth, size_t least) const;
   void Consider(Search* search, uint32_t name, size_t depth) const;
   std::string_view Name(uint32_t i) const {
     return std::string_view(bytes_.data() + starts_[i], starts_[i + 1] - starts_[i]);
