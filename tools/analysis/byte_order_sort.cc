@@ -12,32 +12,68 @@ struct Keyed {
   uint32_t text;    // its index
 };
 
-bool Before(const Keyed& a, const Keyed& b) {
-  // Of two texts whose next bytes are equal, the one that ends there is the
-  // lesser; this also keeps apart a text that ends from one that goes on
-  // with zero bytes.
-  return a.key != b.key ? a.key < b.key : a.length < b.length;
+// Of two texts whose next bytes are equal, the one that ends there is the
+// lesser; this also keeps apart a text that ends from one that goes on with
+// zero bytes.
+struct Before {
+  bool operator()(const Keyed& a, const Keyed& b) const {
+    return a.key != b.key ? a.key < b.key : a.length < b.length;
+  }
+};
+
+// Many keys are sorted by their bytes, least significant first, each pass
+// stable (the length first, as the least significant): a few passes over
+// memory in order instead of a comparison sort's jumps.
+void RadixSort(Keyed* begin, Keyed* end, std::vector<Keyed>* scratch) {
+  const size_t n = static_cast<size_t>(end - begin);
+  scratch->resize(n);
+  Keyed* from = begin;
+  Keyed* to = scratch->data();
+  for (int pass = 0; pass < 9; ++pass) {
+    auto digit = [pass](const Keyed& k) {
+      return pass == 0 ? k.length : static_cast<uint32_t>(k.key >> (8 * (pass - 1)) & 255);
+    };
+    size_t counts[256] = {};
+    for (size_t i = 0; i < n; ++i) ++counts[digit(from[i])];
+    if (counts[digit(from[0])] == n) continue;  // every key alike here
+    size_t at = 0;
+    for (size_t& count : counts) {
+      const size_t here = count;
+      count = at;
+      at += here;
+    }
+    for (size_t i = 0; i < n; ++i) to[counts[digit(from[i])]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != begin) std::copy(from, from + n, begin);
 }
 
 void Sort(const std::vector<std::string_view>& texts, Keyed* begin, Keyed* end,
-          size_t depth) {
+          size_t depth, std::vector<Keyed>* scratch) {
   for (Keyed* k = begin; k != end; ++k) {
     const std::string_view text = texts[k->text];
     const size_t left = text.size() > depth ? text.size() - depth : 0;
     const size_t n = std::min<size_t>(left, 8);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data()) + depth;
     uint64_t key = 0;
-    for (size_t i = 0; i < 8; ++i) {
-      key = key << 8 | (i < n ? static_cast<unsigned char>(text[depth + i]) : 0u);
+    if (n == 8) {
+      for (size_t i = 0; i < 8; ++i) key = key << 8 | bytes[i];
+    } else {
+      for (size_t i = 0; i < 8; ++i) key = key << 8 | (i < n ? bytes[i] : 0u);
     }
     k->key = key;
     k->length = static_cast<uint32_t>(std::min<size_t>(left, 9));
   }
-  std::sort(begin, end, Before);
+  if (end - begin > 1024) {
+    RadixSort(begin, end, scratch);
+  } else {
+    std::sort(begin, end, Before());
+  }
   // Only texts that tie on all eight bytes and go on need their next ones.
   for (Keyed* run = begin; run != end;) {
     Keyed* stop = run + 1;
     while (stop != end && stop->key == run->key && stop->length == run->length) ++stop;
-    if (stop - run > 1 && run->length > 8) Sort(texts, run, stop, depth + 8);
+    if (stop - run > 1 && run->length > 8) Sort(texts, run, stop, depth + 8, scratch);
     run = stop;
   }
 }
@@ -47,7 +83,8 @@ void Sort(const std::vector<std::string_view>& texts, Keyed* begin, Keyed* end,
 void SortByBytes(std::vector<std::string_view>* texts) {
   std::vector<Keyed> keyed(texts->size());
   for (size_t i = 0; i < keyed.size(); ++i) keyed[i].text = static_cast<uint32_t>(i);
-  Sort(*texts, keyed.data(), keyed.data() + keyed.size(), 0);
+  std::vector<Keyed> scratch;
+  Sort(*texts, keyed.data(), keyed.data() + keyed.size(), 0, &scratch);
   std::vector<std::string_view> sorted;
   sorted.reserve(texts->size());
   for (const Keyed& k : keyed) sorted.push_back((*texts)[k.text]);

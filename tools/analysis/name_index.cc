@@ -34,14 +34,17 @@ struct NameIndex::Search {
     if (first > 0) next[first - 1] = far;
     if (last < m) next[last + 1] = far;
     size_t least = far;
-    for (size_t j = first; j <= last; ++j) {
-      size_t cell = far;
-      if (j == 0) {
-        cell = std::min(far, row[0] + 1);
-      } else {
-        size_t same = static_cast<unsigned char>(word[j - 1]) == c ? 0 : 1;
-        cell = std::min({far, row[j] + 1, next[j - 1] + 1, row[j - 1] + same});
-      }
+    size_t j = first;
+    if (j == 0) {
+      next[0] = std::min(far, row[0] + 1);
+      least = next[0];
+      j = 1;
+    }
+    for (; j <= last; ++j) {
+      const size_t same = static_cast<unsigned char>(word[j - 1]) == c ? 0 : 1;
+      size_t cell = std::min(row[j], next[j - 1]) + 1;
+      cell = std::min(cell, row[j - 1] + same);
+      cell = std::min(cell, far);
       next[j] = cell;
       least = std::min(least, cell);
     }
@@ -101,7 +104,10 @@ NameIndex::NameIndex(std::vector<std::string_view> names) {
     uint32_t lo, hi, depth;
   };
   std::vector<Span> spans;
-  spans.reserve(2 * count);
+  spans.reserve(3 * size_t{count});
+  labels_.reserve(3 * size_t{count});
+  first_.reserve(3 * size_t{count} + 1);
+  names_.reserve(3 * size_t{count});
   spans.push_back({0, count, 0});
   labels_.push_back(0);
   for (size_t x = 0; x < spans.size(); ++x) {
