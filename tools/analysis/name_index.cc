@@ -99,33 +99,39 @@ NameIndex::NameIndex(std::vector<std::string_view> names) {
   if (count == 0) return;
 
   // Breadth first: each node made holds the names [lo, hi), which share its
-  // `depth` bytes; its children are made, in byte order, when it is reached.
+  // `split` bytes; its children are made, in byte order, when it is reached.
   struct Span {
-    uint32_t lo, hi, depth;
+    uint32_t lo, hi;
   };
   std::vector<Span> spans;
-  spans.reserve(3 * size_t{count});
-  labels_.reserve(3 * size_t{count});
-  first_.reserve(3 * size_t{count} + 1);
-  names_.reserve(3 * size_t{count});
-  spans.push_back({0, count, 0});
-  labels_.push_back(0);
+  spans.reserve(2 * size_t{count});
+  labels_.reserve(2 * size_t{count});
+  first_.reserve(2 * size_t{count} + 1);
+  reps_.reserve(2 * size_t{count});
+  split_.reserve(2 * size_t{count});
+  // Where the names [lo, hi) part: the least that two of them share, or
+  // the end of the only one.
+  auto made = [&](uint32_t lo, uint32_t hi, uint32_t split, unsigned char label) {
+    spans.push_back({lo, hi});
+    labels_.push_back(label);
+    reps_.push_back(lo);
+    split_.push_back(hi - lo == 1 ? starts_[lo + 1] - starts_[lo] : split);
+  };
+  uint32_t rootSplit = UINT32_MAX;
+  for (uint32_t i = 1; i < count; ++i) rootSplit = std::min(rootSplit, shared[i]);
+  made(0, count, rootSplit, 0);
   for (size_t x = 0; x < spans.size(); ++x) {
-    Span span = spans[x];
+    const Span span = spans[x];
+    const uint32_t split = split_[x];
     first_.push_back(static_cast<uint32_t>(spans.size()));
-    if (span.hi - span.lo == 1) {
-      names_.push_back(span.lo + 1);  // one name: no nodes for the rest of it
-      continue;
-    }
-    const bool ends = starts_[span.lo + 1] - starts_[span.lo] == span.depth;
-    names_.push_back(ends ? span.lo + 1 : 0);
-    if (ends) ++span.lo;
-    // A child's names run to the next name that differs at byte `depth`.
-    for (uint32_t lo = span.lo; lo < span.hi;) {
-      uint32_t hi = lo + 1;
-      while (hi < span.hi && shared[hi] > span.depth) ++hi;
-      labels_.push_back(static_cast<unsigned char>(bytes_[starts_[lo] + span.depth]));
-      spans.push_back({lo, hi, span.depth + 1});
+    if (span.hi - span.lo == 1) continue;
+    uint32_t lo = span.lo;
+    if (starts_[lo + 1] - starts_[lo] == split) ++lo;  // the name that ends here
+    // A child's names run to the next name that differs at byte `split`.
+    while (lo < span.hi) {
+      uint32_t hi = lo + 1, least = UINT32_MAX;
+      for (; hi < span.hi && shared[hi] > split; ++hi) least = std::min(least, shared[hi]);
+      made(lo, hi, least, static_cast<unsigned char>(bytes_[starts_[lo] + split]));
       lo = hi;
     }
   }
@@ -149,19 +155,17 @@ void NameIndex::Consider(Search* search, uint32_t name, size_t depth) const {
 // byte order, so of two names as close the first found is kept; a later one
 // must be closer.
 void NameIndex::Visit(Search* search, uint32_t node, size_t depth, size_t least) const {
-  const uint32_t begin = first_[node], end = first_[node + 1];
-  if (begin == end) {
-    // The one name under the node, walked on while it can stay in reach.
-    const uint32_t name = names_[node] - 1;
-    const std::string_view rest = Name(name).substr(depth);
-    for (size_t i = 0; i < rest.size(); ++i, ++depth) {
-      ++rows_;
-      if (search->Fill(depth, static_cast<unsigned char>(rest[i])) > search->Reach()) return;
-    }
-    Consider(search, name, depth);
-    return;
+  // The bytes up to the split, walked on while they can stay in reach.
+  const uint32_t rep = reps_[node];
+  const std::string_view name = Name(rep);
+  for (const size_t split = split_[node]; depth < split; ++depth) {
+    ++rows_;
+    least = search->Fill(depth, static_cast<unsigned char>(name[depth]));
+    if (least > search->Reach()) return;
   }
-  if (names_[node] != 0) Consider(search, names_[node] - 1, depth);
+  if (name.size() == depth) Consider(search, rep, depth);
+  const uint32_t begin = first_[node], end = first_[node + 1];
+  if (begin == end) return;
   // The row of a byte the word has at no place of the band is the same for
   // every such child; when it is out of reach, only the others are walked.
   // It is farther than this row by one at least.

@@ -8,7 +8,8 @@
 // names, its nodes in breadth-first order so that the children of a node
 // stand side by side: the names that share a prefix share its node, so one
 // row of the edit-distance table serves all of them, and a prefix already
-// farther than the distance sought is left with every name under it. Where
+// farther than the distance sought is left with every name under it. A run
+// of bytes that only one child goes on with is walked without nodes. Where
 // a prefix has used up the edits allowed, only the children whose byte the
 // word has at one of the places still in reach can stay within them, and
 // only those are looked at. A search first asks for a name one edit away,
@@ -52,14 +53,16 @@ class NameIndex {
   }
   bool Find(Search* search, size_t within) const;
 
-  // Node 0 is the root (the empty prefix); the children of node x are the
-  // nodes [first_[x], first_[x + 1]), in byte order, reached by the bytes
-  // labels_ of theirs. names_[x] is the name at x plus one, 0 for none: the
-  // name that ends there, or, at a node without children, the one name
-  // under it, whose bytes past the node's prefix are walked without nodes.
+  // Node 0 is the root (the empty prefix). A node stands for the prefix
+  // its names share, bytes [0, split_[x]) of its first name, reps_[x]: the
+  // byte labels_[x] that leads to it from its parent, then bytes no other
+  // name parts on, walked without nodes. Its children are the nodes
+  // [first_[x], first_[x + 1]), in byte order; its first name ends at the
+  // split or goes on to one of them. A node without children holds one name.
   std::vector<unsigned char> labels_;
   std::vector<uint32_t> first_;
-  std::vector<uint32_t> names_;
+  std::vector<uint32_t> reps_;
+  std::vector<uint32_t> split_;
   // The names, sorted, side by side: name i is [starts_[i], starts_[i + 1]).
   std::string bytes_;
   std::vector<uint32_t> starts_;
