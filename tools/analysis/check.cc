@@ -226,13 +226,15 @@ void Fold(std::vector<DiagnosticsObserver::Found>* found) {
 }
 
 // Whether a lookup of bound name `i` answers from its first try because the
-// load defined that name with a value type: when the lookup reads the key as
-// the item's name and variant (at most 63 bytes, split at its last '#').
-bool DefinedAsLookedUp(const BoundNames& names, size_t i, const DefinedPlaces& places) {
+// load defined that name with a value type (`typed`): when the lookup reads
+// the key as the item's name and variant (at most 63 bytes, split at its
+// last '#').
+bool DefinedAsLookedUp(const BoundNames& names, size_t i, bool typed) {
   const std::string_view key = names.KeyText(i);
   const size_t hash = key.rfind('#');
   const size_t split = hash == std::string_view::npos ? key.size() : hash;
-  return key.size() < sizeof(fyl::DefinitionRow::name) && split == names.NameLength(i) && places.Typed(key);
+  return typed && key.size() < sizeof(fyl::DefinitionRow::name) &&
+         split == names.NameLength(i);
 }
 
 // Bound names that no definition of the load answers, with a suggestion
@@ -244,8 +246,16 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
   std::optional<NameIndex> defined;
   const BoundNames& names = observer->boundNames();
   const DefinedPlaces& places = observer->definedPlaces();
+  constexpr size_t kBatch = 256;
+  std::string_view keys[kBatch];
+  bool typed[kBatch] = {};
   for (size_t i = 0; i < names.size(); ++i) {
-    if (loaded && DefinedAsLookedUp(names, i, places)) continue;
+    if (loaded && i % kBatch == 0) {
+      const size_t n = std::min(kBatch, names.size() - i);
+      for (size_t k = 0; k < n; ++k) keys[k] = names.KeyText(i + k);
+      places.Typed(keys, n, typed);
+    }
+    if (loaded && DefinedAsLookedUp(names, i, typed[i % kBatch])) continue;
     const char *valueType, *text1, *text2, *text3;
     int precision;
     if (table.Find(names.Key(i), &valueType, &text1, &text2, &text3, &precision) == 1) {

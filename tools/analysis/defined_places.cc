@@ -2,6 +2,12 @@
 
 #include <functional>
 
+#if defined(__GNUC__) || defined(__clang__)
+#define FYL_PREFETCH(address) __builtin_prefetch(address)
+#else
+#define FYL_PREFETCH(address) ((void)(address))
+#endif
+
 namespace fyl_tool {
 
 const uint64_t* DefinedPlaces::SlotOf(std::string_view name, uint32_t hash) const {
@@ -57,6 +63,38 @@ bool DefinedPlaces::Typed(std::string_view fullName) const {
   const uint32_t hash = static_cast<uint32_t>(std::hash<std::string_view>()(fullName));
   const uint64_t slot = *SlotOf(fullName, hash);
   return slot != 0 && entries_[static_cast<uint32_t>(slot) - 1].typed;
+}
+
+void DefinedPlaces::Typed(const std::string_view* fullNames, size_t count,
+                          bool* typed) const {
+  if (slots_.empty()) {
+    for (size_t i = 0; i < count; ++i) typed[i] = false;
+    return;
+  }
+  const size_t mask = slots_.size() - 1;
+  constexpr size_t kBatch = 32;
+  uint32_t hashes[kBatch];
+  for (size_t from = 0; from < count; from += kBatch) {
+    const size_t n = count - from < kBatch ? count - from : kBatch;
+    const std::string_view* names = fullNames + from;
+    // The slots first, then the entries they lead to, then their names.
+    for (size_t i = 0; i < n; ++i) {
+      hashes[i] = static_cast<uint32_t>(std::hash<std::string_view>()(names[i]));
+      FYL_PREFETCH(&slots_[hashes[i] & mask]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t slot = slots_[hashes[i] & mask];
+      if (slot != 0) FYL_PREFETCH(&entries_[static_cast<uint32_t>(slot) - 1]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t slot = slots_[hashes[i] & mask];
+      if (slot != 0) FYL_PREFETCH(entries_[static_cast<uint32_t>(slot) - 1].name);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t slot = *SlotOf(names[i], hashes[i]);
+      typed[from + i] = slot != 0 && entries_[static_cast<uint32_t>(slot) - 1].typed;
+    }
+  }
 }
 
 std::vector<std::string_view> DefinedPlaces::TypedNames() const {

@@ -29,6 +29,9 @@ class DefinedPlaces {
   At Define(std::string_view fullName, At at, bool typed);
   // Whether the last definition of `fullName` gave it a value type.
   bool Typed(std::string_view fullName) const;
+  // The same for each of `count` names, into `typed`: the lookups of a batch
+  // wait for memory together rather than one after the other.
+  void Typed(const std::string_view* fullNames, size_t count, bool* typed) const;
   // The full names whose last definition gave them a value type, in the
   // order first defined; valid while the table lives.
   std::vector<std::string_view> TypedNames() const;
