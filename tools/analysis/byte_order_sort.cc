@@ -1,15 +1,23 @@
 #include "analysis/byte_order_sort.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define FYL_PREFETCH(address) __builtin_prefetch(address)
+#else
+#define FYL_PREFETCH(address) ((void)(address))
+#endif
 
 namespace fyl_tool {
 namespace {
 
 struct Keyed {
   uint64_t key;     // bytes [depth, depth + 8) of the text, big-endian, 0 past its end
-  uint32_t length;  // of the text from depth on, 9 for any longer than the key
-  uint32_t text;    // its index
+  const char* data;  // the text's bytes
+  uint32_t size;     // and their number
+  uint32_t length;   // of the text from depth on, 9 for any longer than the key
 };
 
 // Of two texts whose next bytes are equal, the one that ends there is the
@@ -48,13 +56,15 @@ void RadixSort(Keyed* begin, Keyed* end, std::vector<Keyed>* scratch) {
   if (from != begin) std::copy(from, from + n, begin);
 }
 
-void Sort(const std::vector<std::string_view>& texts, Keyed* begin, Keyed* end,
-          size_t depth, std::vector<Keyed>* scratch) {
+void Sort(Keyed* begin, Keyed* end, size_t depth, std::vector<Keyed>* scratch) {
+  // The texts' bytes are far apart once sorted: asked for a few ahead.
+  constexpr std::ptrdiff_t kAhead = 8;
+  for (Keyed* k = begin; k != end && k - begin < kAhead; ++k) FYL_PREFETCH(k->data + depth);
   for (Keyed* k = begin; k != end; ++k) {
-    const std::string_view text = texts[k->text];
-    const size_t left = text.size() > depth ? text.size() - depth : 0;
+    if (end - k > kAhead) FYL_PREFETCH(k[kAhead].data + depth);
+    const size_t left = k->size > depth ? k->size - depth : 0;
     const size_t n = std::min<size_t>(left, 8);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data()) + depth;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(k->data) + depth;
     uint64_t key = 0;
     if (n == 8) {
       for (size_t i = 0; i < 8; ++i) key = key << 8 | bytes[i];
@@ -73,7 +83,7 @@ void Sort(const std::vector<std::string_view>& texts, Keyed* begin, Keyed* end,
   for (Keyed* run = begin; run != end;) {
     Keyed* stop = run + 1;
     while (stop != end && stop->key == run->key && stop->length == run->length) ++stop;
-    if (stop - run > 1 && run->length > 8) Sort(texts, run, stop, depth + 8, scratch);
+    if (stop - run > 1 && run->length > 8) Sort(run, stop, depth + 8, scratch);
     run = stop;
   }
 }
@@ -82,13 +92,15 @@ void Sort(const std::vector<std::string_view>& texts, Keyed* begin, Keyed* end,
 
 void SortByBytes(std::vector<std::string_view>* texts) {
   std::vector<Keyed> keyed(texts->size());
-  for (size_t i = 0; i < keyed.size(); ++i) keyed[i].text = static_cast<uint32_t>(i);
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    keyed[i].data = (*texts)[i].data();
+    keyed[i].size = static_cast<uint32_t>((*texts)[i].size());
+  }
   std::vector<Keyed> scratch;
-  Sort(*texts, keyed.data(), keyed.data() + keyed.size(), 0, &scratch);
-  std::vector<std::string_view> sorted;
-  sorted.reserve(texts->size());
-  for (const Keyed& k : keyed) sorted.push_back((*texts)[k.text]);
-  texts->swap(sorted);
+  Sort(keyed.data(), keyed.data() + keyed.size(), 0, &scratch);
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    (*texts)[i] = std::string_view(keyed[i].data, keyed[i].size);
+  }
 }
 
 }  // namespace fyl_tool

@@ -167,19 +167,33 @@ void NameIndex::Visit(Search* search, uint32_t node, size_t depth, size_t least)
   const uint32_t begin = first_[node], end = first_[node + 1];
   if (begin == end) return;
   // The row of a byte the word has at no place of the band is the same for
-  // every such child; when it is out of reach, only the others are walked.
-  // It is farther than this row by one at least.
+  // every such child: made once, and again only after another child's row
+  // took its place. It is farther than this row by one at least; when it is
+  // out of reach, only the other children are walked.
   bool othersInReach = least + 1 <= search->Reach();
+  size_t others = 0;
+  bool rowIsOthers = false;
   if (othersInReach) {
     ++rows_;
-    othersInReach = search->Fill(depth, -1) <= search->Reach();
+    others = search->Fill(depth, -1);
+    rowIsOthers = true;
+    othersInReach = others <= search->Reach();
   }
   for (uint32_t child = begin; child < end; ++child) {
     const unsigned char c = labels_[child];
-    if (!othersInReach && !search->InBand(depth, c)) continue;
+    size_t reached = others;
+    if (search->InBand(depth, c)) {
+      ++rows_;
+      reached = search->Fill(depth, c);
+      rowIsOthers = false;
+    } else if (!othersInReach) {
+      continue;
+    } else if (!rowIsOthers) {
+      ++rows_;
+      search->Fill(depth, -1);
+      rowIsOthers = true;
+    }
     // No name under this prefix comes closer than its row's least entry.
-    ++rows_;
-    const size_t reached = search->Fill(depth, c);
     if (reached <= search->Reach()) Visit(search, child, depth + 1, reached);
   }
 }
