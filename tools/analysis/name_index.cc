@@ -12,7 +12,7 @@ struct NameIndex::Search {
   // that length on the path being walked to each prefix of the word.
   std::vector<size_t> rows;
   size_t within = 0;
-  uint32_t best = 0;
+  const Node* best = nullptr;
   size_t bestDistance = 0;
   size_t* Row(size_t depth) { return rows.data() + depth * (word.size() + 1); }
 
@@ -51,15 +51,17 @@ struct NameIndex::Search {
     return least;
   }
 
-  // Whether the word has `c` at a place of the band of row depth + 1.
-  bool InBand(size_t depth, unsigned char c) const {
+  // The bytes the word has at the places of the band of row depth + 1, as
+  // a set of 256 bits.
+  void BandBytes(size_t depth, uint64_t bits[4]) const {
     const size_t d = depth + 1;
     const size_t first = d > within + 1 ? d - within : 1;
     const size_t last = std::min(word.size(), d + within);
+    bits[0] = bits[1] = bits[2] = bits[3] = 0;
     for (size_t j = first; j <= last; ++j) {
-      if (static_cast<unsigned char>(word[j - 1]) == c) return true;
+      const unsigned char c = static_cast<unsigned char>(word[j - 1]);
+      bits[c >> 6] |= uint64_t{1} << (c & 63);
     }
-    return false;
   }
 };
 
@@ -74,7 +76,8 @@ NameIndex::NameIndex(std::vector<std::string_view> names) {
   size_t total = 0;
   for (std::string_view name : names) total += name.size();
   bytes_.reserve(total);
-  starts_.reserve(names.size() + 1);
+  std::vector<uint32_t> starts;
+  starts.reserve(names.size() + 1);
   std::vector<uint32_t> shared;
   shared.reserve(names.size());
   std::string_view before;
@@ -87,15 +90,15 @@ NameIndex::NameIndex(std::vector<std::string_view> names) {
       if (same == name.size() && same == before.size()) continue;  // a repeat
     }
     shared.push_back(static_cast<uint32_t>(same));
-    starts_.push_back(static_cast<uint32_t>(bytes_.size()));
+    starts.push_back(static_cast<uint32_t>(bytes_.size()));
     bytes_ += name;
     longest_ = std::max(longest_, name.size());
     before = name;
   }
-  starts_.push_back(static_cast<uint32_t>(bytes_.size()));
+  starts.push_back(static_cast<uint32_t>(bytes_.size()));
   names.clear();
   names.shrink_to_fit();
-  const uint32_t count = static_cast<uint32_t>(starts_.size() - 1);
+  const uint32_t count = static_cast<uint32_t>(starts.size() - 1);
   if (count == 0) return;
 
   // Breadth first: each node made holds the names [lo, hi), which share its
@@ -105,47 +108,45 @@ NameIndex::NameIndex(std::vector<std::string_view> names) {
   };
   std::vector<Span> spans;
   spans.reserve(2 * size_t{count});
-  labels_.reserve(2 * size_t{count});
-  first_.reserve(2 * size_t{count} + 1);
-  reps_.reserve(2 * size_t{count});
-  split_.reserve(2 * size_t{count});
+  nodes_.reserve(2 * size_t{count} + 1);
+  labels_.reserve(2 * size_t{count} + 1);
   // Where the names [lo, hi) part: the least that two of them share, or
   // the end of the only one.
   auto made = [&](uint32_t lo, uint32_t hi, uint32_t split, unsigned char label) {
     spans.push_back({lo, hi});
     labels_.push_back(label);
-    reps_.push_back(lo);
-    split_.push_back(hi - lo == 1 ? starts_[lo + 1] - starts_[lo] : split);
+    const uint32_t length = starts[lo + 1] - starts[lo];
+    nodes_.push_back({starts[lo], length, hi - lo == 1 ? length : split, 0});
   };
   uint32_t rootSplit = UINT32_MAX;
   for (uint32_t i = 1; i < count; ++i) rootSplit = std::min(rootSplit, shared[i]);
   made(0, count, rootSplit, 0);
   for (size_t x = 0; x < spans.size(); ++x) {
     const Span span = spans[x];
-    const uint32_t split = split_[x];
-    first_.push_back(static_cast<uint32_t>(spans.size()));
+    const uint32_t split = nodes_[x].split;
+    nodes_[x].first = static_cast<uint32_t>(spans.size());
     if (span.hi - span.lo == 1) continue;
     uint32_t lo = span.lo;
-    if (starts_[lo + 1] - starts_[lo] == split) ++lo;  // the name that ends here
+    if (starts[lo + 1] - starts[lo] == split) ++lo;  // the name that ends here
     // A child's names run to the next name that differs at byte `split`.
     while (lo < span.hi) {
       uint32_t hi = lo + 1, least = UINT32_MAX;
       for (; hi < span.hi && shared[hi] > split; ++hi) least = std::min(least, shared[hi]);
-      made(lo, hi, least, static_cast<unsigned char>(bytes_[starts_[lo] + split]));
+      made(lo, hi, least, static_cast<unsigned char>(bytes_[starts[lo] + split]));
       lo = hi;
     }
   }
-  first_.push_back(static_cast<uint32_t>(spans.size()));
+  nodes_.push_back({0, 0, 0, static_cast<uint32_t>(spans.size())});
 }
 
-// The name `name` ends at `depth`, whose row is filled.
-void NameIndex::Consider(Search* search, uint32_t name, size_t depth) const {
+// The first name of `node` ends at `depth`, whose row is filled.
+void NameIndex::Consider(Search* search, const Node& node, size_t depth) const {
   const size_t m = search->word.size();
   const size_t distance = depth + search->within >= m && m + search->within >= depth
                               ? search->Row(depth)[m]
                               : search->within + 1;
   if (distance > 0 && distance < search->bestDistance && distance <= search->within) {
-    search->best = name;
+    search->best = &node;
     search->bestDistance = distance;
   }
 }
@@ -154,17 +155,17 @@ void NameIndex::Consider(Search* search, uint32_t name, size_t depth) const {
 // entry. Its children are walked in
 // byte order, so of two names as close the first found is kept; a later one
 // must be closer.
-void NameIndex::Visit(Search* search, uint32_t node, size_t depth, size_t least) const {
+void NameIndex::Visit(Search* search, uint32_t at, size_t depth, size_t least) const {
   // The bytes up to the split, walked on while they can stay in reach.
-  const uint32_t rep = reps_[node];
-  const std::string_view name = Name(rep);
-  for (const size_t split = split_[node]; depth < split; ++depth) {
+  const Node& node = nodes_[at];
+  const char* name = bytes_.data() + node.at;
+  for (const size_t split = node.split; depth < split; ++depth) {
     ++rows_;
     least = search->Fill(depth, static_cast<unsigned char>(name[depth]));
     if (least > search->Reach()) return;
   }
-  if (name.size() == depth) Consider(search, rep, depth);
-  const uint32_t begin = first_[node], end = first_[node + 1];
+  if (node.length == depth) Consider(search, node, depth);
+  const uint32_t begin = node.first, end = nodes_[at + 1].first;
   if (begin == end) return;
   // The row of a byte the word has at no place of the band is the same for
   // every such child: made once, and again only after another child's row
@@ -179,10 +180,12 @@ void NameIndex::Visit(Search* search, uint32_t node, size_t depth, size_t least)
     rowIsOthers = true;
     othersInReach = others <= search->Reach();
   }
+  uint64_t band[4];
+  search->BandBytes(depth, band);
   for (uint32_t child = begin; child < end; ++child) {
     const unsigned char c = labels_[child];
     size_t reached = others;
-    if (search->InBand(depth, c)) {
+    if (band[c >> 6] >> (c & 63) & 1) {
       ++rows_;
       reached = search->Fill(depth, c);
       rowIsOthers = false;
@@ -209,7 +212,7 @@ bool NameIndex::Find(Search* search, size_t within) const {
 }
 
 std::string NameIndex::Closest(std::string_view word) const {
-  if (first_.empty()) return "";
+  if (nodes_.empty()) return "";
   // A slip is at most one edit in three characters, as Closest judges it.
   const size_t limit = std::max<size_t>(1, (word.size() + 2) / 3);
   Search search;
@@ -219,9 +222,9 @@ std::string NameIndex::Closest(std::string_view word) const {
   // word; only without one is every name within the limit looked at.
   for (size_t within : {size_t{1}, size_t{2}}) {
     if (within > limit) return "";
-    if (Find(&search, within)) return std::string(Name(search.best));
+    if (Find(&search, within)) return Text(*search.best);
   }
-  return limit > 2 && Find(&search, limit) ? std::string(Name(search.best)) : "";
+  return limit > 2 && Find(&search, limit) ? Text(*search.best) : "";
 }
 
 }  // namespace fyl_tool

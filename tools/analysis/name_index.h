@@ -45,27 +45,26 @@ class NameIndex {
   size_t rows() const { return rows_; }
 
  private:
+  struct Node {
+    uint32_t at, length, split, first;
+  };
   struct Search;
-  void Visit(Search* search, uint32_t node, size_t depth, size_t least) const;
-  void Consider(Search* search, uint32_t name, size_t depth) const;
-  std::string_view Name(uint32_t i) const {
-    return std::string_view(bytes_.data() + starts_[i], starts_[i + 1] - starts_[i]);
-  }
+  void Visit(Search* search, uint32_t at, size_t depth, size_t least) const;
+  void Consider(Search* search, const Node& node, size_t depth) const;
+  std::string Text(const Node& node) const { return bytes_.substr(node.at, node.length); }
   bool Find(Search* search, size_t within) const;
 
   // Node 0 is the root (the empty prefix). A node stands for the prefix
-  // its names share, bytes [0, split_[x]) of its first name, reps_[x]: the
-  // byte labels_[x] that leads to it from its parent, then bytes no other
-  // name parts on, walked without nodes. Its children are the nodes
-  // [first_[x], first_[x + 1]), in byte order; its first name ends at the
-  // split or goes on to one of them. A node without children holds one name.
+  // its names share, bytes [0, split) of its first name (`at`, `length` in
+  // bytes_): the byte labels_[x] that leads to it from its parent, then
+  // bytes no other name parts on, walked without nodes. Its children are
+  // the nodes [first, the next node's first), in byte order; its first name
+  // ends at the split or goes on to one of them. A node without children
+  // holds one name. The last node only ends the one before.
+  std::vector<Node> nodes_;
   std::vector<unsigned char> labels_;
-  std::vector<uint32_t> first_;
-  std::vector<uint32_t> reps_;
-  std::vector<uint32_t> split_;
-  // The names, sorted, side by side: name i is [starts_[i], starts_[i + 1]).
+  // The names, sorted, side by side.
   std::string bytes_;
-  std::vector<uint32_t> starts_;
   size_t longest_ = 0;
   mutable size_t rows_ = 0;
 };
