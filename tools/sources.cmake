@@ -4,6 +4,7 @@
 # with their sanitizers); and the commands over them, for the tool.
 set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/binding_diagnostics.cc
+  analysis/bound_name_check.cc
   analysis/bound_names.cc
   analysis/byte_order_sort.cc
   analysis/check.cc

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <new>
 
+#include "analysis/bound_name_check.h"
 #include "analysis/diagnostic_text.h"
 #include "analysis/diagnostics.h"
 #include "analysis/loaded_table.h"
@@ -223,87 +224,6 @@ void Fold(std::vector<DiagnosticsObserver::Found>* found) {
     if (!taken[i]) kept.push_back(std::move((*found)[i]));
   }
   *found = std::move(kept);
-}
-
-// Whether a lookup of bound name `i` answers from its first try because the
-// load defined that name with a value type (`typed`): when the lookup reads
-// the key as the item's name and variant (at most 63 bytes, split at its
-// last '#').
-bool DefinedAsLookedUp(const BoundNames& names, size_t i, bool typed) {
-  const std::string_view key = names.KeyText(i);
-  const size_t hash = key.rfind('#');
-  const size_t split = hash == std::string_view::npos ? key.size() : hash;
-  return typed && key.size() < sizeof(fyl::DefinitionRow::name) &&
-         split == names.NameLength(i);
-}
-
-// Bound names that no definition of the load answers, with a suggestion
-// from the defined names when one is a slip away. After a load that ends
-// well, what the load defined is known without asking the table.
-void CheckBoundNames(const LoadedTable& table, bool loaded,
-                     DiagnosticsObserver* observer) {
-  // Indexed only once a name is not found.
-  std::optional<NameIndex> defined;
-  const BoundNames& names = observer->boundNames();
-  const DefinedPlaces& places = observer->definedPlaces();
-  constexpr size_t kBatch = 256;
-  std::string_view keys[kBatch];
-  bool typed[kBatch] = {};
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (loaded && i % kBatch == 0) {
-      const size_t n = std::min(kBatch, names.size() - i);
-      for (size_t k = 0; k < n; ++k) keys[k] = names.KeyText(i + k);
-      places.Typed(keys, n, typed);
-    }
-    if (loaded && DefinedAsLookedUp(names, i, typed[i % kBatch])) continue;
-    const char *valueType, *text1, *text2, *text3;
-    int precision;
-    if (table.Find(names.Key(i), &valueType, &text1, &text2, &text3, &precision) == 1) {
-      continue;
-    }
-    const BoundName bound = names.At(i);
-    const std::string key = bound.name + bound.variant;
-    if (!defined && loaded) defined.emplace(places.TypedNames());
-    if (!defined) {
-      std::vector<std::string> names;
-      fyl::DefinitionRow row;
-      for (long long i = 0; table.RowAt(i, &row); ++i) {
-        if (row.valueType[0] != '\0') names.push_back(FullName(row));
-      }
-      defined.emplace(names);
-    }
-    // Each shorter form the lookup tries, with what it drops kept in front
-    // of the suggestion.
-    std::string suggestion;
-    for (size_t cut = 0; cut != std::string::npos && suggestion.empty();) {
-      std::string form = bound.name.substr(cut) + bound.variant;
-      std::string close = defined->Closest(form);
-      if (!close.empty()) suggestion = bound.name.substr(0, cut) + close;
-      size_t dot = bound.name.find('.', cut);
-      cut = dot == std::string::npos ? std::string::npos : dot + 1;
-    }
-    std::string message = "bound name " + Quote(key) +
-                          " is defined nowhere in the load, nor is any of its shorter "
-                          "forms, so a lookup of it answers nothing";
-    if (!suggestion.empty()) message += "; did you mean " + Quote(suggestion) + "?";
-    Diagnostic d;
-    d.kind = "unknown-name";
-    d.severity = Severity::kWarning;
-    d.location = bound.location;
-    d.message = message;
-    d.includedFrom = bound.includedFrom;
-    auto source = observer->sources().find(bound.location.file);
-    if (source != observer->sources().end()) {
-      d.sourceLine = EchoLine(source->second.Line(bound.location.line));
-    }
-    if (!bound.variant.empty() && table.Find(bound.name.c_str(), &valueType, &text1,
-                                             &text2, &text3, &precision) == 1) {
-      d.notes.push_back(Note{Location(), Quote(bound.name) +
-                                             " is defined, but a lookup with a variant "
-                                             "never falls back to the name without it"});
-    }
-    observer->Push(d, bound.order);
-  }
 }
 
 // Names of the filter list that no binding line of the load uses.

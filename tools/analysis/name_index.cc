@@ -14,6 +14,7 @@ struct NameIndex::Search {
   size_t within = 0;
   const Node* best = nullptr;
   size_t bestDistance = 0;
+  size_t work = 0;  // rows filled
   size_t* Row(size_t depth) { return rows.data() + depth * (word.size() + 1); }
 
   // What a prefix may come to and still be worth walking on.
@@ -160,7 +161,7 @@ void NameIndex::Visit(Search* search, uint32_t at, size_t depth, size_t least) c
   const Node& node = nodes_[at];
   const char* name = bytes_.data() + node.at;
   for (const size_t split = node.split; depth < split; ++depth) {
-    ++rows_;
+    ++search->work;
     least = search->Fill(depth, static_cast<unsigned char>(name[depth]));
     if (least > search->Reach()) return;
   }
@@ -175,7 +176,7 @@ void NameIndex::Visit(Search* search, uint32_t at, size_t depth, size_t least) c
   size_t others = 0;
   bool rowIsOthers = false;
   if (othersInReach) {
-    ++rows_;
+    ++search->work;
     others = search->Fill(depth, -1);
     rowIsOthers = true;
     othersInReach = others <= search->Reach();
@@ -186,13 +187,13 @@ void NameIndex::Visit(Search* search, uint32_t at, size_t depth, size_t least) c
     const unsigned char c = labels_[child];
     size_t reached = others;
     if (band[c >> 6] >> (c & 63) & 1) {
-      ++rows_;
+      ++search->work;
       reached = search->Fill(depth, c);
       rowIsOthers = false;
     } else if (!othersInReach) {
       continue;
     } else if (!rowIsOthers) {
-      ++rows_;
+      ++search->work;
       search->Fill(depth, -1);
       rowIsOthers = true;
     }
@@ -206,7 +207,7 @@ bool NameIndex::Find(Search* search, size_t within) const {
   search->bestDistance = within + 1;
   size_t* first = search->Row(0);
   for (size_t j = 0; j <= search->word.size(); ++j) first[j] = std::min(j, within + 1);
-  ++rows_;
+  ++search->work;
   Visit(search, 0, 0, 0);
   return search->bestDistance <= within;
 }
@@ -220,11 +221,14 @@ std::string NameIndex::Closest(std::string_view word) const {
   search.rows.resize((longest_ + 1) * (word.size() + 1));
   // The closest name lies within one or two edits when a slip made the
   // word; only without one is every name within the limit looked at.
-  for (size_t within : {size_t{1}, size_t{2}}) {
-    if (within > limit) return "";
-    if (Find(&search, within)) return Text(*search.best);
+  const size_t tries[] = {1, 2, limit};
+  bool found = false;
+  for (size_t t = 0; t < 3 && !found; ++t) {
+    if (tries[t] > limit || (t == 2 && limit <= 2)) break;
+    found = Find(&search, tries[t]);
   }
-  return limit > 2 && Find(&search, limit) ? Text(*search.best) : "";
+  rows_ += search.work;
+  return found ? Text(*search.best) : "";
 }
 
 }  // namespace fyl_tool

@@ -20,6 +20,7 @@
 #ifndef FYL_TOOLS_ANALYSIS_NAME_INDEX_H_
 #define FYL_TOOLS_ANALYSIS_NAME_INDEX_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,12 +38,13 @@ class NameIndex {
   explicit NameIndex(const std::vector<std::string>& names);
 
   // What Closest(word, names) returns: "" when no name is a slip away.
+  // Searches on many threads at once do not disturb each other.
   std::string Closest(std::string_view word) const;
 
   // The work of every search so far: rows of the edit-distance table, one
   // for each prefix of a name that a search worked out. A comparison with
   // each name, as Closest makes, costs one row per byte of every name.
-  size_t rows() const { return rows_; }
+  size_t rows() const { return rows_.load(); }
 
  private:
   struct Node {
@@ -66,7 +68,7 @@ class NameIndex {
   // The names, sorted, side by side.
   std::string bytes_;
   size_t longest_ = 0;
-  mutable size_t rows_ = 0;
+  mutable std::atomic<size_t> rows_{0};
 };
 
 }  // namespace fyl_tool
