@@ -343,20 +343,12 @@ std::string Slip(const std::string& name, Random& random) {
 
 }  // namespace
 
-bool GeneratePlant(const std::string& directory, size_t lines, size_t unknown,
-                   uint64_t seed, PlantFile* out) {
+std::string PlantText(size_t lines, size_t unknown, uint64_t seed, PlantFile* out) {
   const size_t bindingLines = std::max<size_t>(1, lines / 10);
   const size_t definitions = lines > bindingLines + 1 ? lines - bindingLines - 1 : 1;
   Generator generator(definitions, seed ^ (lines * 0x9E3779B97F4A7C15ull));
   generator.exactTypes = true;
   Random& random = generator.random();
-  char name[96];
-  if (unknown == 0) {
-    snprintf(name, sizeof name, "/plant_%zu.fyl", lines);
-  } else {
-    snprintf(name, sizeof name, "/plant_%zu_%zu.fyl", lines, unknown);
-  }
-  out->path = directory + name;
 
   std::string text;
   for (size_t i = 0; i < definitions; ++i) {
@@ -368,45 +360,60 @@ bool GeneratePlant(const std::string& directory, size_t lines, size_t unknown,
   const std::vector<Definition>& written = generator.written();
   const size_t items = bindingLines * 10;
   const size_t every = unknown == 0 ? 0 : std::max<size_t>(1, items / unknown);
-  out->unknown = 0;
+  size_t slipped = 0;
   for (size_t line = 0, item = 0; line < bindingLines; ++line) {
-    text += kBindingNames[line % (sizeof kBindingNames / sizeof *kBindingNames)];
-    text += " = ";
+    // Short binding names: the first item starts at the line's sixth byte.
+    text += "B" + std::to_string(line % 7) + " = ";
     for (size_t i = 0; i < 10; ++i, ++item) {
       if (i > 0) text += ", ";
       const Definition& d = written[random.Below(written.size())];
       std::string bound = d.name + d.variant;
-      if (every != 0 && item % every == every / 2 && out->unknown < unknown) {
+      if (every != 0 && item % every == every / 2 && slipped < unknown) {
         // A slip that happens to make a defined name, or one of its shorter
         // forms, is no unknown name: another is tried.
         for (;;) {
-          std::string slipped = Slip(d.name, random);
+          std::string slip = Slip(d.name, random);
           bool known = false;
           for (size_t cut = 0; cut != std::string::npos && !known;) {
-            known = generator.IsKey(slipped.substr(cut) + d.variant);
-            const size_t dot = slipped.find('.', cut);
+            known = generator.IsKey(slip.substr(cut) + d.variant);
+            const size_t dot = slip.find('.', cut);
             cut = dot == std::string::npos ? dot : dot + 1;
           }
           if (!known) {
-            bound = slipped + d.variant;
+            bound = slip + d.variant;
             break;
           }
         }
-        ++out->unknown;
+        ++slipped;
       }
       text += bound;
     }
     text += '\n';
   }
+  if (out != nullptr) {
+    out->bytes = text.size();
+    out->lines = definitions + 1 + bindingLines;
+    out->definitions = definitions;
+    out->items = items;
+    out->unknown = slipped;
+  }
+  return text;
+}
+
+bool GeneratePlant(const std::string& directory, size_t lines, size_t unknown,
+                   uint64_t seed, PlantFile* out) {
+  char name[96];
+  if (unknown == 0) {
+    snprintf(name, sizeof name, "/plant_%zu.fyl", lines);
+  } else {
+    snprintf(name, sizeof name, "/plant_%zu_%zu.fyl", lines, unknown);
+  }
+  out->path = directory + name;
+  const std::string text = PlantText(lines, unknown, seed, out);
   FILE* file = fopen(out->path.c_str(), "wb");
   if (file == nullptr) return false;
   const bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (fclose(file) != 0 || !ok) return false;
-  out->bytes = text.size();
-  out->lines = definitions + 1 + bindingLines;
-  out->definitions = definitions;
-  out->items = items;
-  return true;
+  return fclose(file) == 0 && ok;
 }
 
 bool Generate(const std::string& directory, size_t definitions, size_t keys,

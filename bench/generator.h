@@ -47,13 +47,14 @@ extern const char kLoadFilter[];
 bool Generate(const std::string& directory, size_t definitions, size_t keys,
               uint64_t seed, GeneratedSet* out);
 
-// A plant file for the tools' benchmarks: one file of `lines` lines, nine
-// in ten definition lines of distinct names (as Generate writes them, none
-// redefined, every value type spelt as the format spells it) and then one
-// in ten binding lines of ten items each, every item a defined name. Of the
-// items, `unknown` (spread evenly) are a defined name with one slip in it
-// (a letter dropped, doubled or swapped with the next), which no definition
-// answers. With `unknown` 0, `fyl check` finds nothing in it.
+// A plant file for the tools' benchmarks (`fyl check`, `fyl lsp`): one file
+// of `lines` lines, nine in ten definition lines of distinct names (as
+// Generate writes them, none redefined, every value type spelt as the format
+// spells it), then the bindings header, then one in ten binding lines of ten
+// items each, every item a defined name, under the binding names B0 to B6.
+// Of the items, `unknown` (spread evenly) are a defined name with one slip
+// in it (a letter dropped, doubled or swapped with the next), which no
+// definition answers. With `unknown` 0, `fyl check` finds nothing in it.
 struct PlantFile {
   std::string path;
   uint64_t bytes = 0;
@@ -62,6 +63,11 @@ struct PlantFile {
   uint64_t items = 0;
   uint64_t unknown = 0;
 };
+
+// The text of that file, the same for the same arguments; its figures into
+// `out` when given (its path left as it was).
+std::string PlantText(size_t lines, size_t unknown = 0, uint64_t seed = 20260101,
+                      PlantFile* out = nullptr);
 
 // Writes plant_LINES.fyl (plant_LINES_UNKNOWN.fyl with unknown names) into
 // `directory`; false when the file cannot be written.

@@ -29,10 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include "generator.h"
 #include "lsp/json_rpc.h"
 #include "lsp/server.h"
 #include "lsp/uri.h"
-#include "plant_file.h"
 
 extern char** environ;
 

@@ -127,7 +127,8 @@ class IndexMaker {
 
 }  // namespace
 
-void CheckBoundNames(const LoadedTable& table, bool loaded, DiagnosticsObserver* observer) {
+void CheckBoundNames(const LoadedTable& table, bool loaded,
+                     DiagnosticsObserver* observer) {
   const BoundNames& names = observer->boundNames();
   const DefinedPlaces& places = observer->definedPlaces();
   IndexMaker maker;

@@ -19,7 +19,8 @@ namespace fyl_tool {
 
 // `loaded`: the load ended well, so what its observer heard defined is what
 // the table holds. Throws std::bad_alloc when there is too little memory.
-void CheckBoundNames(const LoadedTable& table, bool loaded, DiagnosticsObserver* observer);
+void CheckBoundNames(const LoadedTable& table, bool loaded,
+                     DiagnosticsObserver* observer);
 
 }  // namespace fyl_tool
 

@@ -14,7 +14,7 @@ namespace fyl_tool {
 namespace {
 
 struct Keyed {
-  uint64_t key;     // bytes [depth, depth + 8) of the text, big-endian, 0 past its end
+  uint64_t key;      // bytes [depth, depth + 8) of the text, big-endian, 0 past its end
   const char* data;  // the text's bytes
   uint32_t size;     // and their number
   uint32_t length;   // of the text from depth on, 9 for any longer than the key
@@ -39,7 +39,8 @@ void RadixSort(Keyed* begin, Keyed* end, std::vector<Keyed>* scratch) {
   Keyed* to = scratch->data();
   for (int pass = 0; pass < 9; ++pass) {
     auto digit = [pass](const Keyed& k) {
-      return pass == 0 ? k.length : static_cast<uint32_t>(k.key >> (8 * (pass - 1)) & 255);
+      return pass == 0 ? k.length
+                       : static_cast<uint32_t>(k.key >> (8 * (pass - 1)) & 255);
     };
     size_t counts[256] = {};
     for (size_t i = 0; i < n; ++i) ++counts[digit(from[i])];
@@ -59,7 +60,8 @@ void RadixSort(Keyed* begin, Keyed* end, std::vector<Keyed>* scratch) {
 void Sort(Keyed* begin, Keyed* end, size_t depth, std::vector<Keyed>* scratch) {
   // The texts' bytes are far apart once sorted: asked for a few ahead.
   constexpr std::ptrdiff_t kAhead = 8;
-  for (Keyed* k = begin; k != end && k - begin < kAhead; ++k) FYL_PREFETCH(k->data + depth);
+  for (Keyed* k = begin; k != end && k - begin < kAhead; ++k)
+    FYL_PREFETCH(k->data + depth);
   for (Keyed* k = begin; k != end; ++k) {
     if (end - k > kAhead) FYL_PREFETCH(k[kAhead].data + depth);
     const size_t left = k->size > depth ? k->size - depth : 0;

@@ -57,7 +57,6 @@ DefinedPlaces::At DefinedPlaces::Define(std::string_view fullName, At at, bool t
   return At();
 }
 
-
 bool DefinedPlaces::Typed(std::string_view fullName) const {
   if (slots_.empty()) return false;
   const uint32_t hash = static_cast<uint32_t>(std::hash<std::string_view>()(fullName));

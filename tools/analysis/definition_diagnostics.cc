@@ -109,9 +109,9 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
     std::string_view name = ColumnView(after->name), variant = ColumnView(after->variant);
     std::memcpy(key, name.data(), name.size());
     std::memcpy(key + name.size(), variant.data(), variant.size());
-    earlier = definedAt_.Define(std::string_view(key, name.size() + variant.size()),
-                                {DefiningFile(file), line.number},
-                                after->valueType[0] != '\0');
+    earlier =
+        definedAt_.Define(std::string_view(key, name.size() + variant.size()),
+                          {DefiningFile(file), line.number}, after->valueType[0] != '\0');
   }
   if (!markerLines_.empty() && markerLines_.count({file, line.number}) != 0) return;
   if (write == fyl::kWriteFailed || scan.count == 0) return;  // failed, or a blank line

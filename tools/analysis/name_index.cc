@@ -132,7 +132,8 @@ NameIndex::NameIndex(std::vector<std::string_view> names) {
     // A child's names run to the next name that differs at byte `split`.
     while (lo < span.hi) {
       uint32_t hi = lo + 1, least = UINT32_MAX;
-      for (; hi < span.hi && shared[hi] > split; ++hi) least = std::min(least, shared[hi]);
+      for (; hi < span.hi && shared[hi] > split; ++hi)
+        least = std::min(least, shared[hi]);
       made(lo, hi, least, static_cast<unsigned char>(bytes_[starts[lo] + split]));
       lo = hi;
     }
