@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "reader/definition_file_reader.h"
+#include "reader/include_line.h"
 #include "reader/passes.h"
 #include "reader/read_listener.h"
 #include "reader/token_scanner.h"
@@ -72,23 +73,14 @@ const char* FindWindowsDeviceName(const char* path, size_t* length) {
 }
 
 bool TakeIncludePath(const Line& line, char* out) {
-  // "[INCLUDE %[^]]": whitespace after the marker word is skipped, then the
-  // path is everything up to the first "]", the line end included.
-  const char* p = line.text + 8;
-  const char* end = line.text + line.length;
-  while (p < end && IsSpace((unsigned char)*p)) ++p;
-  bool newlineInPath = line.newline;
-  if (p == end) newlineInPath = false;  // the newline was skipped as whitespace
-  const char* close = (const char*)memchr(p, ']', (size_t)(end - p));
-  size_t length;
-  if (close != nullptr) {
-    length = (size_t)(close - p);
-    newlineInPath = false;
-  } else {
-    length = (size_t)(end - p);
-  }
+  // "[INCLUDE %[^]]": the newline belongs to a path that runs to the line's
+  // end, unless the whitespace after the marker word took it.
+  const IncludeSpans spans = FindIncludePath(line);
+  size_t length = spans.path.end - spans.path.start;
+  const bool newlineInPath =
+      line.newline && !spans.closed && spans.path.start < line.length;
   if (length == 0 && !newlineInPath) return false;
-  memcpy(out, p, length);
+  memcpy(out, line.text + spans.path.start, length);
   if (newlineInPath) out[length++] = '\n';
   out[length] = '\0';
   return true;
