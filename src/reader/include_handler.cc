@@ -76,11 +76,12 @@ bool TakeIncludePath(const Line& line, char* out) {
   // "[INCLUDE %[^]]": the newline belongs to a path that runs to the line's
   // end, unless the whitespace after the marker word took it.
   const IncludeSpans spans = FindIncludePath(line);
+  const char* path = line.text + spans.path.start;
   size_t length = spans.path.end - spans.path.start;
-  const bool newlineInPath =
-      line.newline && !spans.closed && spans.path.start < line.length;
+  bool newlineInPath = line.newline;
+  if (spans.path.start == line.length || spans.closed) newlineInPath = false;
   if (length == 0 && !newlineInPath) return false;
-  memcpy(out, line.text + spans.path.start, length);
+  memcpy(out, path, length);
   if (newlineInPath) out[length++] = '\n';
   out[length] = '\0';
   return true;

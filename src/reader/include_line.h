@@ -6,8 +6,11 @@
 #ifndef FYL_READER_INCLUDE_LINE_H_
 #define FYL_READER_INCLUDE_LINE_H_
 
+#include <string.h>
+
 #include "reader/line_reader.h"
 #include "reader/read_observer.h"
+#include "reader/token_scanner.h"
 
 namespace fyl {
 
@@ -15,7 +18,18 @@ namespace fyl {
 // skipped behind the marker word may run to the line's end (the path is then
 // empty), and a path that runs to the line's end holds its newline, which
 // the span leaves out.
-IncludeSpans FindIncludePath(const Line& line);
+inline IncludeSpans FindIncludePath(const Line& line) {
+  // The marker word is "[INCLUDE": the blank behind it is whitespace skipped.
+  const char* p = line.text + 8;
+  const char* end = line.text + line.length;
+  while (p < end && IsSpace((unsigned char)*p)) ++p;
+  const char* close = (const char*)memchr(p, ']', (size_t)(end - p));
+  IncludeSpans spans;
+  spans.path.start = (size_t)(p - line.text);
+  spans.path.end = (size_t)((close != nullptr ? close : end) - line.text);
+  spans.closed = close != nullptr;
+  return spans;
+}
 
 }  // namespace fyl
 
