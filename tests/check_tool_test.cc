@@ -204,6 +204,15 @@ const GoldenCase kCalls[] = {
      Golden("stdin.expected"),
      1,
      "tests/fixtures/check/include-trailing-text.fyl"},
+    // Read from memory: no temporary folder is needed, so none that is
+    // missing can fail the check.
+    {"stdin_without_temporary_folder",
+     kDirectory,
+     {"check", "-"},
+     Golden("stdin.expected"),
+     1,
+     "tests/fixtures/check/include-trailing-text.fyl",
+     {"TMPDIR=/nonexistent/fyl-no-such-folder", "TMP=/nonexistent", "TEMP=/nonexistent"}},
     {"color",
      kDirectory,
      {"check", "--color=always", "calls/chain.fyl"},

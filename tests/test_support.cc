@@ -31,6 +31,13 @@ int TestTable::LoadText(const char* filter, const std::string& text,
   return Load(filter, scratch_.Write("main.fyl", text), observer);
 }
 
+int TestTable::LoadHeld(const char* filter, const std::string& name,
+                        const std::string& text, fyl::IncludeOpener* opener,
+                        fyl::ReadObserver* observer) {
+  const fyl::HeldText held = {text.data(), text.size()};
+  return loaded_.LoadText(filter, name.c_str(), held, opener, observer) ? 1 : 0;
+}
+
 std::vector<fyl::DefinitionRow> TestTable::Rows() const {
   std::vector<fyl::DefinitionRow> rows;
   if (table() == nullptr) return rows;

@@ -35,6 +35,10 @@ class TestTable {
   // The same for `text`, written to a scratch file first.
   int LoadText(const char* filter, const std::string& text,
                fyl::ReadObserver* observer = nullptr);
+  // The same for `text` held in memory and named `name`, its includes
+  // opened by `opener` (null: the file system).
+  int LoadHeld(const char* filter, const std::string& name, const std::string& text,
+               fyl::IncludeOpener* opener, fyl::ReadObserver* observer = nullptr);
   std::vector<fyl::DefinitionRow> Rows() const;  // in insertion order
   std::vector<std::string> Dump() const;         // RowText of each row
 

@@ -14,13 +14,26 @@ DefinitionTable::~DefinitionTable() {
 
 bool DefinitionTable::Load(const char* filter, const char* path) {
   NullListener nobody;
-  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, path, &nobody);
+  const ReadSource source = {path, nullptr, nullptr};
+  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &nobody);
 }
 
 bool DefinitionTable::Load(const char* filter, const char* path, ReadObserver* observer) {
   if (observer == nullptr) return Load(filter, path);
   ObserverListener listener(observer);
-  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, path, &listener);
+  const ReadSource source = {path, nullptr, nullptr};
+  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &listener);
+}
+
+bool DefinitionTable::LoadText(const char* filter, const char* name, HeldText text,
+                               IncludeOpener* opener, ReadObserver* observer) {
+  const ReadSource source = {name, &text, opener};
+  if (observer == nullptr) {
+    NullListener nobody;
+    return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &nobody);
+  }
+  ObserverListener listener(observer);
+  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &listener);
 }
 
 bool DefinitionTable::Find(const char* key, const char** valueType, const char** text1,

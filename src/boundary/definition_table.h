@@ -7,6 +7,7 @@
 #define FYL_BOUNDARY_DEFINITION_TABLE_H_
 
 #include "reader/file_read.h"
+#include "reader/include_opener.h"
 
 namespace fyl {
 
@@ -29,6 +30,12 @@ class DefinitionTable {
   bool Load(const char* filter, const char* path);
   // The same with `observer` listening to the read; null listens to nothing.
   bool Load(const char* filter, const char* path, ReadObserver* observer);
+  // Reads `text`, which the caller holds, as Load reads a file at `name`
+  // holding it: its includes are found beside `name`, and events name it.
+  // `opener` decides what each include path opens (null: the file system);
+  // `observer` listens, when not null.
+  bool LoadText(const char* filter, const char* name, HeldText text,
+                IncludeOpener* opener, ReadObserver* observer);
 
   // The definition of `key` (see lookup/find_definition.h): true when found,
   // with the texts pointing into the process-wide query row.

@@ -116,9 +116,14 @@ bool ReadPasses(LoadContext<Listener>* context, InputFile* file, bool nested) {
 
 template <class Listener>
 bool ReadTopLevel(void** table, void** index, ReadBuffers* buffers, const char* filter,
-                  const FilterList* filterCopy, const char* path, Listener* listener) {
+                  const FilterList* filterCopy, const ReadSource& source,
+                  Listener* listener) {
+  const char* path = source.path;
   InputFile file;
-  if (file.Open(path, &buffers->host, listener->Tap()) != kFileRead) {
+  const FileReadResult opened = source.held != nullptr
+                                    ? file.OpenHeld(*source.held, listener->Tap())
+                                    : file.Open(path, &buffers->host, listener->Tap());
+  if (opened != kFileRead) {
     listener->FileFailed(path, false);
     return false;
   }
@@ -126,7 +131,7 @@ bool ReadTopLevel(void** table, void** index, ReadBuffers* buffers, const char* 
   bool read = false;
   if (SetUpTable(table, index)) {
     LoadContext<Listener> context(*table, *index, filter, filterCopy, path,
-                                  &buffers->included, listener);
+                                  &buffers->included, source.opener, listener);
     read = ReadPasses(&context, &file, false);
   }
   listener->FileClosed(path, false, read);
@@ -144,23 +149,24 @@ void ReadIncludedFile(LoadContext<Listener>* context, const char* path, InputFil
 
 template <class Listener>
 bool ReadDefinitionFile(void** table, void** index, ReadBuffers* buffers,
-                        const char* filter, const char* path, Listener* listener) {
+                        const char* filter, const ReadSource& source,
+                        Listener* listener) {
   FilterList* filterCopy = nullptr;
   if (filter != nullptr && filter[0] != '\0') {
     filterCopy = CopyFilterList(filter);
     if (filterCopy == nullptr) return false;
   }
-  bool read = path != nullptr &&
-              ReadTopLevel(table, index, buffers, filter, filterCopy, path, listener);
+  bool read = source.path != nullptr &&
+              ReadTopLevel(table, index, buffers, filter, filterCopy, source, listener);
   FreeFilterList(filterCopy);
   return read;
 }
 
 template void ReadIncludedFile(LoadContext<NullListener>*, const char*, InputFile*);
 template void ReadIncludedFile(LoadContext<ObserverListener>*, const char*, InputFile*);
-template bool ReadDefinitionFile(void**, void**, ReadBuffers*, const char*, const char*,
-                                 NullListener*);
-template bool ReadDefinitionFile(void**, void**, ReadBuffers*, const char*, const char*,
-                                 ObserverListener*);
+template bool ReadDefinitionFile(void**, void**, ReadBuffers*, const char*,
+                                 const ReadSource&, NullListener*);
+template bool ReadDefinitionFile(void**, void**, ReadBuffers*, const char*,
+                                 const ReadSource&, ObserverListener*);
 
 }  // namespace fyl

@@ -26,22 +26,33 @@
 #define FYL_READER_DEFINITION_FILE_READER_H_
 
 #include "reader/file_read.h"
+#include "reader/include_opener.h"
 #include "reader/input_file.h"
 #include "reader/line_reader.h"
 #include "reader/load_context.h"
 
 namespace fyl {
 
-// The top-level read of `path` with the filter list `filter` into the table
+// What a top-level read reads: the file at `path` (a host's load), or the
+// text `held` that the caller holds, named `path` (its includes are found
+// beside that name). `opener` decides what include paths open; null opens
+// them in the file system.
+struct ReadSource {
+  const char* path;
+  const HeldText* held;
+  IncludeOpener* opener;
+};
+
+// The top-level read of `source` with the filter list `filter` into the table
 // `*table` with its index `*index`, creating both when `*table` is null (and
 // the index when `*index` is), reading files into `buffers`. True when the read ends
 // after the definitions pass without a failure; false in every other case, and then also
-// without touching the table when `path` is null, the filter copy cannot be had, or the
+// without touching the table when the path is null, the filter copy cannot be had, or the
 // file cannot be read. `listener` hears the read (read_listener.h): a NullListener or an
 // ObserverListener.
 template <class Listener>
 bool ReadDefinitionFile(void** table, void** index, ReadBuffers* buffers,
-                        const char* filter, const char* path, Listener* listener);
+                        const char* filter, const ReadSource& source, Listener* listener);
 
 // The nested read of an included file: its passes over `file`, opened from
 // `path`, within the load of `context`.

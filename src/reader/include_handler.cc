@@ -89,6 +89,20 @@ bool TakeIncludePath(const Line& line, char* out) {
 
 namespace {
 
+// Opens one path tried for an include line: a text the load's opener holds
+// under it, else the file at it (unless the opener opens no files).
+template <class Listener>
+FileReadResult OpenIncluded(LoadContext<Listener>* context, const char* path,
+                            InputFile* file) {
+  if (context->opener != nullptr) {
+    HeldText held;
+    if (context->opener->Held(path, &held))
+      return file->OpenHeld(held, context->listener->Tap());
+    if (!context->opener->OpensFiles()) return kFileNotFound;
+  }
+  return file->Open(path, context->includedBuffer, context->listener->Tap());
+}
+
 // Reads the file that an include line found, `file` as Open left it with
 // `read`; a found file that cannot be read to its end fails the load.
 template <class Listener>
@@ -125,7 +139,7 @@ void HandleIncludeLine(LoadContext<Listener>* context, const Line& line) {
   }
 #endif
   InputFile file;
-  FileReadResult read = file.Open(includePath, context->includedBuffer, listener->Tap());
+  FileReadResult read = OpenIncluded(context, includePath, &file);
   if (read != kFileNotFound) {
     listener->IncludeLine(line, kIncludeFoundAsWritten, includePath, nullptr,
                           includePath);
@@ -144,7 +158,7 @@ void HandleIncludeLine(LoadContext<Listener>* context, const Line& line) {
   char combinedPath[kLineBufferSize];
   memcpy(combinedPath, includingPath, directoryLength);
   memcpy(combinedPath + directoryLength, includePath, pathLength + 1);
-  read = file.Open(combinedPath, context->includedBuffer, listener->Tap());
+  read = OpenIncluded(context, combinedPath, &file);
   bool found = read != kFileNotFound;
   listener->IncludeLine(line, found ? kIncludeFoundBeside : kIncludeNotFound, includePath,
                         combinedPath, found ? combinedPath : nullptr);

@@ -12,7 +12,7 @@ const unsigned long long kToTheEnd = ~0ull;
 
 }  // namespace
 
-InputFile::InputFile() : file_(nullptr), stamped_(false) {
+InputFile::InputFile() : file_(nullptr), held_(false), stamped_(false) {
   whole_.data = nullptr;
   whole_.size = 0;
   whole_.hasZeroByte = false;
@@ -26,7 +26,10 @@ InputFile::~InputFile() {
 void InputFile::Close() {
   if (file_ != nullptr) fclose(file_);
   file_ = nullptr;
-  FreeFileText(&whole_);
+  if (!held_) FreeFileText(&whole_);
+  held_ = false;
+  whole_.data = nullptr;
+  whole_.size = 0;
 }
 
 FileReadResult InputFile::Open(const char* path, ReadBuffer* buffer, const ByteTap* tap) {
@@ -66,6 +69,22 @@ FileReadResult InputFile::Open(const char* path, ReadBuffer* buffer, const ByteT
   // the bindings pass reads after it is summed from there.
   if (survey_.hasBindingsHeader)
     lines_.DigestRange(survey_.bindingsHeaderOffset, kToTheEnd);
+  return kFileRead;
+}
+
+FileReadResult InputFile::OpenHeld(const HeldText& text, const ByteTap* tap) {
+  Close();
+  memset(&survey_, 0, sizeof survey_);
+  if (text.size > FileSizeLimit()) return kFileReadFailed;
+  held_ = true;
+  whole_.data = const_cast<char*>(text.data);
+  whole_.size = text.size;
+  whole_.hasZeroByte = text.size != 0 && memchr(text.data, 0, text.size) != nullptr;
+  if (tap != nullptr && whole_.size != 0)
+    tap->bytes(tap->context, whole_.data, whole_.size);
+  lines_.Read(whole_);
+  Survey();
+  lines_.Rewind();
   return kFileRead;
 }
 

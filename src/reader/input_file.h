@@ -20,6 +20,7 @@
 #include <stdio.h>
 
 #include "reader/file_read.h"
+#include "reader/include_opener.h"
 #include "reader/line_reader.h"
 
 namespace fyl {
@@ -47,6 +48,9 @@ class InputFile {
   // nobody). kFileNotFound and kFileReadFailed as ReadWholeFile tells them;
   // unless the result is kFileRead, nothing stays open.
   FileReadResult Open(const char* path, ReadBuffer* buffer, const ByteTap* tap);
+  // Reads `text`, which the caller holds, as a file with its bytes: from
+  // memory, where it stays. kFileReadFailed past the size limit.
+  FileReadResult OpenHeld(const HeldText& text, const ByteTap* tap);
 
   LineReader* lines() { return &lines_; }
 
@@ -72,7 +76,8 @@ class InputFile {
   void Survey();
 
   FILE* file_;      // while the file is read in blocks
-  FileText whole_;  // when it was read whole
+  FileText whole_;  // when it was read whole, or is held by the caller
+  bool held_;       // whole_ is the caller's
   LineReader lines_;
   FileSurvey survey_;
   ReadDigest firstRead_;     // all of the file, as the first read found it

@@ -7,6 +7,7 @@
 namespace fyl {
 
 struct FilterList;
+class IncludeOpener;
 class ReadBuffer;
 
 // Made by the top-level read once the table is set up, and shared by the
@@ -14,13 +15,15 @@ class ReadBuffer;
 template <class Listener>
 struct LoadContext {
   LoadContext(void* table, void* index, const char* filter, const FilterList* filterCopy,
-              const char* topPath, ReadBuffer* includedBuffer, Listener* listener)
+              const char* topPath, ReadBuffer* includedBuffer, IncludeOpener* opener,
+              Listener* listener)
       : table(table),
         index(index),
         filter(filter),
         filterCopy(filterCopy),
         topPath(topPath),
         includedBuffer(includedBuffer),
+        opener(opener),
         listener(listener),
         storeFailed(false),
         readFailed(false) {}
@@ -31,6 +34,7 @@ struct LoadContext {
   const FilterList* const filterCopy;  // the load's copy, null when the list is empty
   const char* const topPath;           // the path of the top-level read
   ReadBuffer* const includedBuffer;    // what an included file is read into
+  IncludeOpener* const opener;         // null: include paths open files
   Listener* const listener;
   bool storeFailed;  // set by the first failed insert or update
   bool readFailed;   // an included file was found but could not be read to its

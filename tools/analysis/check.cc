@@ -13,7 +13,6 @@
 #include "analysis/diagnostic_text.h"
 #include "analysis/diagnostics.h"
 #include "analysis/loaded_table.h"
-#include "analysis/private_dir.h"
 #include "analysis/text_escape.h"
 
 namespace fyl_tool {
@@ -320,30 +319,25 @@ std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
                                             std::optional<std::string_view> contents,
                                             const CheckSettings& settings,
                                             const CheckLoad& load) {
-  // Standard input is read from a private copy of its bytes; includes are
-  // then found as written, from the current directory.
+  // Standard input is named so that no directory holds it: its includes
+  // are found as written, from the current directory.
   const bool standardInput = path == "-";
   const std::string shownTop = standardInput ? "<stdin>" : path;
-  PrivateDir copy;
-  std::string readPath = path, copyPrefix, shownPrefix;
-  if (contents) {
-    readPath = copy.Write("stdin.fyl", *contents);
-    copyPrefix = copy.path();
-  }
   auto shown = [&](const std::string& opened) -> std::string {
-    if (opened == readPath) return shownTop;
-    if (!copyPrefix.empty() && opened.compare(0, copyPrefix.size(), copyPrefix) == 0) {
-      return shownPrefix + opened.substr(copyPrefix.size());
-    }
-    return opened;
+    return opened == path ? shownTop : opened;
   };
 
   DiagnosticsObserver observer(shown, standardInput);
   LoadedTable ownTable;
   LoadedTable& table = load.table != nullptr ? *load.table : ownTable;
-  int result = readPath.empty() ? 0
-                                : table.Load(settings.filter.c_str(), readPath.c_str(),
-                                             {&observer, load.observer});
+  int result = 0;
+  if (contents) {
+    result = table.LoadText(settings.filter.c_str(), path.c_str(), *contents, load.opener,
+                            {&observer, load.observer});
+  } else if (!path.empty()) {
+    result =
+        table.Load(settings.filter.c_str(), path.c_str(), {&observer, load.observer});
+  }
   // Thrown here, not from inside the load, whose code has no exceptions.
   if (observer.outOfMemory()) throw std::bad_alloc();
   if (result != 1 && !observer.failureTold()) {

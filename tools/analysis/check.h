@@ -13,6 +13,7 @@
 
 #include "analysis/check_kinds.h"
 #include "analysis/source_file.h"
+#include "reader/include_opener.h"
 #include "reader/read_observer.h"
 
 namespace fyl_tool {
@@ -65,14 +66,19 @@ struct CheckLoad {
   // Receives each file read, by the name the diagnostics give it, with its
   // bytes as the load read them.
   std::map<std::string, SourceFile>* sources = nullptr;
+  // What include paths open (null: the file system): the language server's
+  // open documents, before the files.
+  fyl::IncludeOpener* opener = nullptr;
 };
 
 // Loads `path` as a host does and returns what a person most likely did not
-// mean, in reading order (an included file's at its include line). The
-// path "-" is standard input, whose bytes are `contents` (none otherwise):
-// its includes are found from the current directory only, and it is shown
-// as "<stdin>". Each file is read once, by the load. Throws std::bad_alloc
-// when there is too little memory.
+// mean, in reading order (an included file's at its include line). When
+// `contents` holds bytes, they are read from memory in place of the file at
+// `path` (an editor's unsaved buffer), whose includes are still found beside
+// it. The path "-" is standard input, whose bytes are `contents`: its
+// includes are found from the current directory only, and it is shown as
+// "<stdin>". Each file is read once, by the load, and nothing is written.
+// Throws std::bad_alloc when there is too little memory.
 std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
                                             std::optional<std::string_view> contents,
                                             const CheckSettings& settings,

@@ -49,6 +49,18 @@ int LoadedTable::Load(const char* filter, const char* path,
   return table_.Load(filter, path, listeners.empty() ? nullptr : &listeners) ? 1 : 0;
 }
 
+int LoadedTable::LoadText(const char* filter, const char* name, std::string_view text,
+                          fyl::IncludeOpener* opener,
+                          std::initializer_list<fyl::ReadObserver*> observers) {
+  ReadErrorKeeper listeners(observers);
+  errno = 0;
+  const fyl::HeldText held = {text.data(), text.size()};
+  return table_.LoadText(filter, name, held, opener,
+                         listeners.empty() ? nullptr : &listeners)
+             ? 1
+             : 0;
+}
+
 long long LoadedTable::RowCount() const {
   void* table = table_.table();
   return table == nullptr ? 0 : dbf_rowcount(table);

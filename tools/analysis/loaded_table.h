@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "boundary/definition_table.h"
@@ -28,6 +29,11 @@ class LoadedTable {
   int Load(const char* filter, const char* path, fyl::ReadObserver* observer) {
     return Load(filter, path, {observer});
   }
+  // The same for `text`, held in memory and named `name` (DefinitionTable::
+  // LoadText), its include paths opened by `opener` (null: the file system).
+  int LoadText(const char* filter, const char* name, std::string_view text,
+               fyl::IncludeOpener* opener,
+               std::initializer_list<fyl::ReadObserver*> observers);
 
   // The answer to `key` as the library's FindDefinition gives it: 1 when
   // found, with the texts in the process-wide query row.

@@ -10,7 +10,6 @@
 #include "analysis/json_text.h"
 #include "analysis/load_failure.h"
 #include "analysis/loaded_table.h"
-#include "analysis/private_dir.h"
 #include "analysis/read_recorder.h"
 #include "analysis/text_escape.h"
 #include "commands.h"
@@ -125,8 +124,15 @@ bool SameRows(const std::vector<fyl::DefinitionRow>& a,
   return true;
 }
 
-// Writes the definition file, after reading it back into a table of its own
-// to prove that it makes the same rows.
+// Opens nothing: the file written for a table includes nothing.
+class NoIncludes : public fyl::IncludeOpener {
+ public:
+  bool Held(const char*, fyl::HeldText*) override { return false; }
+  bool OpensFiles() const override { return false; }
+};
+
+// Writes the definition file, after reading it back from memory into a table
+// of its own to prove that it makes the same rows.
 int PrintDefinitionFile(const std::vector<fyl::DefinitionRow>& rows) {
   std::string text, problem;
   if (!WriteDefinitionFile(rows, &text, &problem)) {
@@ -134,10 +140,9 @@ int PrintDefinitionFile(const std::vector<fyl::DefinitionRow>& rows) {
                  problem.c_str());
     return 2;
   }
-  PrivateDir scratch;
-  std::string written = scratch.Write("table.fyl", text);
+  NoIncludes noIncludes;
   LoadedTable again;
-  if (written.empty() || again.Load("[ALL]", written.c_str(), nullptr) != 1 ||
+  if (again.LoadText("[ALL]", "table.fyl", text, &noIncludes, {}) != 1 ||
       !SameRows(again.Rows(), rows)) {
     std::fprintf(stderr,
                  "fyl: the definition file written for this table does not load to "
