@@ -2,7 +2,6 @@
 #include <string.h>
 
 #include "reader/definition_file_reader.h"
-#include "reader/include_line.h"
 #include "reader/passes.h"
 #include "reader/read_listener.h"
 #include "reader/token_scanner.h"
@@ -73,15 +72,23 @@ const char* FindWindowsDeviceName(const char* path, size_t* length) {
 }
 
 bool TakeIncludePath(const Line& line, char* out) {
-  // "[INCLUDE %[^]]": the newline belongs to a path that runs to the line's
-  // end, unless the whitespace after the marker word took it.
-  const IncludeSpans spans = FindIncludePath(line);
-  const char* path = line.text + spans.path.start;
-  size_t length = spans.path.end - spans.path.start;
+  // "[INCLUDE %[^]]": whitespace after the marker word is skipped, then the
+  // path is everything up to the first "]", the line end included.
+  const char* p = line.text + 8;
+  const char* end = line.text + line.length;
+  while (p < end && IsSpace((unsigned char)*p)) ++p;
   bool newlineInPath = line.newline;
-  if (spans.path.start == line.length || spans.closed) newlineInPath = false;
+  if (p == end) newlineInPath = false;  // the newline was skipped as whitespace
+  const char* close = (const char*)memchr(p, ']', (size_t)(end - p));
+  size_t length;
+  if (close != nullptr) {
+    length = (size_t)(close - p);
+    newlineInPath = false;
+  } else {
+    length = (size_t)(end - p);
+  }
   if (length == 0 && !newlineInPath) return false;
-  memcpy(out, path, length);
+  memcpy(out, p, length);
   if (newlineInPath) out[length++] = '\n';
   out[length] = '\0';
   return true;

@@ -14,10 +14,12 @@
 
 namespace fyl {
 
-// Where the path of `line` stands, a line that IsIncludeLine. The whitespace
-// skipped behind the marker word may run to the line's end (the path is then
-// empty), and a path that runs to the line's end holds its newline, which
-// the span leaves out.
+// Where the path of `line` stands, a line that IsIncludeLine: the span of
+// what TakeIncludePath copies, for the observer's events (the host's loads
+// keep TakeIncludePath's own loop; tests/spans_test.cc holds the two to each
+// other). The whitespace skipped behind the marker word may run to the
+// line's end (the path is then empty), and a path that runs to the line's
+// end holds its newline, which the span leaves out.
 inline IncludeSpans FindIncludePath(const Line& line) {
   // The marker word is "[INCLUDE": the blank behind it is whitespace skipped.
   const char* p = line.text + 8;
