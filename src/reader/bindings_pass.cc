@@ -100,16 +100,9 @@ void BindingsPass(LoadContext<Listener>* context, LineReader* lines) {
   memset(&rows, 0, sizeof rows);
   Line line;
   while (!LoadFailed(*context) && lines->Next(&line)) {
-    if (IsCommentLine(line)) {
-      listener->LineRead(*lines, kBindingsPass, line, kCommentLine);
-      continue;
-    }
-    if (IsShortLine(line)) {
-      listener->LineRead(*lines, kBindingsPass, line, kShortLine);
-      continue;
-    }
-    listener->LineRead(*lines, kBindingsPass, line, kBindingLine);
-    if (context->filter == nullptr) continue;
+    const LineKind kind = BindingsSectionKind(line);
+    listener->LineRead(*lines, kBindingsPass, line, kind);
+    if (kind != kBindingLine || context->filter == nullptr) continue;
     BindingLine binding;
     if (!ScanBindingLine(line, &binding)) {
       listener->BindingLineRead(line, nullptr, false);

@@ -64,19 +64,10 @@ bool HeaderPass(LoadContext<Listener>* context, InputFile* file, bool nested) {
   for (;;) {
     if (!Listener::kHearsEveryLine) lines->SkipToLineStartingWith('[');
     if (!lines->Next(&line)) break;
-    if (IsCommentLine(line)) {
-      listener->LineRead(*lines, kHeaderPass, line, kCommentLine);
-      continue;
-    }
-    if (IsBindingsHeader(line)) {
-      listener->LineRead(*lines, kHeaderPass, line, kBindingsHeaderLine);
-      return true;
-    }
-    if (!IsIncludeLine(line)) {
-      listener->LineRead(*lines, kHeaderPass, line, kDefinitionLine);
-      continue;
-    }
-    listener->LineRead(*lines, kHeaderPass, line, kIncludeLine);
+    const LineKind kind = HeaderSectionKind(line);
+    listener->LineRead(*lines, kHeaderPass, line, kind);
+    if (kind == kBindingsHeaderLine) return true;
+    if (kind != kIncludeLine) continue;
     if (nested) {
       listener->IncludeLine(line, kIncludeInIncludedFile, nullptr, nullptr, nullptr);
       continue;

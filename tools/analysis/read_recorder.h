@@ -49,9 +49,10 @@ class ReadRecorder : public fyl::ReadObserver {
   void FileOpened(const char* path, int nested) override;
   void FileClosed(const char* path, int nested, int result) override;
   void BindingLineRead(const fyl::Line& line, const fyl::BindingLine* binding,
-                       fyl::BindingLineProblem problem, bool passes) override;
+                       fyl::BindingLineProblem problem, bool passes,
+                       const fyl::BindingSpans& spans) override;
   void BindingItem(const char* text, size_t length, fyl::BindingItemOutcome outcome,
-                   const fyl::DefinitionRow* row) override;
+                   const fyl::DefinitionRow* row, const fyl::ItemSpans& spans) override;
   void DefinitionApplied(const fyl::Line& line, const fyl::DefinitionScan& scan,
                          fyl::DefinitionWrite write, const fyl::DefinitionRow* before,
                          const fyl::DefinitionRow* after) override;
