@@ -33,6 +33,18 @@ inline IncludeSpans FindIncludePath(const Line& line) {
   return spans;
 }
 
+// The path of an include line ("[INCLUDE path]") into `out`, which holds
+// kLineBufferSize bytes. False when the path is empty.
+bool TakeIncludePath(const Line& line, char* out);
+
+// Windows opens a device, not a file, for a last path component named CON,
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 (also with a superscript 1, 2 or
+// 3), CONIN$ or CONOUT$: in any letter case, with any extension, with blanks
+// before the extension. Returns where that name stands in `path` and its
+// length in `*length`, or null when the last component names no device.
+// Include paths that name one are not opened on Windows.
+const char* FindWindowsDeviceName(const char* path, size_t* length);
+
 }  // namespace fyl
 
 #endif  // FYL_READER_INCLUDE_LINE_H_
