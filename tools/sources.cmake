@@ -13,6 +13,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/json_text.cc
   analysis/load_failure.cc
   analysis/loaded_table.cc
+  analysis/location.cc
   analysis/name_index.cc
   analysis/opened_path.cc
   analysis/private_dir.cc

@@ -5,10 +5,6 @@
 
 namespace fyl_tool {
 
-std::string ToString(const Place& place) {
-  return place.file + ":" + std::to_string(place.line);
-}
-
 RowHistory ReadRecorder::HistoryOf(const std::string& fullName) const {
   auto found = rows_.find(fullName);
   return found == rows_.end() ? RowHistory() : found->second;

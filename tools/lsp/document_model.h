@@ -62,7 +62,7 @@ struct BindingModel {
 
 // The line a row was last defined by, with where its name token stands.
 struct DefinitionSite {
-  fyl_tool::Place place;
+  fyl_tool::Location place;
   std::string head;  // the line's text up to the end of the name token
   Span name;
 };
