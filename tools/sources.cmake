@@ -16,7 +16,6 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/location.cc
   analysis/name_index.cc
   analysis/opened_path.cc
-  analysis/private_dir.cc
   analysis/read_recorder.cc
   analysis/source_file.cc
   analysis/standard_input.cc
