@@ -39,18 +39,27 @@ void ObserverListener::FileStarts(const FileText& file) {
   if (mark != kNoByteOrderMark) observer_->ByteOrderMarkFound(mark);
 }
 
+namespace {
+
+// The reporting scan of a definition line, into rows of its own.
+void ReportScan(const Line& line, DefinitionScan* scan) {
+  char name[kNameSize];
+  char flagToken[kWordSize];
+  DefinitionRow scratch;
+  ResetRow(&scratch);
+  ScanDefinitionLine(line.text, line.length, name, &scratch, flagToken, scan);
+}
+
+}  // namespace
+
 void ObserverListener::LineRead(const LineReader& lines, ReadPass pass, const Line& line,
                                 LineKind kind) {
   observer_->LineRead(pass, line, kind);
   size_t writtenLength = lines.CutLength(line);
   if (writtenLength != 0) observer_->LineCut(line, writtenLength);
   if (kind == kDefinitionLine && hearsDefinitionScans_) {
-    char name[kNameSize];
-    char flagToken[kWordSize];
-    DefinitionRow scratch;
-    ResetRow(&scratch);
     DefinitionScan scan;
-    ScanDefinitionLine(line.text, line.length, name, &scratch, flagToken, &scan);
+    ReportScan(line, &scan);
     observer_->DefinitionLineScanned(line, scan);
   }
 }
@@ -91,12 +100,8 @@ void ObserverListener::DefinitionApplied(const Line& line, DefinitionWrite write
                                          const DefinitionRow* after) {
   // The same scan again, this time with a report: the pass's own scan
   // reports nothing.
-  char name[kNameSize];
-  char flagToken[kWordSize];
-  DefinitionRow scratch;
-  ResetRow(&scratch);
   DefinitionScan scan;
-  ScanDefinitionLine(line.text, line.length, name, &scratch, flagToken, &scan);
+  ReportScan(line, &scan);
   const DefinitionRow* before = haveRowFound_ ? &rowFound_ : nullptr;
   haveRowFound_ = false;
   observer_->DefinitionApplied(line, scan, write, before, after);
