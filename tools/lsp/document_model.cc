@@ -29,19 +29,13 @@ void DocumentModel::LineRead(fyl::ReadPass pass, const fyl::Line& line,
                              fyl::LineKind kind) {
   if (!InDocument() || pass != fyl::kHeaderPass) return;
   if (kind == fyl::kBindingsHeaderLine) bindingsHeader = line.number;
-  if (kind != fyl::kDefinitionLine) return;
-  // The definitions pass scans these lines again, but only in a file with a
-  // bindings header: scanning here knows the lines of every file.
-  char name[fyl::kNameSize];
-  char token4[fyl::kWordSize];
-  fyl::DefinitionRow row;
-  std::memset(&row, 0, sizeof row);
-  fyl::DefinitionScan scan;
-  std::memset(&scan, 0, sizeof scan);
-  fyl::ScanDefinitionLine(line.text, line.length, name, &row, token4, &scan);
-  if (scan.count == 0) return;
+}
+
+void DocumentModel::DefinitionLineScanned(const fyl::Line& line,
+                                          const fyl::DefinitionScan& scan) {
+  if (!InDocument() || scan.count == 0) return;
   DefinitionLineModel model;
-  model.key = name;
+  model.key = std::string(scan.tokens[0].text, scan.tokens[0].length);
   for (int i = 0; i < scan.count && i < 9; ++i) {
     const fyl::ScannedToken& token = scan.tokens[i];
     model.tokens.push_back(
@@ -53,58 +47,43 @@ void DocumentModel::LineRead(fyl::ReadPass pass, const fyl::Line& line,
 
 void DocumentModel::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
                                 const char* writtenPath, const char* triedPath,
-                                const char* foundPath) {
+                                const char* foundPath, const fyl::IncludeSpans& spans) {
   if (!InDocument() || outcome == fyl::kIncludeInIncludedFile) return;
   IncludeModel model;
   model.outcome = outcome;
   model.written = writtenPath != nullptr ? writtenPath : "";
   model.tried = triedPath != nullptr ? triedPath : "";
   model.found = foundPath != nullptr ? foundPath : "";
-  // "[INCLUDE", whitespace, then the path up to the first "]".
-  size_t start = 8;
-  while (start < line.length &&
-         fyl::IsSpace(static_cast<unsigned char>(line.text[start])))
-    ++start;
-  const void* close = std::memchr(line.text + start, ']', line.length - start);
-  size_t end = close != nullptr
-                   ? static_cast<size_t>(static_cast<const char*>(close) - line.text)
-                   : line.length;
-  model.path = Span{start, end};
+  model.path = Span{spans.path.start, spans.path.end};
   includes[line.number] = model;
 }
 
 void DocumentModel::BindingLineRead(const fyl::Line& line,
                                     const fyl::BindingLine* binding,
-                                    fyl::BindingLineProblem problem, bool passes) {
-  ReadRecorder::BindingLineRead(line, binding, problem, passes);
+                                    fyl::BindingLineProblem problem, bool passes,
+                                    const fyl::BindingSpans& spans) {
+  ReadRecorder::BindingLineRead(line, binding, problem, passes, spans);
   binding_ = nullptr;
   if (!InDocument() || binding == nullptr) return;
   BindingModel& model = bindings[line.number];
   model = BindingModel();
   model.bindingName = binding->name;
   model.passes = passes;
-  const void* equals = std::memchr(line.text, '=', line.length);
-  size_t end = equals != nullptr
-                   ? static_cast<size_t>(static_cast<const char*>(equals) - line.text)
-                   : 0;
-  while (end > 0 && fyl::IsSpace(static_cast<unsigned char>(line.text[end - 1]))) --end;
-  model.name = Span{0, end};
+  model.name = Span{spans.name.start, spans.name.end};
   binding_ = &model;
-  bindingText_ = line.text;
-  bindingLength_ = line.length;
 }
 
 void DocumentModel::BindingItem(const char* text, size_t length,
                                 fyl::BindingItemOutcome outcome,
-                                const fyl::DefinitionRow* row) {
-  ReadRecorder::BindingItem(text, length, outcome, row);
+                                const fyl::DefinitionRow* row,
+                                const fyl::ItemSpans& spans) {
+  ReadRecorder::BindingItem(text, length, outcome, row, spans);
   if (binding_ == nullptr) return;
-  // The blanks that end an item are the list's, not the name's.
-  while (length > 0 && fyl::IsSpace(static_cast<unsigned char>(text[length - 1])))
-    --length;
+  // The blanks that end an item are the list's, not the name's: the item
+  // is its name and variant.
   ItemModel item;
-  item.span = SpanOf(bindingText_, text, length, bindingLength_);
-  item.written = std::string(text, length);
+  item.span = Span{spans.name.start, spans.variant.end};
+  item.written = std::string(text, item.span.end - item.span.start);
   item.outcome = outcome;
   if (row != nullptr) item.key = fyl_tool::FullName(*row);
   binding_->items.push_back(item);

@@ -62,7 +62,7 @@ struct BindingModel {
 
 // The line a row was last defined by, with where its name token stands.
 struct DefinitionSite {
-  fyl_tool::Place place;
+  fyl_tool::Location place;
   std::string head;  // the line's text up to the end of the name token
   Span name;
 };
@@ -81,13 +81,19 @@ class DocumentModel : public fyl_tool::ReadRecorder {
 
   void FileOpened(const char* path, int nested) override;
   void LineRead(fyl::ReadPass pass, const fyl::Line& line, fyl::LineKind kind) override;
+  // The tokens of every definition line of the document, also when the
+  // definitions pass never reaches it.
+  bool HearsDefinitionScans() const override { return true; }
+  void DefinitionLineScanned(const fyl::Line& line,
+                             const fyl::DefinitionScan& scan) override;
   void IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
-                   const char* writtenPath, const char* triedPath,
-                   const char* foundPath) override;
+                   const char* writtenPath, const char* triedPath, const char* foundPath,
+                   const fyl::IncludeSpans& spans) override;
   void BindingLineRead(const fyl::Line& line, const fyl::BindingLine* binding,
-                       fyl::BindingLineProblem problem, bool passes) override;
+                       fyl::BindingLineProblem problem, bool passes,
+                       const fyl::BindingSpans& spans) override;
   void BindingItem(const char* text, size_t length, fyl::BindingItemOutcome outcome,
-                   const fyl::DefinitionRow* row) override;
+                   const fyl::DefinitionRow* row, const fyl::ItemSpans& spans) override;
   void DefinitionApplied(const fyl::Line& line, const fyl::DefinitionScan& scan,
                          fyl::DefinitionWrite write, const fyl::DefinitionRow* before,
                          const fyl::DefinitionRow* after) override;
@@ -99,8 +105,6 @@ class DocumentModel : public fyl_tool::ReadRecorder {
 
   int documentReads_ = 0;
   BindingModel* binding_ = nullptr;  // the binding line whose items are coming
-  const char* bindingText_ = nullptr;
-  size_t bindingLength_ = 0;
 };
 
 }  // namespace fyl_lsp
