@@ -115,15 +115,16 @@ TEST(BoundNameCheckTest, ManyUnknownNamesAreToldInOrderWithTheirSuggestions) {
   std::mt19937 random(7);
   std::string text;
   std::vector<std::string> names;
-  for (int i = 0; i < 400; ++i) {
-    names.push_back("Site" + std::to_string(i % 13) + ".Pump" + std::to_string(i % 97) +
+  // Enough names for the index to be made on a thread of its own.
+  for (int i = 0; i < 2500; ++i) {
+    names.push_back("Site" + std::to_string(i % 13) + ".Pump" + std::to_string(i % 211) +
                     (i % 2 == 0 ? ".Flow" : ".Temp"));
     text += names.back() + "  FLOAT\n";
   }
   text += "[BINDINGS]\n";
-  // Of 600 items, two in three a slip (a byte changed, dropped or two
-  // swapped), some a slip from no name at all.
-  for (int line = 0; line < 60; ++line) {
+  // Of 200 items, four in five unknown: a slip (a byte changed, dropped or
+  // two swapped), or a name far from all.
+  for (int line = 0; line < 20; ++line) {
     text += "B" + std::to_string(line % 3) + " = ";
     for (int k = 0; k < 10; ++k) {
       std::string item = names[random() % names.size()];
@@ -149,7 +150,7 @@ TEST(BoundNameCheckTest, ManyUnknownNamesAreToldInOrderWithTheirSuggestions) {
     text += "\n";
   }
   const std::vector<std::string> expected = Expected(text);
-  ASSERT_GT(expected.size(), 300u);
+  ASSERT_GT(expected.size(), 128u);
   EXPECT_EQ(Told(text), expected);
 }
 

@@ -92,13 +92,18 @@ void Suggest(const NameIndex& defined, std::vector<Unknown>* unknown) {
 }
 
 // The index of the defined names made on a thread of its own, or on the
-// caller's when no thread can be had.
+// caller's when there are too few names for a thread to pay or no thread
+// can be had.
 class IndexMaker {
  public:
   ~IndexMaker() {
     if (thread_.joinable()) thread_.join();
   }
   void Start(const DefinedPlaces& places) {
+    if (places.size() < 2048) {
+      index_.emplace(places.TypedNames());
+      return;
+    }
     try {
       thread_ = std::thread([this, &places] {
         try {

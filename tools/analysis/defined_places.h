@@ -35,6 +35,8 @@ class DefinedPlaces {
   // The full names whose last definition gave them a value type, in the
   // order first defined; valid while the table lives.
   std::vector<std::string_view> TypedNames() const;
+  // The number of full names defined.
+  size_t size() const { return entries_.size(); }
   // Makes room for `rows` more without growing (a file's line count).
   void Reserve(size_t rows);
 
