@@ -1,9 +1,9 @@
 #include "lsp/document_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/loaded_table.h"
-#include "lookup/find_definition.h"
 #include "reader/binding_line.h"
 #include "reader/token_scanner.h"
 
@@ -18,17 +18,103 @@ Span SpanOf(const char* lineText, const char* text, size_t length, size_t lineLe
   return Span{start, end};
 }
 
+// Records come in line order; one for a line already there replaces it.
+template <typename Record>
+Record& Put(std::vector<Record>* records, int line) {
+  if (records->empty() || records->back().line < line) {
+    records->emplace_back();
+  } else if (records->back().line != line) {
+    auto at = std::lower_bound(
+        records->begin(), records->end(), line,
+        [](const Record& record, int number) { return record.line < number; });
+    if (at == records->end() || at->line != line) at = records->insert(at, Record());
+    *at = Record();
+    at->line = line;
+    return *at;
+  }
+  records->back() = Record();
+  records->back().line = line;
+  return records->back();
+}
+
+template <typename Record>
+const Record* Find(const std::vector<Record>& records, int line) {
+  auto at = std::lower_bound(
+      records.begin(), records.end(), line,
+      [](const Record& record, int number) { return record.line < number; });
+  return at != records.end() && at->line == line ? &*at : nullptr;
+}
+
+std::string_view Text(const char* text) {
+  return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
 }  // namespace
+
+const DefinitionLineModel* DocumentModel::DefinitionLineAt(int line) const {
+  return Find(definitions_, line);
+}
+const IncludeModel* DocumentModel::IncludeAt(int line) const {
+  return Find(includes_, line);
+}
+const BindingModel* DocumentModel::BindingAt(int line) const {
+  return Find(bindings_, line);
+}
+
+Run<DefinitionToken> DocumentModel::Tokens(const DefinitionLineModel& line) const {
+  const DefinitionToken* first = tokens_.data() + line.firstToken;
+  return Run<DefinitionToken>(first, first + line.tokenCount);
+}
+
+Run<ItemModel> DocumentModel::Items(const BindingModel& binding) const {
+  const ItemModel* first = items_.data() + binding.firstItem;
+  return Run<ItemModel>(first, first + binding.itemCount);
+}
+
+fyl_tool::RowHistory DocumentModel::HistoryOf(std::string_view fullName) const {
+  fyl_tool::RowHistory history;
+  for (auto it = defined_.rbegin(); it != defined_.rend(); ++it) {
+    if (it->fullName != fullName) continue;
+    history.defined = PlaceOf(it->file, it->line);
+    break;
+  }
+  for (const ItemModel& item : items_) {
+    if (item.key != fullName) continue;
+    const Use& use = uses_[item.use];
+    fyl_tool::BindingUse bound{PlaceOf(use.file, use.line), std::string(use.binding)};
+    if (item.outcome == fyl::kItemMadeRow) history.madeBy = bound;
+    if (item.outcome == fyl::kItemCounted) history.countedBy.push_back(bound);
+  }
+  return history;
+}
+
+bool DocumentModel::SiteOf(std::string_view fullName, DefinitionSite* site) const {
+  for (auto it = defined_.rbegin(); it != defined_.rend(); ++it) {
+    if (it->fullName != fullName) continue;
+    site->place = PlaceOf(it->file, it->line);
+    site->head = std::string(it->head);
+    site->name = it->name;
+    return true;
+  }
+  return false;
+}
 
 void DocumentModel::FileOpened(const char* path, int nested) {
   ReadRecorder::FileOpened(path, nested);
   if (nested == 0) ++documentReads_;
+  open_.push_back(static_cast<uint32_t>(files_.size()));
+  files_.push_back(path);
+}
+
+void DocumentModel::FileClosed(const char* path, int nested, int result) {
+  ReadRecorder::FileClosed(path, nested, result);
+  if (!open_.empty()) open_.pop_back();
 }
 
 void DocumentModel::LineRead(fyl::ReadPass pass, const fyl::Line& line,
                              fyl::LineKind kind) {
   if (!InDocument() || pass != fyl::kHeaderPass) return;
-  if (kind == fyl::kBindingsHeaderLine) bindingsHeader = line.number;
+  if (kind == fyl::kBindingsHeaderLine) bindingsHeader_ = line.number;
   if (kind != fyl::kDefinitionLine) return;
   // The definitions pass scans these lines again, but only in a file with a
   // bindings header: scanning here knows the lines of every file.
@@ -40,26 +126,27 @@ void DocumentModel::LineRead(fyl::ReadPass pass, const fyl::Line& line,
   std::memset(&scan, 0, sizeof scan);
   fyl::ScanDefinitionLine(line.text, line.length, name, &row, token4, &scan);
   if (scan.count == 0) return;
-  DefinitionLineModel model;
-  model.key = name;
+  DefinitionLineModel& model = Put(&definitions_, line.number);
+  model.key = Keep(name);
+  model.firstToken = static_cast<uint32_t>(tokens_.size());
   for (int i = 0; i < scan.count && i < 9; ++i) {
     const fyl::ScannedToken& token = scan.tokens[i];
-    model.tokens.push_back(
+    tokens_.push_back(
         DefinitionToken{SpanOf(line.text, token.text, token.length, line.length), i,
-                        std::string(token.text, token.length)});
+                        Keep(std::string_view(token.text, token.length))});
   }
-  definitionLines[line.number] = model;
+  model.tokenCount = static_cast<uint32_t>(tokens_.size()) - model.firstToken;
 }
 
 void DocumentModel::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
                                 const char* writtenPath, const char* triedPath,
                                 const char* foundPath) {
   if (!InDocument() || outcome == fyl::kIncludeInIncludedFile) return;
-  IncludeModel model;
+  IncludeModel& model = Put(&includes_, line.number);
   model.outcome = outcome;
-  model.written = writtenPath != nullptr ? writtenPath : "";
-  model.tried = triedPath != nullptr ? triedPath : "";
-  model.found = foundPath != nullptr ? foundPath : "";
+  model.written = Keep(Text(writtenPath));
+  model.tried = Keep(Text(triedPath));
+  model.found = Keep(Text(foundPath));
   // "[INCLUDE", whitespace, then the path up to the first "]".
   size_t start = 8;
   while (start < line.length &&
@@ -70,18 +157,18 @@ void DocumentModel::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outco
                    ? static_cast<size_t>(static_cast<const char*>(close) - line.text)
                    : line.length;
   model.path = Span{start, end};
-  includes[line.number] = model;
 }
 
 void DocumentModel::BindingLineRead(const fyl::Line& line,
                                     const fyl::BindingLine* binding,
                                     fyl::BindingLineProblem problem, bool passes) {
   ReadRecorder::BindingLineRead(line, binding, problem, passes);
-  binding_ = nullptr;
+  std::string_view name = binding != nullptr ? Keep(binding->name) : std::string_view();
+  uses_.push_back(Use{FileIndex(), line.number, name});
+  inBinding_ = false;
   if (!InDocument() || binding == nullptr) return;
-  BindingModel& model = bindings[line.number];
-  model = BindingModel();
-  model.bindingName = binding->name;
+  BindingModel& model = Put(&bindings_, line.number);
+  model.bindingName = name;
   model.passes = passes;
   const void* equals = std::memchr(line.text, '=', line.length);
   size_t end = equals != nullptr
@@ -89,7 +176,9 @@ void DocumentModel::BindingLineRead(const fyl::Line& line,
                    : 0;
   while (end > 0 && fyl::IsSpace(static_cast<unsigned char>(line.text[end - 1]))) --end;
   model.name = Span{0, end};
-  binding_ = &model;
+  model.firstItem = static_cast<uint32_t>(items_.size());
+  inBinding_ = true;
+  binding_ = static_cast<size_t>(&model - bindings_.data());
   bindingText_ = line.text;
   bindingLength_ = line.length;
 }
@@ -98,16 +187,22 @@ void DocumentModel::BindingItem(const char* text, size_t length,
                                 fyl::BindingItemOutcome outcome,
                                 const fyl::DefinitionRow* row) {
   ReadRecorder::BindingItem(text, length, outcome, row);
-  if (binding_ == nullptr) return;
-  // The blanks that end an item are the list's, not the name's.
-  while (length > 0 && fyl::IsSpace(static_cast<unsigned char>(text[length - 1])))
-    --length;
+  if (uses_.empty()) return;
   ItemModel item;
-  item.span = SpanOf(bindingText_, text, length, bindingLength_);
-  item.written = std::string(text, length);
   item.outcome = outcome;
-  if (row != nullptr) item.key = fyl_tool::FullName(*row);
-  binding_->items.push_back(item);
+  item.use = static_cast<uint32_t>(uses_.size() - 1);
+  if (row != nullptr) item.key = Keep(fyl_tool::FullName(*row));
+  if (inBinding_) {
+    // The blanks that end an item are the list's, not the name's.
+    while (length > 0 && fyl::IsSpace(static_cast<unsigned char>(text[length - 1])))
+      --length;
+    item.span = SpanOf(bindingText_, text, length, bindingLength_);
+    item.written = Keep(std::string_view(text, length));
+    ++bindings_[binding_].itemCount;
+  } else if (row == nullptr) {
+    return;  // of an included file's line, and no row's history
+  }
+  items_.push_back(item);
 }
 
 void DocumentModel::DefinitionApplied(const fyl::Line& line,
@@ -117,14 +212,14 @@ void DocumentModel::DefinitionApplied(const fyl::Line& line,
                                       const fyl::DefinitionRow* after) {
   ReadRecorder::DefinitionApplied(line, scan, write, before, after);
   if (write != fyl::kRowInserted && write != fyl::kRowUpdated) return;
-  DefinitionSite site;
-  site.place = At(line);
+  Defined defined{FileIndex(), line.number, Span{}, std::string_view(),
+                  Keep(fyl_tool::FullName(*after))};
   if (scan.count > 0) {
-    site.name =
+    defined.name =
         SpanOf(line.text, scan.tokens[0].text, scan.tokens[0].length, line.length);
-    site.head = std::string(line.text, site.name.end);
+    defined.head = Keep(std::string_view(line.text, defined.name.end));
   }
-  sites[{site.place.file, site.place.line}] = site;
+  defined_.push_back(defined);
 }
 
 }  // namespace fyl_lsp

@@ -87,8 +87,16 @@ void Server::Handle(const Json& message) {
     return;
   }
   try {
-    Json result = Call(name, params);
-    Send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+    Reply result = Call(name, params);
+    if (result.written) {
+      // The members in name order, as a dump of the same object gives them.
+      const std::string head =
+          "{\"id\":" + id.dump(-1, ' ', false, Json::error_handler_t::replace) +
+          ",\"jsonrpc\":\"2.0\",\"result\":";
+      WriteBody(out_, {head, result.text, "}"});
+    } else {
+      Send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result.value)}});
+    }
   } catch (const BadParams& bad) {
     Send(ErrorResponse(id, kInvalidParams, name + ": " + bad.what));
   } catch (const Refusal& refusal) {
@@ -98,10 +106,10 @@ void Server::Handle(const Json& message) {
   }
 }
 
-Json Server::Call(const std::string& method, const Json& params) {
+Reply Server::Call(const std::string& method, const Json& params) {
   if (method == "initialize") {
     if (initialized_) throw Refusal{kInvalidRequest, "the server is initialized already"};
-    Json result = Initialize(session_, params);
+    Reply result = Initialize(session_, params);
     initialized_ = true;
     return result;
   }
@@ -113,7 +121,7 @@ Json Server::Call(const std::string& method, const Json& params) {
     shutdown_ = true;
     return nullptr;
   }
-  using Handler = Json (*)(Session&, const Json&);
+  using Handler = Reply (*)(Session&, const Json&);
   static const std::pair<const char*, Handler> kRequests[] = {
       {"textDocument/hover", Hover},
       {"textDocument/definition", Definition},

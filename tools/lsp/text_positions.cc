@@ -40,6 +40,9 @@ size_t NextCharacter(std::string_view text, size_t at, size_t* units) {
 
 size_t CharacterCount(std::string_view bytes, PositionEncoding encoding) {
   if (encoding == PositionEncoding::kUtf8) return bytes.size();
+  size_t ascii = 0;  // ASCII, the common case, counts a unit a byte
+  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  if (ascii == bytes.size()) return ascii;
   size_t count = 0, units = 1;
   for (size_t at = 0; at < bytes.size(); at += NextCharacter(bytes, at, &units)) {
     count += units;

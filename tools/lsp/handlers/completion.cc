@@ -8,13 +8,13 @@
 
 namespace fyl_lsp {
 
-Json Completion(Session& session, const Json& params) {
+Reply Completion(Session& session, const Json& params) {
   std::pair<int, size_t> position = PositionOf(params);
   Document* document = session.Analysed(params);
   if (document == nullptr) return Json::array();
   const Analysis& analysis = document->analysis();
   Cursor at = CursorOf(document->lines(), position, session.encoding);
-  int header = analysis.model().bindingsHeader;
+  int header = analysis.model().bindingsHeader();
   if (header == 0 || at.line <= header) return Json::array();
   std::string_view line = document->lines().Line(at.line - 1);
   if (line.empty() || line[0] == '#' || line.compare(0, 2, "//") == 0) {

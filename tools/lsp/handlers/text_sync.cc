@@ -60,8 +60,10 @@ void DidOpen(Session& session, const Json& params) {
   if (session.pathOfUri ? session.pathOfUri(uri, &local) : FileUriToPath(uri, &local)) {
     path = ReaderPath(local);
   }
-  session.documents[uri].reset(new Document(
-      uri, path, std::move(text), item.value("version", Json()), &session.counters));
+  std::unique_ptr<Document>& document = session.documents[uri];
+  document.reset(new Document(uri, path, std::move(text), item.value("version", Json()),
+                              &session.counters));
+  document->OfferFormatting();
 }
 
 void DidChange(Session& session, const Json& params) {
@@ -71,6 +73,7 @@ void DidChange(Session& session, const Json& params) {
     Apply(change, session.encoding, document);
   }
   document->SetVersion(Member(params, "textDocument").value("version", Json()));
+  document->OfferFormatting();
   // The documents that include this one read its buffer.
   for (auto& entry : session.documents) {
     Document& other = *entry.second;
@@ -87,6 +90,7 @@ void DidSave(Session& session, const Json& params) {
   if (params.contains("text") && params["text"].is_string() &&
       params["text"].get_ref<const std::string&>() != document->text()) {
     document->SetText(params["text"].get<std::string>());
+    document->OfferFormatting();
   }
   // Files on disk may have changed with it (those it includes that are not
   // open, when the editor saves them all).
