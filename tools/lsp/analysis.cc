@@ -1,5 +1,6 @@
 #include "lsp/analysis.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dbfast.h"
@@ -11,6 +12,7 @@ namespace fyl_lsp {
 Analysis::Analysis(const std::string& name, const std::string& text,
                    const std::string& filter, fyl::IncludeOpener* opener)
     : document_(name), filter_(filter) {
+  model_.Expect(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   fyl_tool::CheckLoad load;
   load.observer = &model_;
   load.table = &table_;
@@ -20,6 +22,7 @@ Analysis::Analysis(const std::string& name, const std::string& text,
   settings.filter = filter_;
   settings.filterGiven = filter_ != "[ALL]";
   findings_ = fyl_tool::CheckDefinitionFile(name, std::string_view(text), settings, load);
+  model_.Finish();
   files_.erase(document_);
   for (const auto& file : files_) included_.insert(FileKey(file.first));
 }

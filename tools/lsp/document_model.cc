@@ -61,9 +61,16 @@ const BindingModel* DocumentModel::BindingAt(int line) const {
   return Find(bindings_, line);
 }
 
-Run<DefinitionToken> DocumentModel::Tokens(const DefinitionLineModel& line) const {
-  const DefinitionToken* first = tokens_.data() + line.firstToken;
-  return Run<DefinitionToken>(first, first + line.tokenCount);
+TokenList DocumentModel::Tokens(const DefinitionLineModel& line) const {
+  TokenList list;
+  for (uint32_t i = 0; i < line.tokenCount && i < 9; ++i) {
+    const PackedToken& token = tokens_[line.firstToken + i];
+    DefinitionToken& out = list.tokens[list.count++];
+    out.span = Span{token.start, token.end};
+    out.index = static_cast<int>(i);
+    out.text = line.text.substr(token.start, token.end - token.start);
+  }
+  return list;
 }
 
 Run<ItemModel> DocumentModel::Items(const BindingModel& binding) const {
@@ -99,6 +106,19 @@ bool DocumentModel::SiteOf(std::string_view fullName, DefinitionSite* site) cons
   return false;
 }
 
+void DocumentModel::Expect(size_t lines) {
+  definitions_.reserve(lines);
+  tokens_.reserve(lines * 9);
+  defined_.reserve(lines);
+}
+
+std::string_view DocumentModel::KeepName(const fyl::DefinitionRow& row) {
+  // fyl_tool::FullName, without a string of its own.
+  const std::string_view name = fyl_tool::ColumnView(row.name);
+  const std::string_view variant = fyl_tool::ColumnView(row.variant);
+  return std::string_view(arena_.Keep(name, variant), name.size() + variant.size());
+}
+
 void DocumentModel::FileOpened(const char* path, int nested) {
   ReadRecorder::FileOpened(path, nested);
   if (nested == 0) ++documentReads_;
@@ -116,26 +136,49 @@ void DocumentModel::LineRead(fyl::ReadPass pass, const fyl::Line& line,
   if (!InDocument() || pass != fyl::kHeaderPass) return;
   if (kind == fyl::kBindingsHeaderLine) bindingsHeader_ = line.number;
   if (kind != fyl::kDefinitionLine) return;
-  // The definitions pass scans these lines again, but only in a file with a
-  // bindings header: scanning here knows the lines of every file.
-  char name[fyl::kNameSize];
-  char token4[fyl::kWordSize];
-  fyl::DefinitionRow row;
-  std::memset(&row, 0, sizeof row);
-  fyl::DefinitionScan scan;
-  std::memset(&scan, 0, sizeof scan);
-  fyl::ScanDefinitionLine(line.text, line.length, name, &row, token4, &scan);
+  // Its tokens come with the definitions pass's scan of it, which only a
+  // file with a bindings header has (Finish scans the others).
+  Put(&definitions_, line.number).text = Keep(std::string_view(line.text, line.length));
+}
+
+void DocumentModel::TakeScan(DefinitionLineModel* line, const char* text, size_t length,
+                             const fyl::DefinitionScan& scan) {
+  line->scanned = true;
+  line->firstToken = static_cast<uint32_t>(tokens_.size());
+  line->tokenCount = 0;
   if (scan.count == 0) return;
-  DefinitionLineModel& model = Put(&definitions_, line.number);
-  model.key = Keep(name);
-  model.firstToken = static_cast<uint32_t>(tokens_.size());
+  // A token's text is the characters it took in the line (Tokens).
   for (int i = 0; i < scan.count && i < 9; ++i) {
     const fyl::ScannedToken& token = scan.tokens[i];
+    const Span span = SpanOf(text, token.text, token.length, length);
     tokens_.push_back(
-        DefinitionToken{SpanOf(line.text, token.text, token.length, line.length), i,
-                        Keep(std::string_view(token.text, token.length))});
+        PackedToken{static_cast<uint32_t>(span.start), static_cast<uint32_t>(span.end)});
   }
-  model.tokenCount = static_cast<uint32_t>(tokens_.size()) - model.firstToken;
+  line->tokenCount = static_cast<uint32_t>(tokens_.size()) - line->firstToken;
+  // The name as the scan copies it into its buffer: the token as read.
+  const PackedToken& name = tokens_[line->firstToken];
+  line->key = line->text.substr(name.start, name.end - name.start);
+}
+
+void DocumentModel::Finish() {
+  for (DefinitionLineModel& line : definitions_) {
+    if (line.scanned) continue;
+    char name[fyl::kNameSize];
+    char token4[fyl::kWordSize];
+    fyl::DefinitionRow row;
+    std::memset(&row, 0, sizeof row);
+    fyl::DefinitionScan scan;
+    std::memset(&scan, 0, sizeof scan);
+    fyl::ScanDefinitionLine(line.text.data(), line.text.size(), name, &row, token4,
+                            &scan);
+    TakeScan(&line, line.text.data(), line.text.size(), scan);
+  }
+  // A line the scan read no token from defines nothing.
+  definitions_.erase(std::remove_if(definitions_.begin(), definitions_.end(),
+                                    [](const DefinitionLineModel& line) {
+                                      return line.tokenCount == 0;
+                                    }),
+                     definitions_.end());
 }
 
 void DocumentModel::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
@@ -191,7 +234,7 @@ void DocumentModel::BindingItem(const char* text, size_t length,
   ItemModel item;
   item.outcome = outcome;
   item.use = static_cast<uint32_t>(uses_.size() - 1);
-  if (row != nullptr) item.key = Keep(fyl_tool::FullName(*row));
+  if (row != nullptr) item.key = KeepName(*row);
   if (inBinding_) {
     // The blanks that end an item are the list's, not the name's.
     while (length > 0 && fyl::IsSpace(static_cast<unsigned char>(text[length - 1])))
@@ -211,13 +254,34 @@ void DocumentModel::DefinitionApplied(const fyl::Line& line,
                                       const fyl::DefinitionRow* before,
                                       const fyl::DefinitionRow* after) {
   ReadRecorder::DefinitionApplied(line, scan, write, before, after);
+  const DefinitionLineModel* own = nullptr;  // the document's line, kept
+  if (InDocument()) {
+    // The lines come in the order the header pass read them.
+    while (scanned_ < definitions_.size() && definitions_[scanned_].line < line.number)
+      ++scanned_;
+    if (scanned_ < definitions_.size() && definitions_[scanned_].line == line.number) {
+      DefinitionLineModel& model = definitions_[scanned_];
+      if (!model.scanned) TakeScan(&model, line.text, line.length, scan);
+      if (model.text == std::string_view(line.text, line.length)) own = &model;
+    }
+  }
   if (write != fyl::kRowInserted && write != fyl::kRowUpdated) return;
   Defined defined{FileIndex(), line.number, Span{}, std::string_view(),
-                  Keep(fyl_tool::FullName(*after))};
+                  std::string_view()};
+  const std::string_view name = fyl_tool::ColumnView(after->name);
+  const std::string_view variant = fyl_tool::ColumnView(after->variant);
+  if (own != nullptr && own->key.size() == name.size() + variant.size() &&
+      own->key.substr(0, name.size()) == name &&
+      own->key.substr(name.size()) == variant) {
+    defined.fullName = own->key;
+  } else {
+    defined.fullName = KeepName(*after);
+  }
   if (scan.count > 0) {
     defined.name =
         SpanOf(line.text, scan.tokens[0].text, scan.tokens[0].length, line.length);
-    defined.head = Keep(std::string_view(line.text, defined.name.end));
+    defined.head = own != nullptr ? own->text.substr(0, defined.name.end)
+                                  : Keep(std::string_view(line.text, defined.name.end));
   }
   defined_.push_back(defined);
 }

@@ -42,7 +42,9 @@ struct DefinitionToken {
 struct DefinitionLineModel {
   int line = 0;          // 1-based
   std::string_view key;  // the name token, "Name#variant", as a lookup would ask for it
-  uint32_t firstToken = 0, tokenCount = 0;  // of DocumentModel::Tokens
+  uint32_t firstToken = 0, tokenCount = 0;  // of the model's tokens (Tokens)
+  std::string_view text;                    // the line as the reader read it
+  bool scanned = false;
 };
 
 struct IncludeModel {
@@ -77,6 +79,18 @@ struct DefinitionSite {
   Span name;
 };
 
+// The tokens of one definition line, worked out of the model's packed form.
+struct TokenList {
+  using value_type = DefinitionToken;
+  DefinitionToken tokens[9];
+  size_t count = 0;
+  const DefinitionToken* begin() const { return tokens; }
+  const DefinitionToken* end() const { return tokens + count; }
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const DefinitionToken& operator[](size_t i) const { return tokens[i]; }
+};
+
 // Records [begin, end) of one of the model's vectors.
 template <typename T>
 class Run {
@@ -108,7 +122,7 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   const DefinitionLineModel* DefinitionLineAt(int line) const;
   const IncludeModel* IncludeAt(int line) const;
   const BindingModel* BindingAt(int line) const;
-  Run<DefinitionToken> Tokens(const DefinitionLineModel& line) const;
+  TokenList Tokens(const DefinitionLineModel& line) const;
   Run<ItemModel> Items(const BindingModel& binding) const;
   int bindingsHeader() const { return bindingsHeader_; }  // its line, 0 when none
 
@@ -117,6 +131,12 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   fyl_tool::RowHistory HistoryOf(std::string_view fullName) const;
   // The definition line that wrote the row last; false when none did.
   bool SiteOf(std::string_view fullName, DefinitionSite* site) const;
+
+  // Room for a document of about `lines` lines, before its load.
+  void Expect(size_t lines);
+  // Once the load is done: the definition lines the load did not scan
+  // (those of a file without a bindings header) are scanned here.
+  void Finish();
 
   // How many times the document itself was read (once a load).
   int documentReads() const { return documentReads_; }
@@ -142,6 +162,10 @@ class DocumentModel : public fyl_tool::ReadRecorder {
     int line;
     std::string_view binding;
   };
+  // A token's bytes of its line (lines are at most a few thousand bytes).
+  struct PackedToken {
+    uint32_t start, end;
+  };
   struct Defined {
     uint32_t file;
     int line;
@@ -156,6 +180,10 @@ class DocumentModel : public fyl_tool::ReadRecorder {
     return std::string_view(arena_.Keep(text), text.size());
   }
   // The file being read, in files_.
+  std::string_view KeepName(const fyl::DefinitionRow& row);
+  // The tokens of `scan`, a scan of `line`'s text at `text` (`length` bytes).
+  void TakeScan(DefinitionLineModel* line, const char* text, size_t length,
+                const fyl::DefinitionScan& scan);
   uint32_t FileIndex() const { return open_.empty() ? 0 : open_.back(); }
   fyl_tool::Place PlaceOf(uint32_t file, int line) const {
     return fyl_tool::Place{files_[file], line};
@@ -163,7 +191,7 @@ class DocumentModel : public fyl_tool::ReadRecorder {
 
   fyl_tool::TextArena arena_;
   std::vector<DefinitionLineModel> definitions_;
-  std::vector<DefinitionToken> tokens_;
+  std::vector<PackedToken> tokens_;
   std::vector<IncludeModel> includes_;
   std::vector<BindingModel> bindings_;
   std::vector<ItemModel> items_;
@@ -171,6 +199,7 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   std::vector<Defined> defined_;
   std::vector<std::string> files_;  // every file read, by the reader's path
   std::vector<uint32_t> open_;      // those being read, the innermost last
+  size_t scanned_ = 0;              // definitions_ up to here had their scan
   int bindingsHeader_ = 0;
   int documentReads_ = 0;
   bool inBinding_ = false;  // the items of a document's binding line are coming

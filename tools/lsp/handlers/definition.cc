@@ -34,7 +34,7 @@ Reply Definition(Session& session, const Json& params) {
                 {"range", FileStartRange()}};
   }
   if (const DefinitionLineModel* line = model.DefinitionLineAt(at.line)) {
-    Run<DefinitionToken> tokens = model.Tokens(*line);
+    const TokenList tokens = model.Tokens(*line);
     if (!tokens.empty() && tokens[0].span.Holds(at.column)) key = line->key;
   } else if (const BindingModel* binding = model.BindingAt(at.line)) {
     if (const ItemModel* item = Touched(model.Items(*binding), at.column, ItemSpan)) {

@@ -82,7 +82,7 @@ class SymbolWriter {
 
   void Definition(const DefinitionLineModel& definition) {
     // A name that is only a variant suffix defines nothing.
-    Run<DefinitionToken> tokens = model_.Tokens(definition);
+    const TokenList tokens = model_.Tokens(definition);
     if (tokens.empty() || definition.key.empty() || definition.key[0] == '#') return;
     Leaf(definition.key, tokens.size() > 1 ? tokens[1].text : std::string_view(),
          kSymbolConstant, Whole(definition.line), On(definition.line, tokens[0].span));

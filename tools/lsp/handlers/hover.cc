@@ -85,8 +85,8 @@ Reply Hover(Session& session, const Json& params) {
     text = IncludeHover(*include);
     span = include->path;
   } else if (const DefinitionLineModel* line = model.DefinitionLineAt(at.line)) {
-    if (const DefinitionToken* token =
-            Touched(model.Tokens(*line), at.column, TokenSpan)) {
+    const TokenList tokens = model.Tokens(*line);
+    if (const DefinitionToken* token = Touched(tokens, at.column, TokenSpan)) {
       span = token->span;
       text = token->index == 0
                  ? analysis.Explain(std::string(line->key))
