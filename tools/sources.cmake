@@ -41,6 +41,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   lsp/inbox.cc
   lsp/json_rpc.cc
   lsp/json_writer.cc
+  lsp/message_parse.cc
   lsp/open_documents.cc
   lsp/params.cc
   lsp/ranges.cc

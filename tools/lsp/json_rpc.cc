@@ -6,7 +6,7 @@ namespace fyl_lsp {
 namespace {
 
 constexpr size_t kMaxHeaderLine = 8192;
-constexpr size_t kReadPiece = 64u << 10;  // what a body grows by as it comes
+constexpr size_t kReadPiece = 1u << 20;  // what a body grows by as it comes
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -123,7 +123,7 @@ void WriteMessage(std::FILE* out, const Json& message) {
   WriteBody(out, {body});
 }
 
-void WriteBody(std::FILE* out, std::initializer_list<std::string_view> body) {
+void WriteBody(std::FILE* out, const std::vector<std::string_view>& body) {
   size_t size = 0;
   for (std::string_view piece : body) size += piece.size();
   std::string header = "Content-Length: " + std::to_string(size) + "\r\n\r\n";

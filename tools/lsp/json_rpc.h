@@ -6,10 +6,10 @@
 #define FYL_TOOLS_LSP_JSON_RPC_H_
 
 #include <cstdio>
-#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fyl_lsp {
 
@@ -74,7 +74,7 @@ void WriteMessage(std::FILE* out, const Json& message);
 
 // The same for a body that is JSON text already, in pieces written one
 // after the other.
-void WriteBody(std::FILE* out, std::initializer_list<std::string_view> body);
+void WriteBody(std::FILE* out, const std::vector<std::string_view>& body);
 
 Json ErrorResponse(const Json& id, int code, const std::string& message);
 

@@ -4,12 +4,8 @@
 #include <cstdio>
 
 namespace fyl_lsp {
-namespace {
 
-// The length of the UTF-8 sequence at `s[i]` (1 to 4), 0 when the bytes
-// there are not one: as strict as the decoder behind nlohmann's dump, which
-// refuses overlong forms, surrogates and code points past U+10FFFF.
-size_t SequenceLength(std::string_view s, size_t i) {
+size_t Utf8SequenceLength(std::string_view s, size_t i) {
   const unsigned char c = static_cast<unsigned char>(s[i]);
   auto in = [&](size_t at, unsigned char low, unsigned char high) {
     if (at >= s.size()) return false;
@@ -29,8 +25,6 @@ size_t SequenceLength(std::string_view s, size_t i) {
   return 0;
 }
 
-}  // namespace
-
 void AppendJsonString(std::string_view text, std::string* out) {
   const size_t mark = out->size();
   *out += '"';
@@ -38,7 +32,7 @@ void AppendJsonString(std::string_view text, std::string* out) {
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      const size_t length = SequenceLength(text, i);
+      const size_t length = Utf8SequenceLength(text, i);
       if (length == 0) {
         // Not UTF-8: nlohmann replaces it, its way.
         out->resize(mark);
@@ -115,11 +109,15 @@ JsonWriter& JsonWriter::String(std::string_view text) {
   return *this;
 }
 
-JsonWriter& JsonWriter::Int(long long number) {
-  Separate();
+void AppendInt(long long number, std::string* out) {
   char digits[24];
   const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
-  text_.append(digits, end.ptr);
+  out->append(digits, end.ptr);
+}
+
+JsonWriter& JsonWriter::Int(long long number) {
+  Separate();
+  AppendInt(number, &text_);
   return *this;
 }
 

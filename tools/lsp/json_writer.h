@@ -32,6 +32,12 @@ class JsonWriter {
   JsonWriter& String(std::string_view text);
   JsonWriter& Int(long long number);
   JsonWriter& Bool(bool value);
+  // A value written as JSON text already (AppendJsonString, AppendInt).
+  JsonWriter& Raw(std::string_view json) {
+    Separate();
+    text_.append(json);
+    return *this;
+  }
   // Any value, as its dump gives it (for the small parts of a large answer).
   JsonWriter& Value(const Json& value);
 
@@ -57,8 +63,16 @@ class JsonWriter {
   bool comma_ = false;  // a member or element came before in this one
 };
 
+// The length of the UTF-8 sequence at `text[at]` (1 to 4), 0 when the bytes
+// there are not one: as strict as the decoder behind nlohmann's dump and
+// parse, which refuse overlong forms, surrogates and code points past
+// U+10FFFF.
+size_t Utf8SequenceLength(std::string_view text, size_t at);
+
 // Appends `text` as a JSON string, quotes and all.
 void AppendJsonString(std::string_view text, std::string* out);
+// Appends `number` as JSON.
+void AppendInt(long long number, std::string* out);
 
 }  // namespace fyl_lsp
 

@@ -55,9 +55,10 @@ class Server {
   }
 
  private:
-  void Handle(const Json& message);
+  // Takes the message's parameters (a document's text) rather than copy them.
+  void Handle(Json& message);
   Reply Call(const std::string& method, const Json& params);
-  void Notice(const std::string& method, const Json& params);
+  void Notice(const std::string& method, Json& params);
   void Send(const Json& message) { WriteMessage(out_, message); }
   // Analyses every document whose text changed, before the session ends.
   void AnalyseAll();

@@ -41,7 +41,7 @@ Reply Formatting(Session& session, const Json& params) {
       edits.Range(line, 0, line, CharacterCount(was, encoding)).EndObject();
     }
     edits.EndArray();
-    if (same) return Reply::Text(edits.Take());
+    if (same) return Reply::Text({edits.Take()});
   }
   int line;
   size_t character;

@@ -5,24 +5,27 @@
 #ifndef FYL_TOOLS_LSP_HANDLERS_HANDLERS_H_
 #define FYL_TOOLS_LSP_HANDLERS_HANDLERS_H_
 
+#include <string>
+#include <vector>
+
 #include "lsp/json_rpc.h"
 #include "lsp/session.h"
 
 namespace fyl_lsp {
 
 // What a request answers: a JSON value, or, for a large one, its JSON text
-// as a JsonWriter (json_writer.h) wrote it.
+// as a JsonWriter (json_writer.h) wrote it, in pieces that follow each other.
 struct Reply {
   Reply(Json json) : value(std::move(json)) {}
   Reply(std::nullptr_t) {}
-  static Reply Text(std::string text) {
+  static Reply Text(std::vector<std::string> pieces) {
     Reply reply(nullptr);
-    reply.text = std::move(text);
+    reply.text = std::move(pieces);
     reply.written = true;
     return reply;
   }
   Json value;
-  std::string text;
+  std::vector<std::string> text;
   bool written = false;
 };
 
@@ -32,11 +35,12 @@ Reply Initialize(Session& session, const Json& params);
 // Text synchronisation (text_sync.cc): the documents' texts, kept as the
 // client edits them (whole or by ranges); each change leaves the document
 // to be analysed again.
-void DidOpen(Session& session, const Json& params);
-void DidChange(Session& session, const Json& params);
-void DidSave(Session& session, const Json& params);
-void DidClose(Session& session, const Json& params);
-void DidChangeConfiguration(Session& session, const Json& params);
+// They may take what they keep out of `params` (a document's text).
+void DidOpen(Session& session, Json& params);
+void DidChange(Session& session, Json& params);
+void DidSave(Session& session, Json& params);
+void DidClose(Session& session, Json& params);
+void DidChangeConfiguration(Session& session, Json& params);
 
 Reply Hover(Session& session, const Json& params);
 Reply Definition(Session& session, const Json& params);

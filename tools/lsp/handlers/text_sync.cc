@@ -52,10 +52,12 @@ void Apply(const Json& change, PositionEncoding encoding, Document* document) {
 
 }  // namespace
 
-void DidOpen(Session& session, const Json& params) {
+void DidOpen(Session& session, Json& params) {
   const Json& item = Member(params, "textDocument");
   std::string uri = StringMember(item, "uri");
-  std::string text = StringMember(item, "text");
+  if (!Member(item, "text").is_string()) throw BadParams{"'text' is not a string"};
+  // Taken from the message, which is done with, rather than copied.
+  std::string text = std::move(params["textDocument"]["text"].get_ref<std::string&>());
   std::string local, path;
   if (session.pathOfUri ? session.pathOfUri(uri, &local) : FileUriToPath(uri, &local)) {
     path = ReaderPath(local);
@@ -66,7 +68,7 @@ void DidOpen(Session& session, const Json& params) {
   document->OfferFormatting();
 }
 
-void DidChange(Session& session, const Json& params) {
+void DidChange(Session& session, Json& params) {
   Document* document = session.Find(params);
   if (document == nullptr) return;
   for (const Json& change : Member(params, "contentChanges")) {
@@ -84,7 +86,7 @@ void DidChange(Session& session, const Json& params) {
   }
 }
 
-void DidSave(Session& session, const Json& params) {
+void DidSave(Session& session, Json& params) {
   Document* document = session.Find(params);
   if (document == nullptr) return;
   if (params.contains("text") && params["text"].is_string() &&
@@ -97,7 +99,7 @@ void DidSave(Session& session, const Json& params) {
   for (auto& entry : session.documents) entry.second->MarkStale();
 }
 
-void DidClose(Session& session, const Json& params) {
+void DidClose(Session& session, Json& params) {
   Document* document = session.Find(params);
   if (document == nullptr) return;
   session.Notify("textDocument/publishDiagnostics",
@@ -106,7 +108,7 @@ void DidClose(Session& session, const Json& params) {
   session.documents.erase(uri);
 }
 
-void DidChangeConfiguration(Session& session, const Json& params) {
+void DidChangeConfiguration(Session& session, Json& params) {
   const Json& settings = Member(params, "settings");
   if (!settings.is_object()) return;
   Json fyl = settings.value("fyl", Json::object());

@@ -1,12 +1,14 @@
-// The JSON text the server writes for its large answers by itself: the same
-// bytes as nlohmann's dump of the same value, strings that are not UTF-8
-// included, since a client sees no difference between the two ways.
-
-#include "lsp/json_writer.h"
+// The JSON text the server writes for its large answers by itself, and the
+// long strings of the messages it reads by itself: the same bytes as
+// nlohmann's dump of the same value, and the same value as its parse of the
+// same body (or the same refusal), since a client sees no difference.
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "lsp/json_writer.h"
+#include "lsp/message_parse.h"
 
 namespace {
 
@@ -68,6 +70,42 @@ TEST(LspJsonWriter, WritesWhatTheDumpOfTheSameValueGives) {
                                  Json::array({1, Json::array(), Json::object()}),
                                  Json{{"line", 0}, {"character", 5}}});
   EXPECT_EQ(out.text(), Dumped(same));
+}
+
+TEST(LspMessageParse, ReadsWhatNlohmannsParseReads) {
+  const std::string text(fyl_lsp::kLongString, 'x');
+  auto open = [](const std::string& literal) {
+    return "{\"jsonrpc\": \"2.0\", \"method\": \"textDocument/didOpen\", "
+           "\"params\": {\"textDocument\": {\"uri\": \"file:///a.fyl\", "
+           "\"version\": 1, \"text\": \"" +
+           literal + "\"}}}";
+  };
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"a long text with the short escapes",
+       open(text + "\\n\\t\\r\\b\\f\\/\\\\\\\"" + text)},
+      {"a long text of UTF-8", open(text + "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80")},
+      {"a long text with a \\u escape", open(text + "\\u00e9\\ud83d\\ude00")},
+      {"a long text with \\u0000", open(text + "\\u0000")},
+      {"just short of long", open(text.substr(1))},
+      {"long strings in an array and as a name",
+       "[\"" + text + "\", {\"" + text + "\" : \"" + text + "y\"}, \"\\n" + text + "\"]"},
+      {"not UTF-8 in a long text", open(text + "\xff")},
+      {"a raw line feed in a long text", open(text + "\n")},
+      {"an unknown escape in a long text", open(text + "\\q")},
+      {"a long text never closed", "{\"text\": \"" + text},
+      {"a long text and then no JSON", open(text) + "}"},
+  };
+  for (const auto& c : cases) {
+    const Json expected = Json::parse(c.body, nullptr, false);
+    const Json parsed = fyl_lsp::ParseMessage(c.body);
+    EXPECT_EQ(parsed.is_discarded(), expected.is_discarded()) << c.what;
+    if (!expected.is_discarded()) {
+      EXPECT_EQ(parsed, expected) << c.what;
+    }
+  }
 }
 
 }  // namespace
