@@ -655,7 +655,8 @@ TEST(Hostile, BindingCountsSaturate) {
   struct NearTheLimit : fyl::ReadObserver {
     const TestTable* table = nullptr;
     void BindingLineRead(const fyl::Line& line, const fyl::BindingLine*,
-                         fyl::BindingLineProblem, bool) override {
+                         fyl::BindingLineProblem, bool,
+                         const fyl::BindingSpans&) override {
       if (line.number != 3) return;
       fyl::DefinitionRow row;
       std::memset(&row, 0, sizeof row);

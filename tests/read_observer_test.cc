@@ -58,7 +58,8 @@ class EventLog : public fyl::ReadObserver {
     Add("no header after " + std::to_string(lineCount));
   }
   void IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
-                   const char* written, const char* tried, const char* found) override {
+                   const char* written, const char* tried, const char* found,
+                   const fyl::IncludeSpans&) override {
     static const char* const kOutcomes[] = {"as written",       "beside",
                                             "not found",        "no path",
                                             "in included file", "device name"};
@@ -69,14 +70,15 @@ class EventLog : public fyl::ReadObserver {
         name(written) + " " + name(tried) + " " + name(found));
   }
   void BindingLineRead(const fyl::Line& line, const fyl::BindingLine* binding,
-                       fyl::BindingLineProblem problem, bool passes) override {
+                       fyl::BindingLineProblem problem, bool passes,
+                       const fyl::BindingSpans&) override {
     Add("binding " + std::to_string(line.number) + " " +
         (binding == nullptr
              ? "problem " + std::to_string(problem)
              : std::string(binding->name) + (passes ? " passes" : " fails")));
   }
   void BindingItem(const char* text, size_t length, fyl::BindingItemOutcome outcome,
-                   const fyl::DefinitionRow* row) override {
+                   const fyl::DefinitionRow* row, const fyl::ItemSpans&) override {
     static const char* const kOutcomes[] = {"quoted",      "too long", "only variant",
                                             "made",        "counted",  "not counted",
                                             "store failed"};

@@ -181,7 +181,7 @@ class IncludeLog : public fyl::ReadObserver {
   int opened = 0;
   void FileOpened(const char*, int nested) override { opened += nested; }
   void IncludeLine(const fyl::Line&, fyl::IncludeOutcome outcome, const char*,
-                   const char*, const char*) override {
+                   const char*, const char*, const fyl::IncludeSpans&) override {
     outcomes.push_back(outcome);
   }
 };

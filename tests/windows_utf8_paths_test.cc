@@ -69,7 +69,7 @@ class IncludeLog : public fyl::ReadObserver {
  public:
   std::vector<fyl::IncludeOutcome> outcomes;
   void IncludeLine(const fyl::Line&, fyl::IncludeOutcome outcome, const char*,
-                   const char*, const char*) override {
+                   const char*, const char*, const fyl::IncludeSpans&) override {
     outcomes.push_back(outcome);
   }
 };

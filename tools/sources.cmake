@@ -13,9 +13,9 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/json_text.cc
   analysis/load_failure.cc
   analysis/loaded_table.cc
+  analysis/location.cc
   analysis/name_index.cc
   analysis/opened_path.cc
-  analysis/private_dir.cc
   analysis/read_recorder.cc
   analysis/source_file.cc
   analysis/standard_input.cc

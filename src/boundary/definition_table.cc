@@ -18,24 +18,6 @@ bool DefinitionTable::Load(const char* filter, const char* path) {
   return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &nobody);
 }
 
-bool DefinitionTable::Load(const char* filter, const char* path, ReadObserver* observer) {
-  if (observer == nullptr) return Load(filter, path);
-  ObserverListener listener(observer);
-  const ReadSource source = {path, nullptr, nullptr};
-  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &listener);
-}
-
-bool DefinitionTable::LoadText(const char* filter, const char* name, HeldText text,
-                               IncludeOpener* opener, ReadObserver* observer) {
-  const ReadSource source = {name, &text, opener};
-  if (observer == nullptr) {
-    NullListener nobody;
-    return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &nobody);
-  }
-  ObserverListener listener(observer);
-  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &listener);
-}
-
 bool DefinitionTable::Find(const char* key, const char** valueType, const char** text1,
                            const char** text2, const char** text3, int* precision) const {
   return FindDefinition(index_, key, valueType, text1, text2, text3, precision) == 1;

@@ -28,14 +28,6 @@ bool ScanBindingLine(const Line& line, BindingLine* out) {
   return true;
 }
 
-BindingLineProblem DescribeBindingLine(const Line& line) {
-  const char* equals = (const char*)memchr(line.text, '=', line.length);
-  if (equals == nullptr) return kBindingLineNoEquals;
-  if (equals == line.text) return kBindingLineNothingBefore;
-  if (equals + 1 == line.text + line.length) return kBindingLineNothingAfter;
-  return kBindingLineScans;
-}
-
 bool ItemScanner::Next(const char** text, size_t* length, bool* quoted) {
   if (done_) return false;
   const char* start = pos_;

@@ -29,6 +29,16 @@ bool ScanBindingLine(const Line& line, BindingLine* out);
 // For diagnostics: why ScanBindingLine refuses `line`, or kBindingLineScans.
 BindingLineProblem DescribeBindingLine(const Line& line);
 
+// For diagnostics: where the parts of `line` stand, as ScanBindingLine
+// splits it (read_observer.h).
+BindingSpans FindBindingSpans(const Line& line);
+
+// For diagnostics: where the parts of an item that ItemScanner handed out
+// from the item list of `line` stand (`length` characters at `text`, which
+// point into the line), as the bindings pass reads them (a quoted item is
+// only trimmed).
+ItemSpans FindItemSpans(const Line& line, const char* text, size_t length, bool quoted);
+
 // Walks an item list. An item runs to the next comma or double quote; the run
 // of whitespace, commas and double quotes after it is skipped, and when that
 // run ends in a double quote the next item is quoted. A quoted item runs to

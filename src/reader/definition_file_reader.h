@@ -59,18 +59,18 @@ bool ReadDefinitionFile(void** table, void** index, ReadBuffers* buffers,
 template <class Listener>
 void ReadIncludedFile(LoadContext<Listener>* context, const char* path, InputFile* file);
 
-// The path of an include line ("[INCLUDE path]") into `out`, which holds
-// kLineBufferSize bytes. False when the path is empty.
-bool TakeIncludePath(const Line& line, char* out);
-
-// Windows opens a device, not a file, for a last path component named CON,
-// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 (also with a superscript 1, 2 or
-// 3), CONIN$ or CONOUT$: in any letter case, with any extension, with blanks
-// before the extension. Returns where that name stands in `path` and its
-// length in `*length`, or null when the last component names no device.
-// Include paths that name one are not opened on Windows.
-const char* FindWindowsDeviceName(const char* path, size_t* length);
+// Creates the table and index the object lacks, or empties the table.
+bool SetUpTable(void** table, void** index);
 
 }  // namespace fyl
+
+// The bodies of the read and its passes. They are templates over the
+// listener, instantiated where a load is made: boundary/definition_table.cc
+// for the NullListener of hosts' loads, boundary/observed_table.cc for the
+// tools' ObserverListener, which libfyl therefore never holds.
+#include "reader/bindings_pass.h"
+#include "reader/definitions_pass.h"
+#include "reader/include_handler.h"
+#include "reader/top_level_read.h"
 
 #endif  // FYL_READER_DEFINITION_FILE_READER_H_

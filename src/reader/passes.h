@@ -1,7 +1,7 @@
 // The passes of a read over one file. Each takes the lines from where the
 // reader stands and writes rows through the load's table and index. All are
-// templates over the load's listener (read_listener.h), instantiated for
-// NullListener and ObserverListener in their .cc files.
+// templates over the load's listener (read_listener.h), defined in
+// bindings_pass.h, definitions_pass.h and include_handler.h.
 
 #ifndef FYL_READER_PASSES_H_
 #define FYL_READER_PASSES_H_

@@ -9,7 +9,8 @@
 //   ObserverListener  a tool's loads: hands the events on to a ReadObserver
 //                     (read_observer.h), working out what they report (a
 //                     line's cut length, why a binding line does not scan, a
-//                     reporting scan of a definition line) only then.
+//                     reporting scan of a definition line, where the parts
+//                     of a line stand) only then.
 // The one place where listening changes the read is kHearsEveryLine: the
 // header pass skips the lines it passes over only when nobody hears them.
 
@@ -67,14 +68,17 @@ class ObserverListener {
   void FileChanged() { observer_->FileChanged(); }
   // ByteOrderMarkFound, when `file` starts with one.
   void FileStarts(const FileText& file);
-  // LineRead, then LineCut when the line reader cut the line.
+  // LineRead, then LineCut when the line reader cut the line, and
+  // DefinitionLineScanned after a header-pass definition line when the
+  // observer hears those.
   void LineRead(const LineReader& lines, ReadPass pass, const Line& line, LineKind kind);
   // NoBindingsHeader after the lines read so far.
   void NoBindingsHeader(const LineReader& lines);
+  // IncludeLine, with where the path stands.
   void IncludeLine(const Line& line, IncludeOutcome outcome, const char* writtenPath,
                    const char* triedPath, const char* foundPath);
   // BindingLineRead; `binding` is null when the line does not scan, and the
-  // observer learns why.
+  // observer learns why. The line is kept for the spans of its items.
   void BindingLineRead(const Line& line, const BindingLine* binding, bool passesFilter);
   void BindingItem(const char* text, size_t length, BindingItemOutcome outcome,
                    const DefinitionRow* row);
@@ -88,6 +92,8 @@ class ObserverListener {
 
  private:
   ReadObserver* observer_;
+  bool hearsDefinitionScans_;
+  Line bindingLine_;  // the binding line whose items come
   ByteTap tap_;
   DefinitionRow rowFound_;
   bool haveRowFound_;

@@ -17,8 +17,9 @@
 //   FileOpened, or FileFailed and nothing more for that file;
 //   ByteOrderMarkFound, when the file starts with one;
 //   header pass: LineRead for each line up to the bindings header, with
-//     LineCut after a cut line, and after an include line IncludeLine and,
-//     when the file is found, the events of its read;
+//     LineCut after a cut line, DefinitionLineScanned after a definition
+//     line when the observer HearsDefinitionScans, and after an include line
+//     IncludeLine and, when the file is found, the events of its read;
 //     NoBindingsHeader when the file has none (its read ends there);
 //   bindings pass: LineRead for each line after the header, each binding line
 //     followed by BindingLineRead and a BindingItem for each of its items;
@@ -29,6 +30,10 @@
 // reads it first. A failed load (the table store refused a row, an included
 // file could not be read) ends the passes early.
 // Pointers passed to an event hold only during the call.
+//
+// Events tell where what they report stands on its line (the spans below),
+// as the reader found it, so that a tool that marks a place never looks for
+// it again and never disagrees with the reader about it.
 
 #ifndef FYL_READER_READ_OBSERVER_H_
 #define FYL_READER_READ_OBSERVER_H_
@@ -44,6 +49,48 @@ struct BindingLine;
 struct DefinitionScan;
 
 enum ReadPass { kHeaderPass, kBindingsPass };
+
+// Bytes [start, end) of the line an event names, counted from the start of
+// its text: the first byte is column 1. Empty spans (start == end) tell
+// where something would stand.
+struct LineSpan {
+  size_t start;
+  size_t end;
+};
+
+// An include line, "[INCLUDE path]".
+struct IncludeSpans {
+  LineSpan path;  // behind "[INCLUDE" and the whitespace after it, up to the
+                  // first "]" or the line's end (a path that runs to the line
+                  // end holds its newline, which no span shows)
+  bool closed;    // a "]" stands at path.end
+};
+
+// A bindings-section line as the binding scan splits it, "NAME = ITEMS";
+// for a line that does not scan, what of it stands.
+struct BindingSpans {
+  LineSpan name;   // from the line's start to the last non-whitespace before
+                   // the "=", at least one character (empty when the "=" is
+                   // the first): BindingLine::name as written, not cut at 63
+  size_t equals;   // the first "=", or the line's length when there is none
+  LineSpan items;  // the item list: behind the "=" and the whitespace after
+                   // it, to the line's end; empty when no "=" stands
+};
+
+// One item of a binding line, as BindingItem reports it.
+struct ItemSpans {
+  LineSpan written;     // the item as written: quotes left out, whitespace
+                        // before the separator in
+  LineSpan name;        // without that whitespace and without the variant:
+                        // the name proper, which brackets are stripped from;
+                        // a quoted item's whole text
+  LineSpan variant;     // the "#" suffix from the last "#" on; empty at
+                        // name.end when there is none, and in a quoted item
+  LineSpan qualifiers;  // from the name's first "[" to behind its last "]"
+                        // (to name.end when a "[" after that is not closed);
+                        // empty at name.end when it has none, and in a quoted
+                        // item. Brackets do not nest (StripBrackets)
+};
 
 // What a pass took a line for.
 enum LineKind {
@@ -133,28 +180,42 @@ class ReadObserver {
   virtual void NoBindingsHeader(int /*lineCount*/) {}
 
   // An include line of the header section. `writtenPath` is the path as the
-  // line gives it, `triedPath` the path beside the including file that was
-  // tried (null when none was), `foundPath` the path that is read (null
-  // unless found).
+  // line gives it (null for kIncludeInIncludedFile), `triedPath` the path
+  // beside the including file that was tried (null when none was),
+  // `foundPath` the path that is read (null unless found). `spans` are told
+  // for every outcome.
   virtual void IncludeLine(const Line& /*line*/, IncludeOutcome /*outcome*/,
                            const char* /*writtenPath*/, const char* /*triedPath*/,
-                           const char* /*foundPath*/) {}
+                           const char* /*foundPath*/, const IncludeSpans& /*spans*/) {}
 
   // A bindings-section line handed to the binding scan: `binding` is null
   // when it does not scan, and `problem` says why. `passes` tells whether the
   // binding passes the filter list.
   virtual void BindingLineRead(const Line& /*line*/, const BindingLine* /*binding*/,
-                               BindingLineProblem /*problem*/, bool /*passes*/) {}
+                               BindingLineProblem /*problem*/, bool /*passes*/,
+                               const BindingSpans& /*spans*/) {}
   // One item of the binding line last reported, as written (`length`
-  // characters at `text`, quotes left out). `row` is the row the item bound
-  // as it now stands, null when the item was passed over or the store failed.
+  // characters at `text`, quotes left out; `spans` on that line). `row` is
+  // the row the item bound as it now stands, null when the item was passed
+  // over or the store failed.
   virtual void BindingItem(const char* /*text*/, size_t /*length*/,
-                           BindingItemOutcome /*outcome*/, const DefinitionRow* /*row*/) {
-  }
+                           BindingItemOutcome /*outcome*/, const DefinitionRow* /*row*/,
+                           const ItemSpans& /*spans*/) {}
+
+  // Whether DefinitionLineScanned is to be raised: asked once, when the load
+  // starts. Each scan is one more of every definition line.
+  virtual bool HearsDefinitionScans() const { return false; }
+  // A definition line of the header pass, and what the scan pattern reads
+  // from it, as DefinitionApplied tells it later: for a tool that shows the
+  // tokens of every definition line, also of the files whose definitions
+  // are never applied (no bindings header, or a load that failed before).
+  virtual void DefinitionLineScanned(const Line& /*line*/,
+                                     const DefinitionScan& /*scan*/) {}
 
   // A definition line as the definitions pass applied it. `scan` tells what
-  // the scan pattern read from it (see token_scanner.h). `before` is the
-  // stored row the line found, as it was (null unless the line updates a row:
+  // the scan pattern read from it (see token_scanner.h): each token's text
+  // points into the line, so that its span is [text - line.text, + length). `before` is
+  // the stored row the line found, as it was (null unless the line updates a row:
   // kRowUpdated, or kWriteFailed when the update was refused), `after` the
   // row as written (null for kDefinesNothing; for kWriteFailed the row
   // refused).

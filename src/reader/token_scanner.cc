@@ -3,52 +3,9 @@
 #include <limits.h>
 #include <string.h>
 
-// Runs of whitespace and of token characters are found sixteen bytes at a
-// time where SSE2 is there (every x86-64 target); elsewhere, and for the last
-// bytes of a text, byte by byte. Both give the same answers.
-#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && \
-    (defined(__GNUC__) || defined(__clang__))
-#include <emmintrin.h>
-#define FYL_SCAN_SIXTEEN 1
-#endif
+#include "reader/scan_parts.h"
 
 namespace fyl {
-namespace {
-
-#if defined(FYL_SCAN_SIXTEEN)
-// One bit per byte of the sixteen at `p`, set where the byte is whitespace.
-inline unsigned SpaceMask(const char* p) {
-  const __m128i bytes = _mm_loadu_si128((const __m128i*)p);
-  const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-  // Tab to carriage return: bytes - '\t' is at most 4, unsigned.
-  const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
-  const __m128i control =
-      _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(4)), shifted);
-  return (unsigned)_mm_movemask_epi8(_mm_or_si128(blank, control));
-}
-#endif
-
-// The end of the run of non-whitespace at `p`, but at most `limit`
-// (`limit` <= `end`).
-inline const char* WordEnd(const char* p, const char* limit, const char* end) {
-#if defined(FYL_SCAN_SIXTEEN)
-  while (end - p >= 16) {
-    const unsigned space = SpaceMask(p);
-    if (space != 0) {
-      p += __builtin_ctz(space);
-      return p < limit ? p : limit;
-    }
-    p += 16;
-    if (p >= limit) return limit;
-  }
-#else
-  (void)end;
-#endif
-  while (p < limit && !IsSpace((unsigned char)*p)) ++p;
-  return p;
-}
-
-}  // namespace
 
 const char* SkipSpaces(const char* p, const char* end) {
 #if defined(FYL_SCAN_SIXTEEN)
@@ -62,74 +19,7 @@ const char* SkipSpaces(const char* p, const char* end) {
   return p;
 }
 
-bool ScanWord(Cursor* cursor, char* out, int width) {
-  const char* start = SkipSpaces(cursor->pos, cursor->end);
-  cursor->pos = start;
-  const char* limit = cursor->end - start > width ? start + width : cursor->end;
-  const char* p = WordEnd(start, limit, cursor->end);
-  if (p == start) return false;
-  size_t length = (size_t)(p - start);
-  memcpy(out, start, length);
-  out[length] = '\0';
-  cursor->pos = p;
-  return true;
-}
-
 namespace {
-
-// "%d" at `p`, whitespace already skipped: the end of the number, or null
-// where no number stands.
-inline const char* NumberEnd(const char* p, const char* end, int32_t* out) {
-  if (p >= end) return nullptr;
-  const bool negative = *p == '-';
-  if (negative || *p == '+') ++p;
-  unsigned digit;
-  if (p >= end || (digit = (unsigned)(unsigned char)*p - '0') > 9) return nullptr;
-  // Accumulate the magnitude with headroom above INT32_MAX + 1, then clamp.
-  int64_t magnitude = digit;
-  while (++p < end && (digit = (unsigned)(unsigned char)*p - '0') <= 9) {
-    if (magnitude <= (int64_t)INT32_MAX + 1) magnitude = magnitude * 10 + digit;
-  }
-  if (negative) {
-    *out = magnitude > (int64_t)INT32_MAX + 1 ? INT32_MIN : (int32_t)(-magnitude);
-  } else {
-    *out = magnitude > INT32_MAX ? INT32_MAX : (int32_t)magnitude;
-  }
-  return p;
-}
-
-}  // namespace
-
-bool ScanNumber(Cursor* cursor, int32_t* out) {
-  cursor->SkipSpace();
-  const char* p = NumberEnd(cursor->pos, cursor->end, out);
-  if (p == nullptr) return false;
-  cursor->pos = p;
-  return true;
-}
-
-namespace {
-
-// The places of kDefinitionTokens made addresses, for one scan.
-struct TokenTargets {
-  char* name;
-  DefinitionRow* row;
-  char* flagToken;
-
-  char* Text(const DefinitionToken& token) const {
-    if (token.place == kIntoName) return name;
-    if (token.place == kIntoFlagToken) return flagToken;
-    return reinterpret_cast<char*>(row) + token.rowOffset;
-  }
-  int32_t* Number(const DefinitionToken& token) const {
-    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(row) + token.rowOffset);
-  }
-};
-
-// The width a report tells for a token.
-int WidthOf(const DefinitionToken& token) {
-  return token.size == 0 ? 0 : token.size - 1;
-}
 
 // The runs of non-whitespace of a text, in order, from the bitmap of its
 // whitespace (scan_paths.h): a word at a time, the bits where a run starts
@@ -247,79 +137,6 @@ inline int TakeTokens(TokenRuns* runs, TokenTargets to) {
   }
 }
 
-// The report side of a scan: it runs only when a report is asked for, and
-// walks kDefinitionTokens with the same ScanWord and ScanNumber as the plain
-// scan.
-
-size_t RunLength(const char* p, const char* end) {
-  const char* start = p;
-  while (p < end && !IsSpace((unsigned char)*p)) ++p;
-  return (size_t)(p - start);
-}
-
-// Whether the number token [text, end) stands for a value ScanNumber clamped.
-bool Saturates(const char* text, const char* end) {
-  bool negative = false;
-  if (text < end && (*text == '+' || *text == '-')) {
-    negative = *text == '-';
-    ++text;
-  }
-  while (end - text > 1 && *text == '0') ++text;
-  size_t digits = (size_t)(end - text);
-  if (digits != 10) return digits > 10;
-  return memcmp(text, negative ? "2147483648" : "2147483647", 10) > 0;
-}
-
-// The text after the cursor to the end, trailing whitespace left out.
-size_t TrimmedLength(const char* text, const char* end) {
-  while (end > text && IsSpace((unsigned char)end[-1])) --end;
-  return (size_t)(end - text);
-}
-
-void RecordToken(ScannedToken* token, const char* start, const Cursor& cursor,
-                 int width) {
-  token->text = start;
-  token->length = (size_t)(cursor.pos - start);
-  token->runLength = RunLength(start, cursor.end);
-  token->width = width;
-  token->saturated = width == 0 && Saturates(start, cursor.pos);
-}
-
-// Tokens `first` to the last of kDefinitionTokens, from the cursor, recorded
-// from report->tokens[report->count] on.
-int ScanReportedTokens(Cursor* cursor, const TokenTargets& to, int first,
-                       DefinitionScan* report) {
-  const int recorded = report->count;
-  int read = 0;
-  for (int i = first; i < kDefinitionTokenCount; ++i) {
-    const DefinitionToken& token = kDefinitionTokens[i];
-    cursor->SkipSpace();
-    const char* start = cursor->pos;
-    bool ok = token.size != 0 ? ScanWord(cursor, to.Text(token), token.size - 1)
-                              : ScanNumber(cursor, to.Number(token));
-    if (!ok) {
-      if (!cursor->AtEnd()) {
-        report->stop = start;
-        report->stopLength = TrimmedLength(start, cursor->end);
-      }
-      break;
-    }
-    if (recorded + read < kDefinitionTokenCount) {
-      RecordToken(&report->tokens[recorded + read], start, *cursor, WidthOf(token));
-    }
-    ++read;
-  }
-  if (first + read == kDefinitionTokenCount) {
-    cursor->SkipSpace();
-    if (!cursor->AtEnd()) {
-      report->rest = cursor->pos;
-      report->restLength = TrimmedLength(cursor->pos, cursor->end);
-    }
-  }
-  report->count += read;
-  return read;
-}
-
 }  // namespace
 
 DefinitionLineScan::DefinitionLineScan(const char* text, size_t length,
@@ -352,19 +169,6 @@ bool DefinitionLineScan::TakeName(char* name, size_t* length) {
 int DefinitionLineScan::TakeRest(DefinitionRow* row, char* flagToken) {
   TokenRuns runs = {text_, {spaces_, words_, w_, starts_, ends_}, pos_, runEnd_};
   return TakeTokens<1>(&runs, {nullptr, row, flagToken});
-}
-
-int ScanDefinitionLine(const char* text, size_t length, char* name, DefinitionRow* row,
-                       char* flagToken, DefinitionScan* report, const char* readable) {
-  if (report != nullptr) {
-    Cursor cursor = {text, text + length};
-    memset(report, 0, sizeof *report);
-    return ScanReportedTokens(&cursor, {name, row, flagToken}, 0, report);
-  }
-  DefinitionLineScan scan(text, length, readable);
-  size_t nameLength;
-  if (!scan.TakeName(name, &nameLength)) return 0;
-  return 1 + scan.TakeRest(row, flagToken);
 }
 
 }  // namespace fyl

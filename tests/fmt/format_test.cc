@@ -209,6 +209,13 @@ TEST(Format, LeavesLinesThatARewriteCouldChange) {
        "[BINDINGS]\nP = A,\"Q\"\nR = A,\" Q\",B\n",
        "[BINDINGS]\nP = A,\"Q\"\nR = A,\" Q\",B\n",
        {"2 quoted-items", "3 quoted-items"}},
+      // Which items are quoted is the bindings pass's to say: a quote with
+      // no comma before it still separates items, and a list that starts
+      // with one binds nothing, which no rewrite changes.
+      {"items with double quotes as the bindings pass splits them",
+       "[BINDINGS]\nP = A \"Q\"\nR = \"Q\", A\nS = A, \"Q\n",
+       "[BINDINGS]\nP = A \"Q\"\nR = \"Q\", A\nS = A, \"Q\n",
+       {"2 quoted-items"}},
       {"an item as long as a name only with its trailing blanks",
        "[BINDINGS]\nP = " + item + "    ,B\n",
        "[BINDINGS]\nP = " + item + "    ,B\n",

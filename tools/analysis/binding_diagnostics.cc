@@ -30,8 +30,9 @@ void DiagnosticsObserver::EndBindingLine() {
 
 void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
                                           const fyl::BindingLine* binding,
-                                          fyl::BindingLineProblem problem, bool passes) {
-  ReadRecorder::BindingLineRead(line, binding, problem, passes);
+                                          fyl::BindingLineProblem problem, bool passes,
+                                          const fyl::BindingSpans& spans) {
+  ReadRecorder::BindingLineRead(line, binding, problem, passes, spans);
   std::string text = LineText(line);
   if (binding == nullptr) {
     const char* why = problem == fyl::kBindingLineNoEquals ? "it has no '='"
@@ -57,10 +58,8 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
   std::string name = binding->name;
   bindingNames_.insert(name);
   binding_.open = true;
-  binding_.location = Here(line, 0, std::min(text.find('='), text.size()));
-  binding_.text = text;
+  binding_.location = Here(line, 0, spans.equals);
   binding_.name = name;
-  binding_.searchFrom = static_cast<size_t>(binding->items - line.text);
   binding_.items = 0;
   binding_.listStartTold = false;
   size_t start = LeadingSpace(name);
@@ -80,14 +79,14 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
             Quote(name));
   }
   if (binding->nameTooLong) {
-    Add("binding-name-long", Here(line, 0, std::min<size_t>(text.find('='), 63)),
-        "binding name " + Quote(TrimRight(text.substr(0, text.find('=')))) +
+    Add("binding-name-long", Here(line, 0, std::min<size_t>(spans.equals, 63)),
+        "binding name " + Quote(text.substr(0, spans.name.end)) +
             " is longer than 63 characters, so the binding never passes the filter");
   }
   const char* items = binding->items;
   if (items < binding->itemsEnd && (*items == ',' || *items == '"')) {
     binding_.listStartTold = true;
-    Add("item-list-start", Here(line, binding_.searchFrom, 1),
+    Add("item-list-start", Here(line, spans.items.start, 1),
         std::string("the item list starts with ") +
             (*items == ',' ? "a comma" : "a double quote") +
             ", and a list that starts with a comma or a double quote binds nothing: "
@@ -173,18 +172,13 @@ bool DiagnosticsObserver::CheckItem(std::string_view item, size_t offset,
 
 void DiagnosticsObserver::BindingItem(const char* text, size_t length,
                                       fyl::BindingItemOutcome outcome,
-                                      const fyl::DefinitionRow* row) {
-  ReadRecorder::BindingItem(text, length, outcome, row);
+                                      const fyl::DefinitionRow* row,
+                                      const fyl::ItemSpans& spans) {
+  ReadRecorder::BindingItem(text, length, outcome, row, spans);
   ++binding_.items;
-  std::string_view written(text, length), item = written;
+  std::string_view item(text, length);
   while (!item.empty() && IsWhitespace(item.back())) item.remove_suffix(1);
-  // Items come in order: each is looked for behind the one before.
-  size_t offset = binding_.text.find(written, binding_.searchFrom);
-  if (offset == std::string::npos) {
-    offset = binding_.searchFrom;
-  } else {
-    binding_.searchFrom = offset + length;
-  }
+  const size_t offset = spans.written.start;
   const Location& line = binding_.location;
   const int column = static_cast<int>(offset) + 1;
   const int endColumn = static_cast<int>(offset + item.size()) + 1;

@@ -306,18 +306,6 @@ void CheckFilterNames(const CheckSettings& settings, const std::string& file,
 
 }  // namespace
 
-const char* SeverityName(Severity severity) {
-  switch (severity) {
-    case Severity::kNote:
-      return "note";
-    case Severity::kWarning:
-      return "warning";
-    case Severity::kError:
-      return "error";
-  }
-  return "warning";
-}
-
 std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
                                             std::optional<std::string_view> contents,
                                             const CheckSettings& settings,

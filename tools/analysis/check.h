@@ -12,25 +12,12 @@
 #include <vector>
 
 #include "analysis/check_kinds.h"
+#include "analysis/location.h"
 #include "analysis/source_file.h"
 #include "reader/include_opener.h"
 #include "reader/read_observer.h"
 
 namespace fyl_tool {
-
-enum class Severity { kNote, kWarning, kError };
-
-const char* SeverityName(Severity severity);  // "note", "warning", "error"
-
-// A place in a file. Lines count from 1, 0 for the file as a whole; columns
-// count bytes from 1, 0 when not known, and endColumn is one past the last
-// byte of the range.
-struct Location {
-  std::string file;  // as the reader opened it, or as the caller named it
-  int line = 0;
-  int column = 0;
-  int endColumn = 0;
-};
 
 struct Note {
   Location location;  // file "" for a note without a place

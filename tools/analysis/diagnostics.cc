@@ -421,16 +421,12 @@ void DiagnosticsObserver::NoBindingsHeader(int lineCount) {
 
 void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
                                       const char* writtenPath, const char* triedPath,
-                                      const char* foundPath) {
+                                      const char* foundPath,
+                                      const fyl::IncludeSpans& spans) {
   std::string written = writtenPath != nullptr ? writtenPath : "";
-  std::string text = LineText(line);
-  size_t pathStart = std::min(
-      text.size(), 8 + LeadingSpace(text.substr(std::min<size_t>(8, text.size()))));
-  size_t close = text.find(']', pathStart);
-  Location path = Here(line, pathStart,
-                       (close == std::string::npos ? text.size() : close) - pathStart);
-  if (outcome != fyl::kIncludeInIncludedFile && close != std::string::npos) {
-    CheckTrailingText(line, close + 1, "include-trailing-text",
+  Location path = Here(line, spans.path.start, spans.path.end - spans.path.start);
+  if (outcome != fyl::kIncludeInIncludedFile && spans.closed) {
+    CheckTrailingText(line, spans.path.end + 1, "include-trailing-text",
                       " after the ']' of the include line is ignored");
   }
   size_t deviceLength = 0;

@@ -81,12 +81,13 @@ class DiagnosticsObserver : public ReadRecorder {
   void LineCut(const fyl::Line& line, size_t writtenLength) override;
   void NoBindingsHeader(int lineCount) override;
   void IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
-                   const char* writtenPath, const char* triedPath,
-                   const char* foundPath) override;
+                   const char* writtenPath, const char* triedPath, const char* foundPath,
+                   const fyl::IncludeSpans& spans) override;
   void BindingLineRead(const fyl::Line& line, const fyl::BindingLine* binding,
-                       fyl::BindingLineProblem problem, bool passes) override;
+                       fyl::BindingLineProblem problem, bool passes,
+                       const fyl::BindingSpans& spans) override;
   void BindingItem(const char* text, size_t length, fyl::BindingItemOutcome outcome,
-                   const fyl::DefinitionRow* row) override;
+                   const fyl::DefinitionRow* row, const fyl::ItemSpans& spans) override;
   void DefinitionApplied(const fyl::Line& line, const fyl::DefinitionScan& scan,
                          fyl::DefinitionWrite write, const fyl::DefinitionRow* before,
                          const fyl::DefinitionRow* after) override;
@@ -143,9 +144,7 @@ class DiagnosticsObserver : public ReadRecorder {
   struct BindingState {
     bool open = false;
     Location location;
-    std::string text;  // the line
     std::string name;
-    size_t searchFrom = 0;  // where the next item is looked for in `text`
     int items = 0;
     bool listStartTold = false;
   } binding_;

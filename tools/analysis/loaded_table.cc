@@ -22,14 +22,14 @@ class ReadErrorKeeper : public ObserverList {
   }
 
   void IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
-                   const char* writtenPath, const char* triedPath,
-                   const char* foundPath) override {
+                   const char* writtenPath, const char* triedPath, const char* foundPath,
+                   const fyl::IncludeSpans& spans) override {
     int readError = errno;
     // Found beside the including file, it was the second path tried: an
     // error that only an opening gives is the first one's, which did not
     // open.
     if (outcome == fyl::kIncludeFoundBeside && IsOpeningError(readError)) readError = 0;
-    ObserverList::IncludeLine(line, outcome, writtenPath, triedPath, foundPath);
+    ObserverList::IncludeLine(line, outcome, writtenPath, triedPath, foundPath, spans);
     errno = readError;
   }
 

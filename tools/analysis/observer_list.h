@@ -57,21 +57,37 @@ class ObserverList : public fyl::ReadObserver {
     for (fyl::ReadObserver* o : observers_) o->NoBindingsHeader(lineCount);
   }
   void IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
-                   const char* writtenPath, const char* triedPath,
-                   const char* foundPath) override {
+                   const char* writtenPath, const char* triedPath, const char* foundPath,
+                   const fyl::IncludeSpans& spans) override {
     for (fyl::ReadObserver* o : observers_) {
-      o->IncludeLine(line, outcome, writtenPath, triedPath, foundPath);
+      o->IncludeLine(line, outcome, writtenPath, triedPath, foundPath, spans);
     }
   }
   void BindingLineRead(const fyl::Line& line, const fyl::BindingLine* binding,
-                       fyl::BindingLineProblem problem, bool passes) override {
+                       fyl::BindingLineProblem problem, bool passes,
+                       const fyl::BindingSpans& spans) override {
     for (fyl::ReadObserver* o : observers_) {
-      o->BindingLineRead(line, binding, problem, passes);
+      o->BindingLineRead(line, binding, problem, passes, spans);
     }
   }
   void BindingItem(const char* text, size_t length, fyl::BindingItemOutcome outcome,
-                   const fyl::DefinitionRow* row) override {
-    for (fyl::ReadObserver* o : observers_) o->BindingItem(text, length, outcome, row);
+                   const fyl::DefinitionRow* row, const fyl::ItemSpans& spans) override {
+    for (fyl::ReadObserver* o : observers_) {
+      o->BindingItem(text, length, outcome, row, spans);
+    }
+  }
+  // Heard when any observer of the list hears them; given to those only.
+  bool HearsDefinitionScans() const override {
+    for (const fyl::ReadObserver* o : observers_) {
+      if (o->HearsDefinitionScans()) return true;
+    }
+    return false;
+  }
+  void DefinitionLineScanned(const fyl::Line& line,
+                             const fyl::DefinitionScan& scan) override {
+    for (fyl::ReadObserver* o : observers_) {
+      if (o->HearsDefinitionScans()) o->DefinitionLineScanned(line, scan);
+    }
   }
   void DefinitionApplied(const fyl::Line& line, const fyl::DefinitionScan& scan,
                          fyl::DefinitionWrite write, const fyl::DefinitionRow* before,

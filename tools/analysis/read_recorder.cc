@@ -5,10 +5,6 @@
 
 namespace fyl_tool {
 
-std::string ToString(const Place& place) {
-  return place.file + ":" + std::to_string(place.line);
-}
-
 RowHistory ReadRecorder::HistoryOf(const std::string& fullName) const {
   auto found = rows_.find(fullName);
   return found == rows_.end() ? RowHistory() : found->second;
@@ -28,13 +24,14 @@ void ReadRecorder::FileClosed(const char*, int, int) {
 }
 
 void ReadRecorder::BindingLineRead(const fyl::Line& line, const fyl::BindingLine* binding,
-                                   fyl::BindingLineProblem, bool) {
+                                   fyl::BindingLineProblem, bool,
+                                   const fyl::BindingSpans&) {
   if (!keepsRows_) return;
   binding_ = BindingUse{At(line), binding != nullptr ? binding->name : ""};
 }
 
 void ReadRecorder::BindingItem(const char*, size_t, fyl::BindingItemOutcome outcome,
-                               const fyl::DefinitionRow* row) {
+                               const fyl::DefinitionRow* row, const fyl::ItemSpans&) {
   if (row == nullptr || !keepsRows_) return;
   if (outcome == fyl::kItemMadeRow) rows_[FullName(*row)].madeBy = binding_;
   if (outcome == fyl::kItemCounted) rows_[FullName(*row)].countedBy.push_back(binding_);

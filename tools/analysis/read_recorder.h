@@ -9,27 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "analysis/location.h"
 #include "reader/read_observer.h"
 
 namespace fyl_tool {
 
-// A line of a file, as the reader opened the file.
-struct Place {
-  std::string file;
-  int line = 0;
-  bool known() const { return line != 0; }
-};
-
-std::string ToString(const Place& place);  // "file:line"
-
 // A binding line that named a row, and the binding's name.
 struct BindingUse {
-  Place place;
+  Location place;
   std::string binding;
 };
 
 struct RowHistory {
-  Place defined;                      // the definition line that wrote the row last
+  Location defined;                   // the definition line that wrote the row last
   BindingUse madeBy;                  // the binding whose item made the row
   std::vector<BindingUse> countedBy;  // each binding that added one to bindCount
 };
@@ -49,9 +41,10 @@ class ReadRecorder : public fyl::ReadObserver {
   void FileOpened(const char* path, int nested) override;
   void FileClosed(const char* path, int nested, int result) override;
   void BindingLineRead(const fyl::Line& line, const fyl::BindingLine* binding,
-                       fyl::BindingLineProblem problem, bool passes) override;
+                       fyl::BindingLineProblem problem, bool passes,
+                       const fyl::BindingSpans& spans) override;
   void BindingItem(const char* text, size_t length, fyl::BindingItemOutcome outcome,
-                   const fyl::DefinitionRow* row) override;
+                   const fyl::DefinitionRow* row, const fyl::ItemSpans& spans) override;
   void DefinitionApplied(const fyl::Line& line, const fyl::DefinitionScan& scan,
                          fyl::DefinitionWrite write, const fyl::DefinitionRow* before,
                          const fyl::DefinitionRow* after) override;
@@ -60,7 +53,9 @@ class ReadRecorder : public fyl::ReadObserver {
   // The file being read ("" outside any), and whether it is an included one.
   const std::string& CurrentFile() const;
   bool InIncludedFile() const { return files_.size() > 1; }
-  Place At(const fyl::Line& line) const { return Place{CurrentFile(), line.number}; }
+  Location At(const fyl::Line& line) const {
+    return Location{CurrentFile(), line.number};
+  }
 
  private:
   bool keepsRows_;

@@ -57,6 +57,11 @@ bool IsBlank(const fyl::Line& line) {
   return fyl::SkipSpaces(line.text, line.text + line.length) == line.text + line.length;
 }
 
+std::string TrimEnd(const char* text, size_t length) {
+  while (length > 0 && fyl::IsSpace((unsigned char)text[length - 1])) --length;
+  return std::string(text, length);
+}
+
 // The lines as the reader hands them out, each with the bytes it spans.
 std::vector<SourceLine> SplitLines(const std::string& text) {
   std::vector<SourceLine> lines;
@@ -83,17 +88,23 @@ std::vector<SourceLine> SplitLines(const std::string& text) {
   return lines;
 }
 
-// The kinds as the reader's passes tell them apart.
+// The kinds as the reader's passes take them, up to the first bindings
+// header and after it. Definition lines that define nothing (short or
+// blank, which the definitions pass passes over) and blank binding lines
+// stay as written.
 void Classify(std::vector<SourceLine>* lines) {
   bool bindings = false;
   for (SourceLine& line : *lines) {
     const fyl::Line& seen = line.seen;
-    if (fyl::IsCommentLine(seen) || fyl::IsShortLine(seen) || IsBlank(seen)) continue;
     if (bindings) {
-      line.kind = Kind::kBinding;
-    } else if (fyl::IsBindingsHeader(seen)) {
-      bindings = true;
-    } else if (!fyl::IsIncludeLine(seen)) {
+      if (fyl::BindingsSectionKind(seen) == fyl::kBindingLine && !IsBlank(seen)) {
+        line.kind = Kind::kBinding;
+      }
+      continue;
+    }
+    const fyl::LineKind kind = fyl::HeaderSectionKind(seen);
+    bindings = kind == fyl::kBindingsHeaderLine;
+    if (kind == fyl::kDefinitionLine && !fyl::IsShortLine(seen) && !IsBlank(seen)) {
       line.kind = Kind::kDefinition;
     }
   }
@@ -191,13 +202,13 @@ bool ReadBack(const std::string& candidate, const SourceLine& line, std::string*
 // Null when the reader takes `read` for a line of `kind`, else what it would
 // take it for instead.
 const char* OtherKind(const fyl::Line& read, Kind kind) {
-  if (fyl::IsCommentLine(read)) return "a comment line";
+  const fyl::LineKind seen = kind == Kind::kDefinition ? fyl::HeaderSectionKind(read)
+                                                       : fyl::BindingsSectionKind(read);
+  if (seen == fyl::kCommentLine) return "a comment line";
   if (fyl::IsShortLine(read)) return "a line too short to be read";
   if (IsBlank(read)) return "a blank line";
-  if (kind == Kind::kDefinition) {
-    if (fyl::IsBindingsHeader(read)) return "the bindings header";
-    if (fyl::IsIncludeLine(read)) return "an include line";
-  }
+  if (seen == fyl::kBindingsHeaderLine) return "the bindings header";
+  if (seen == fyl::kIncludeLine) return "an include line";
   return nullptr;
 }
 
@@ -296,23 +307,22 @@ void ReadDefinition(SourceLine* line) {
 
 // The whitespace-separated runs of a line whose tokens the reader cuts, set
 // in the columns as if they were its tokens: the form the line would have.
+// A run is what the scanner takes for a text token as wide as a line.
 std::string RenderRuns(const SourceLine& line, const Layout& layout) {
   std::vector<std::string> cells;
-  const char* p = line.seen.text;
-  const char* end = p + line.seen.length;
+  fyl::Cursor cursor = {line.seen.text, line.seen.text + line.seen.length};
+  char run[fyl::kLineBufferSize];
   std::string trailing;
   for (;;) {
-    p = fyl::SkipSpaces(p, end);
-    if (p == end) break;
+    cursor.SkipSpace();
+    if (cursor.AtEnd()) break;
     if (cells.size() == kColumns) {
-      const char* last = end;
-      while (last > p && fyl::IsSpace((unsigned char)last[-1])) --last;
-      trailing.assign(p, last);
+      trailing = TrimEnd(cursor.pos, (size_t)(cursor.end - cursor.pos));
       break;
     }
-    const char* run = p;
-    while (p < end && !fyl::IsSpace((unsigned char)*p)) ++p;
-    cells.emplace_back(run, p);
+    const char* start = cursor.pos;
+    fyl::ScanWord(&cursor, run, fyl::kMaxLineLength);
+    cells.emplace_back(start, cursor.pos);
   }
   return Render(cells, trailing, layout);
 }
@@ -366,11 +376,6 @@ void FormatDefinitions(std::vector<SourceLine>* lines, size_t gap, bool utf8) {
   }
 }
 
-std::string TrimEnd(const char* text, size_t length) {
-  while (length > 0 && fyl::IsSpace((unsigned char)text[length - 1])) --length;
-  return std::string(text, length);
-}
-
 // What one item does: passed over (quoted, or longer than a name as
 // written), or bound by its text without its trailing whitespace.
 struct Item {
@@ -395,27 +400,24 @@ std::vector<Item> ItemsOf(const fyl::BindingLine& binding) {
   return items;
 }
 
-// An item list with double quotes in the form a person would give it: the
-// pieces between the commas outside quotes, trimmed, joined by ", ".
-std::string TidyQuotedList(const char* p, const char* end) {
-  std::string out, piece;
-  bool inQuotes = false;
-  auto flush = [&]() {
-    size_t from = 0;
-    while (from < piece.size() && fyl::IsSpace((unsigned char)piece[from])) ++from;
-    std::string trimmed = TrimEnd(piece.data() + from, piece.size() - from);
-    if (!trimmed.empty()) out += (out.empty() ? "" : ", ") + trimmed;
-    piece.clear();
-  };
-  for (; p < end; ++p) {
-    if (*p == '"') inQuotes = !inQuotes;
-    if (*p == ',' && !inQuotes) {
-      flush();
+// An item list with double quotes in the form a person would give it: its
+// items as the bindings pass reads them, trimmed, a quoted one in its quotes
+// (the closing one when the line has it), joined by ", ".
+std::string TidyQuotedList(const fyl::BindingLine& binding) {
+  std::string out;
+  fyl::ItemScanner scanner(binding.items, binding.itemsEnd);
+  const char* text;
+  size_t length;
+  bool quoted;
+  while (scanner.Next(&text, &length, &quoted)) {
+    if (!out.empty()) out += ", ";
+    if (quoted) {
+      const bool closed = text + length < binding.itemsEnd;
+      out += "\"" + std::string(text, length) + (closed ? "\"" : "");
     } else {
-      piece += *p;
+      out += TrimEnd(text, length);
     }
   }
-  flush();
   return out;
 }
 
@@ -425,8 +427,8 @@ void FormatBinding(SourceLine* line) {
   if (!fyl::ScanBindingLine(line->seen, &binding)) return;  // binds nothing anyway
   const size_t listLength = (size_t)(binding.itemsEnd - binding.items);
   if (memchr(binding.items, '"', listLength) != nullptr) {
-    if (TidyQuotedList(binding.items, binding.itemsEnd) !=
-        std::string(binding.items, listLength)) {
+    const std::string tidy = TidyQuotedList(binding);
+    if (!tidy.empty() && tidy != std::string(binding.items, listLength)) {
       Keep(line, "quoted-items",
            "the item list holds double quotes, and a rewrite of its separators could "
            "change which items are quoted");

@@ -37,7 +37,7 @@ void PrintText(const std::vector<Answer>& answers) {
   std::fputs(out.c_str(), stdout);
 }
 
-Json PlaceJson(const Place& place) {
+Json PlaceJson(const Location& place) {
   if (!place.known()) return nullptr;
   return Json{{"file", JsonText(place.file)}, {"line", place.line}};
 }

@@ -22,7 +22,6 @@ Analysis::Analysis(const std::string& name, const std::string& text,
   settings.filter = filter_;
   settings.filterGiven = filter_ != "[ALL]";
   findings_ = fyl_tool::CheckDefinitionFile(name, std::string_view(text), settings, load);
-  model_.Finish();
   files_.erase(document_);
   for (const auto& file : files_) included_.insert(FileKey(file.first));
 }

@@ -133,17 +133,21 @@ void DocumentModel::FileClosed(const char* path, int nested, int result) {
 
 void DocumentModel::LineRead(fyl::ReadPass pass, const fyl::Line& line,
                              fyl::LineKind kind) {
-  if (!InDocument() || pass != fyl::kHeaderPass) return;
-  if (kind == fyl::kBindingsHeaderLine) bindingsHeader_ = line.number;
-  if (kind != fyl::kDefinitionLine) return;
-  // Its tokens come with the definitions pass's scan of it, which only a
-  // file with a bindings header has (Finish scans the others).
-  Put(&definitions_, line.number).text = Keep(std::string_view(line.text, line.length));
+  if (InDocument() && pass == fyl::kHeaderPass && kind == fyl::kBindingsHeaderLine) {
+    bindingsHeader_ = line.number;
+  }
+}
+
+void DocumentModel::DefinitionLineScanned(const fyl::Line& line,
+                                          const fyl::DefinitionScan& scan) {
+  if (!InDocument() || scan.count == 0) return;
+  DefinitionLineModel& model = Put(&definitions_, line.number);
+  model.text = Keep(std::string_view(line.text, line.length));
+  TakeScan(&model, line.text, line.length, scan);
 }
 
 void DocumentModel::TakeScan(DefinitionLineModel* line, const char* text, size_t length,
                              const fyl::DefinitionScan& scan) {
-  line->scanned = true;
   line->firstToken = static_cast<uint32_t>(tokens_.size());
   line->tokenCount = 0;
   if (scan.count == 0) return;
@@ -160,52 +164,23 @@ void DocumentModel::TakeScan(DefinitionLineModel* line, const char* text, size_t
   line->key = line->text.substr(name.start, name.end - name.start);
 }
 
-void DocumentModel::Finish() {
-  for (DefinitionLineModel& line : definitions_) {
-    if (line.scanned) continue;
-    char name[fyl::kNameSize];
-    char token4[fyl::kWordSize];
-    fyl::DefinitionRow row;
-    std::memset(&row, 0, sizeof row);
-    fyl::DefinitionScan scan;
-    std::memset(&scan, 0, sizeof scan);
-    fyl::ScanDefinitionLine(line.text.data(), line.text.size(), name, &row, token4,
-                            &scan);
-    TakeScan(&line, line.text.data(), line.text.size(), scan);
-  }
-  // A line the scan read no token from defines nothing.
-  definitions_.erase(std::remove_if(definitions_.begin(), definitions_.end(),
-                                    [](const DefinitionLineModel& line) {
-                                      return line.tokenCount == 0;
-                                    }),
-                     definitions_.end());
-}
-
 void DocumentModel::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
                                 const char* writtenPath, const char* triedPath,
-                                const char* foundPath) {
+                                const char* foundPath, const fyl::IncludeSpans& spans) {
   if (!InDocument() || outcome == fyl::kIncludeInIncludedFile) return;
   IncludeModel& model = Put(&includes_, line.number);
   model.outcome = outcome;
   model.written = Keep(Text(writtenPath));
   model.tried = Keep(Text(triedPath));
   model.found = Keep(Text(foundPath));
-  // "[INCLUDE", whitespace, then the path up to the first "]".
-  size_t start = 8;
-  while (start < line.length &&
-         fyl::IsSpace(static_cast<unsigned char>(line.text[start])))
-    ++start;
-  const void* close = std::memchr(line.text + start, ']', line.length - start);
-  size_t end = close != nullptr
-                   ? static_cast<size_t>(static_cast<const char*>(close) - line.text)
-                   : line.length;
-  model.path = Span{start, end};
+  model.path = Span{spans.path.start, spans.path.end};
 }
 
 void DocumentModel::BindingLineRead(const fyl::Line& line,
                                     const fyl::BindingLine* binding,
-                                    fyl::BindingLineProblem problem, bool passes) {
-  ReadRecorder::BindingLineRead(line, binding, problem, passes);
+                                    fyl::BindingLineProblem problem, bool passes,
+                                    const fyl::BindingSpans& spans) {
+  ReadRecorder::BindingLineRead(line, binding, problem, passes, spans);
   std::string_view name = binding != nullptr ? Keep(binding->name) : std::string_view();
   uses_.push_back(Use{FileIndex(), line.number, name});
   inBinding_ = false;
@@ -213,34 +188,28 @@ void DocumentModel::BindingLineRead(const fyl::Line& line,
   BindingModel& model = Put(&bindings_, line.number);
   model.bindingName = name;
   model.passes = passes;
-  const void* equals = std::memchr(line.text, '=', line.length);
-  size_t end = equals != nullptr
-                   ? static_cast<size_t>(static_cast<const char*>(equals) - line.text)
-                   : 0;
-  while (end > 0 && fyl::IsSpace(static_cast<unsigned char>(line.text[end - 1]))) --end;
-  model.name = Span{0, end};
+  model.name = Span{spans.name.start, spans.name.end};
   model.firstItem = static_cast<uint32_t>(items_.size());
   inBinding_ = true;
   binding_ = static_cast<size_t>(&model - bindings_.data());
-  bindingText_ = line.text;
-  bindingLength_ = line.length;
 }
 
 void DocumentModel::BindingItem(const char* text, size_t length,
                                 fyl::BindingItemOutcome outcome,
-                                const fyl::DefinitionRow* row) {
-  ReadRecorder::BindingItem(text, length, outcome, row);
+                                const fyl::DefinitionRow* row,
+                                const fyl::ItemSpans& spans) {
+  ReadRecorder::BindingItem(text, length, outcome, row, spans);
   if (uses_.empty()) return;
   ItemModel item;
   item.outcome = outcome;
   item.use = static_cast<uint32_t>(uses_.size() - 1);
   if (row != nullptr) item.key = KeepName(*row);
   if (inBinding_) {
-    // The blanks that end an item are the list's, not the name's.
-    while (length > 0 && fyl::IsSpace(static_cast<unsigned char>(text[length - 1])))
-      --length;
-    item.span = SpanOf(bindingText_, text, length, bindingLength_);
-    item.written = Keep(std::string_view(text, length));
+    // The blanks that end an item are the list's, not the name's: the item
+    // is its name and variant.
+    item.span = Span{spans.name.start, spans.variant.end};
+    const size_t written = item.span.end - item.span.start;
+    item.written = Keep(std::string_view(text, written < length ? written : length));
     ++bindings_[binding_].itemCount;
   } else if (row == nullptr) {
     return;  // of an included file's line, and no row's history
@@ -257,12 +226,11 @@ void DocumentModel::DefinitionApplied(const fyl::Line& line,
   const DefinitionLineModel* own = nullptr;  // the document's line, kept
   if (InDocument()) {
     // The lines come in the order the header pass read them.
-    while (scanned_ < definitions_.size() && definitions_[scanned_].line < line.number)
-      ++scanned_;
-    if (scanned_ < definitions_.size() && definitions_[scanned_].line == line.number) {
-      DefinitionLineModel& model = definitions_[scanned_];
-      if (!model.scanned) TakeScan(&model, line.text, line.length, scan);
-      if (model.text == std::string_view(line.text, line.length)) own = &model;
+    while (applied_ < definitions_.size() && definitions_[applied_].line < line.number)
+      ++applied_;
+    if (applied_ < definitions_.size() && definitions_[applied_].line == line.number &&
+        definitions_[applied_].text == std::string_view(line.text, line.length)) {
+      own = &definitions_[applied_];
     }
   }
   if (write != fyl::kRowInserted && write != fyl::kRowUpdated) return;

@@ -44,7 +44,6 @@ struct DefinitionLineModel {
   std::string_view key;  // the name token, "Name#variant", as a lookup would ask for it
   uint32_t firstToken = 0, tokenCount = 0;  // of the model's tokens (Tokens)
   std::string_view text;                    // the line as the reader read it
-  bool scanned = false;
 };
 
 struct IncludeModel {
@@ -74,7 +73,7 @@ struct BindingModel {
 
 // The line a row was last defined by, with where its name token stands.
 struct DefinitionSite {
-  fyl_tool::Place place;
+  fyl_tool::Location place;
   std::string head;  // the line's text up to the end of the name token
   Span name;
 };
@@ -134,9 +133,6 @@ class DocumentModel : public fyl_tool::ReadRecorder {
 
   // Room for a document of about `lines` lines, before its load.
   void Expect(size_t lines);
-  // Once the load is done: the definition lines the load did not scan
-  // (those of a file without a bindings header) are scanned here.
-  void Finish();
 
   // How many times the document itself was read (once a load).
   int documentReads() const { return documentReads_; }
@@ -144,13 +140,19 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   void FileOpened(const char* path, int nested) override;
   void FileClosed(const char* path, int nested, int result) override;
   void LineRead(fyl::ReadPass pass, const fyl::Line& line, fyl::LineKind kind) override;
+  // The tokens of every definition line of the document, also when the
+  // definitions pass never reaches it.
+  bool HearsDefinitionScans() const override { return true; }
+  void DefinitionLineScanned(const fyl::Line& line,
+                             const fyl::DefinitionScan& scan) override;
   void IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outcome,
-                   const char* writtenPath, const char* triedPath,
-                   const char* foundPath) override;
+                   const char* writtenPath, const char* triedPath, const char* foundPath,
+                   const fyl::IncludeSpans& spans) override;
   void BindingLineRead(const fyl::Line& line, const fyl::BindingLine* binding,
-                       fyl::BindingLineProblem problem, bool passes) override;
+                       fyl::BindingLineProblem problem, bool passes,
+                       const fyl::BindingSpans& spans) override;
   void BindingItem(const char* text, size_t length, fyl::BindingItemOutcome outcome,
-                   const fyl::DefinitionRow* row) override;
+                   const fyl::DefinitionRow* row, const fyl::ItemSpans& spans) override;
   void DefinitionApplied(const fyl::Line& line, const fyl::DefinitionScan& scan,
                          fyl::DefinitionWrite write, const fyl::DefinitionRow* before,
                          const fyl::DefinitionRow* after) override;
@@ -185,8 +187,8 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   void TakeScan(DefinitionLineModel* line, const char* text, size_t length,
                 const fyl::DefinitionScan& scan);
   uint32_t FileIndex() const { return open_.empty() ? 0 : open_.back(); }
-  fyl_tool::Place PlaceOf(uint32_t file, int line) const {
-    return fyl_tool::Place{files_[file], line};
+  fyl_tool::Location PlaceOf(uint32_t file, int line) const {
+    return fyl_tool::Location{files_[file], line};
   }
 
   fyl_tool::TextArena arena_;
@@ -199,13 +201,11 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   std::vector<Defined> defined_;
   std::vector<std::string> files_;  // every file read, by the reader's path
   std::vector<uint32_t> open_;      // those being read, the innermost last
-  size_t scanned_ = 0;              // definitions_ up to here had their scan
+  size_t applied_ = 0;  // definitions_ before it were applied
   int bindingsHeader_ = 0;
   int documentReads_ = 0;
   bool inBinding_ = false;  // the items of a document's binding line are coming
   size_t binding_ = 0;      // that line, in bindings_
-  const char* bindingText_ = nullptr;
-  size_t bindingLength_ = 0;
 };
 
 }  // namespace fyl_lsp

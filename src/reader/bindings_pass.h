@@ -1,3 +1,8 @@
+// The body of BindingsPass (passes.h), for definition_file_reader.h.
+
+#ifndef FYL_READER_BINDINGS_PASS_H_
+#define FYL_READER_BINDINGS_PASS_H_
+
 #include <string.h>
 
 #include "dbfast.h"
@@ -9,7 +14,6 @@
 #include "reader/token_scanner.h"
 
 namespace fyl {
-namespace {
 
 struct BindingRows {
   DefinitionRow binding;  // inserted for a bound name that has no row yet
@@ -91,8 +95,6 @@ void BindItem(LoadContext<Listener>* context, BindingRows* rows, bool passesFilt
                         stored ? search : nullptr);
 }
 
-}  // namespace
-
 template <class Listener>
 void BindingsPass(LoadContext<Listener>* context, LineReader* lines) {
   Listener* listener = context->listener;
@@ -100,16 +102,9 @@ void BindingsPass(LoadContext<Listener>* context, LineReader* lines) {
   memset(&rows, 0, sizeof rows);
   Line line;
   while (!LoadFailed(*context) && lines->Next(&line)) {
-    if (IsCommentLine(line)) {
-      listener->LineRead(*lines, kBindingsPass, line, kCommentLine);
-      continue;
-    }
-    if (IsShortLine(line)) {
-      listener->LineRead(*lines, kBindingsPass, line, kShortLine);
-      continue;
-    }
-    listener->LineRead(*lines, kBindingsPass, line, kBindingLine);
-    if (context->filter == nullptr) continue;
+    const LineKind kind = BindingsSectionKind(line);
+    listener->LineRead(*lines, kBindingsPass, line, kind);
+    if (kind != kBindingLine || context->filter == nullptr) continue;
     BindingLine binding;
     if (!ScanBindingLine(line, &binding)) {
       listener->BindingLineRead(line, nullptr, false);
@@ -137,7 +132,6 @@ void BindingsPass(LoadContext<Listener>* context, LineReader* lines) {
   }
 }
 
-template void BindingsPass(LoadContext<NullListener>*, LineReader*);
-template void BindingsPass(LoadContext<ObserverListener>*, LineReader*);
-
 }  // namespace fyl
+
+#endif  // FYL_READER_BINDINGS_PASS_H_

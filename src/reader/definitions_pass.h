@@ -1,3 +1,8 @@
+// The body of DefinitionsPass (passes.h), for definition_file_reader.h.
+
+#ifndef FYL_READER_DEFINITIONS_PASS_H_
+#define FYL_READER_DEFINITIONS_PASS_H_
+
 #include <string.h>
 
 #include "dbfast.h"
@@ -8,7 +13,6 @@
 #include "reader/token_scanner.h"
 
 namespace fyl {
-namespace {
 
 // One definition line, applied in the pass's working row.
 // `readable` is how far past the line's text memory may be read.
@@ -65,8 +69,6 @@ void ApplyDefinitionLine(LoadContext<Listener>* context, const Line& line,
   listener->DefinitionApplied(line, stored ? write : kWriteFailed, &row);
 }
 
-}  // namespace
-
 template <class Listener>
 unsigned long long DefinitionsPass(LoadContext<Listener>* context, LineReader* lines) {
   DefinitionRow working;
@@ -80,7 +82,6 @@ unsigned long long DefinitionsPass(LoadContext<Listener>* context, LineReader* l
   return kNoHeaderMet;
 }
 
-template unsigned long long DefinitionsPass(LoadContext<NullListener>*, LineReader*);
-template unsigned long long DefinitionsPass(LoadContext<ObserverListener>*, LineReader*);
-
 }  // namespace fyl
+
+#endif  // FYL_READER_DEFINITIONS_PASS_H_
