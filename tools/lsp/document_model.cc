@@ -189,6 +189,7 @@ void DocumentModel::BindingLineRead(const fyl::Line& line,
   model.bindingName = name;
   model.passes = passes;
   model.name = Span{spans.name.start, spans.name.end};
+  model.list = Span{spans.items.start, spans.items.end};
   model.firstItem = static_cast<uint32_t>(items_.size());
   inBinding_ = true;
   binding_ = static_cast<size_t>(&model - bindings_.data());

@@ -66,6 +66,7 @@ struct ItemModel {
 struct BindingModel {
   int line = 0;
   Span name;
+  Span list;  // the item list: behind the "=" and the whitespace after it
   std::string_view bindingName;
   bool passes = false;
   uint32_t firstItem = 0, itemCount = 0;  // of DocumentModel::Items
@@ -201,7 +202,7 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   std::vector<Defined> defined_;
   std::vector<std::string> files_;  // every file read, by the reader's path
   std::vector<uint32_t> open_;      // those being read, the innermost last
-  size_t applied_ = 0;  // definitions_ before it were applied
+  size_t applied_ = 0;              // definitions_ before it were applied
   int bindingsHeader_ = 0;
   int documentReads_ = 0;
   bool inBinding_ = false;  // the items of a document's binding line are coming
