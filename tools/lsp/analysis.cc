@@ -9,10 +9,10 @@
 
 namespace fyl_lsp {
 
-Analysis::Analysis(const std::string& name, const std::string& text,
+Analysis::Analysis(const std::string& name, const std::string& text, size_t lines,
                    const std::string& filter, fyl::IncludeOpener* opener)
     : document_(name), filter_(filter) {
-  model_.Expect(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  model_.Expect(lines);
   fyl_tool::CheckLoad load;
   load.observer = &model_;
   load.table = &table_;

@@ -204,7 +204,6 @@ void DocumentModel::BindingItem(const char* text, size_t length,
   ItemModel item;
   item.outcome = outcome;
   item.use = static_cast<uint32_t>(uses_.size() - 1);
-  if (row != nullptr) item.key = KeepName(*row);
   if (inBinding_) {
     // The blanks that end an item are the list's, not the name's: the item
     // is its name and variant.
@@ -214,6 +213,17 @@ void DocumentModel::BindingItem(const char* text, size_t length,
     ++bindings_[binding_].itemCount;
   } else if (row == nullptr) {
     return;  // of an included file's line, and no row's history
+  }
+  if (row != nullptr) {
+    // Most items bind the name as written: its copy serves for both.
+    const std::string_view name = fyl_tool::ColumnView(row->name);
+    const std::string_view variant = fyl_tool::ColumnView(row->variant);
+    const std::string_view written = item.written;
+    item.key = written.size() == name.size() + variant.size() &&
+                       written.substr(0, name.size()) == name &&
+                       written.substr(name.size()) == variant
+                   ? written
+                   : KeepName(*row);
   }
   items_.push_back(item);
 }
