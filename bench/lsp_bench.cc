@@ -1,7 +1,9 @@
 // lsp_bench: the language server on a generated plant file, beside `fyl
 // check` of the same file, in one run: open to diagnostics, document
 // symbols, formatting, an edit to its diagnostics, hover, and how many
-// analyses a burst of five edits takes. The server runs in this process
+// analyses a burst of five edits takes. Each time runs from the first byte
+// of the message written (its JSON put together before) to the last byte
+// of the answer read. The server runs in this process
 // (its work counters are read), on a pipe, answering into another pipe
 // that a thread here reads, stamping each message as it comes; `fyl check`
 // runs as the tool, its output thrown away.
@@ -98,22 +100,42 @@ class Session {
 
   const fyl_lsp::WorkCounters& counters() const { return server_->counters(); }
 
-  void Send(const Json& message) {
+  // A message as it goes on the wire.
+  static std::string Framed(const Json& message) {
     std::string body = message.dump();
-    std::string bytes =
-        "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  }
+  void Write(const std::string& bytes) {
     for (size_t at = 0; at < bytes.size();) {
       ssize_t wrote = write(writeEnd_, bytes.data() + at, bytes.size() - at);
       if (wrote <= 0) exit(2);
       at += static_cast<size_t>(wrote);
     }
   }
+  static std::string Notice(const std::string& method, const Json& params) {
+    return Framed(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+  }
   void Notify(const std::string& method, const Json& params) {
-    Send(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+    Write(Notice(method, params));
+  }
+  // A request of the next id, and that id.
+  std::string NextRequest(const std::string& method, const Json& params, int* id) {
+    *id = next_++;
+    return Framed(
+        Json{{"jsonrpc", "2.0"}, {"id", *id}, {"method", method}, {"params", params}});
   }
   int Request(const std::string& method, const Json& params) {
-    Send(Json{{"jsonrpc", "2.0"}, {"id", next_}, {"method", method}, {"params", params}});
-    return next_++;
+    int id;
+    Write(NextRequest(method, params, &id));
+    return id;
+  }
+  // Writes the request; the time its answer came.
+  double Timed(const std::string& method, const Json& params) {
+    int id;
+    const std::string bytes = NextRequest(method, params, &id);
+    Clock::time_point start = Clock::now();
+    Write(bytes);
+    return Seconds(start, Response(id));
   }
   // The time the first message that `wanted` takes came, waiting for it.
   template <typename Wanted>
@@ -180,37 +202,33 @@ Figures RunOnce(const std::string& path, const std::string& text, size_t lines) 
   Session session;
   session.Request("initialize", Json{{"capabilities", Json::object()}});
   session.Notify("initialized", Json::object());
-  Clock::time_point start = Clock::now();
-  session.Notify(
+  std::string open = Session::Notice(
       "textDocument/didOpen",
       Json{{"textDocument",
             {{"uri", uri}, {"languageId", "fyl"}, {"version", 1}, {"text", text}}}});
+  Clock::time_point start = Clock::now();
+  session.Write(open);
   f.open = Seconds(start, session.Published(1));
 
   Json document{{"textDocument", {{"uri", uri}}}};
-  start = Clock::now();
-  f.symbols = Seconds(
-      start, session.Response(session.Request("textDocument/documentSymbol", document)));
+  f.symbols = session.Timed("textDocument/documentSymbol", document);
   Json formatting = document;
   formatting["options"] = Json{{"tabSize", 2}, {"insertSpaces", true}};
-  start = Clock::now();
-  f.formatting = Seconds(
-      start, session.Response(session.Request("textDocument/formatting", formatting)));
+  f.formatting = session.Timed("textDocument/formatting", formatting);
 
   // A definition line in the middle changed.
   const int middle = static_cast<int>(lines / 3);
-  start = Clock::now();
-  session.Notify(
+  std::string edit = Session::Notice(
       "textDocument/didChange",
       Change(uri, 2, middle, "Edited.Name  FLOAT  ANALOG  TRUE  8  2  degC  E  E\n"));
+  start = Clock::now();
+  session.Write(edit);
   f.edit = Seconds(start, session.Published(2));
 
   // Hover on the first item of the last binding line.
   Json hover = document;
   hover["position"] = Json{{"line", static_cast<int>(lines) - 2}, {"character", 6}};
-  start = Clock::now();
-  f.hover =
-      Seconds(start, session.Response(session.Request("textDocument/hover", hover)));
+  f.hover = session.Timed("textDocument/hover", hover);
 
   long before = session.counters().analyses;
   for (int version = 3; version <= 7; ++version) {

@@ -30,6 +30,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   lsp/document.cc
   lsp/document_model.cc
   lsp/format_adapter.cc
+  lsp/format_ahead.cc
   lsp/handlers/completion.cc
   lsp/handlers/cursor.cc
   lsp/handlers/definition.cc
@@ -41,6 +42,8 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   lsp/handlers/text_sync.cc
   lsp/inbox.cc
   lsp/json_rpc.cc
+  lsp/json_writer.cc
+  lsp/message_parse.cc
   lsp/open_documents.cc
   lsp/params.cc
   lsp/ranges.cc

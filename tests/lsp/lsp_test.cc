@@ -626,6 +626,26 @@ TEST_F(UnsavedDocument, CompletesDefinedNamesInAnItemList) {
   EXPECT_EQ(client_->At("textDocument/completion", uri_, 7, 2), Json::array());
 }
 
+// Completion goes by what the reader made of the line, not by a parse of
+// its own: nothing on a line the reader reads no binding from (nothing
+// before its "="), nor where it reads no item (behind a quoted item that
+// opens the list), nor inside a quoted item; behind a separator the next
+// item is completed.
+TEST_F(UnsavedDocument, CompletesWhereTheReaderReadsABindingItem) {
+  std::string text = kText;
+  text += "= Te\nALL = \"X\", Te\nALL = Temp, \"Te\nALL = Temp, \n";
+  client_->Notify("textDocument/didChange",
+                  Json{{"textDocument", {{"uri", uri_}, {"version", 2}}},
+                       {"contentChanges", {{{"text", text}}}}});
+  EXPECT_EQ(client_->At("textDocument/completion", uri_, 8, 4), Json::array());
+  EXPECT_EQ(client_->At("textDocument/completion", uri_, 9, 13), Json::array());
+  EXPECT_EQ(client_->At("textDocument/completion", uri_, 10, 15), Json::array());
+  Json completion = client_->At("textDocument/completion", uri_, 11, 12);
+  ASSERT_FALSE(completion["items"].empty()) << completion.dump();
+  EXPECT_EQ(completion["items"][0]["textEdit"]["range"]["start"],
+            (Json{{"line", 11}, {"character", 12}}));
+}
+
 // Characters are counted in UTF-16 code units unless the client offers
 // UTF-8; a text token before the hovered one holds a two-byte, a three-byte
 // and a four-byte character.

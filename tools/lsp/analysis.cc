@@ -1,14 +1,18 @@
 #include "lsp/analysis.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "dbfast.h"
 #include "lookup/find_definition.h"
 #include "lsp/open_documents.h"
 
 namespace fyl_lsp {
 
-Analysis::Analysis(const std::string& name, const std::string& text,
+Analysis::Analysis(const std::string& name, const std::string& text, size_t lines,
                    const std::string& filter, fyl::IncludeOpener* opener)
     : document_(name), filter_(filter) {
+  model_.Expect(lines);
   fyl_tool::CheckLoad load;
   load.observer = &model_;
   load.table = &table_;
@@ -28,8 +32,13 @@ const fyl_tool::SourceFile* Analysis::IncludedFile(const std::string& path) cons
 }
 
 fyl_tool::Answer Analysis::Lookup(const std::string& key) const {
+  // The model keeps the histories, and the recorder it is knows no row.
   fyl_tool::Answer answer;
   fyl_tool::Explain(table_, model_, key, &answer);
+  for (fyl_tool::Answer::Try& tried : answer.tries) {
+    if (std::strcmp(tried.outcome, "no row") != 0)
+      tried.history = model_.HistoryOf(tried.name);
+  }
   return answer;
 }
 
@@ -46,12 +55,7 @@ bool Analysis::DefinitionOf(const std::string& key, DefinitionSite* site) const 
   fyl_tool::Answer answer = Lookup(key);
   if (!answer.found || answer.tries.empty()) return false;
   const fyl_tool::Answer::Try& found = answer.tries.back();
-  fyl_tool::RowHistory history = model_.HistoryOf(found.name);
-  if (!history.defined.known()) return false;
-  auto at = model_.sites.find({history.defined.file, history.defined.line});
-  if (at == model_.sites.end()) return false;
-  *site = at->second;
-  return true;
+  return model_.SiteOf(found.name, site);
 }
 
 std::vector<std::pair<std::string, std::string>> Analysis::DefinedNames() const {

@@ -1,5 +1,6 @@
 #include "lsp/document.h"
 
+#include "lsp/format_adapter.h"
 #include "lsp/open_documents.h"
 
 namespace fyl_lsp {
@@ -14,6 +15,7 @@ Document::Document(const std::string& uri, const std::string& path, std::string 
 void Document::SetText(std::string text) {
   text_ = std::move(text);
   lines_.reset(new LineIndex(text_));
+  ++generation_;
   ++counters_->lineIndexBuilds;
   stale_ = true;
 }
@@ -26,8 +28,15 @@ bool Document::Edit(int startLine, size_t startCharacter, int endLine,
   if (end < start) return false;
   text_.replace(start, end - start, with);
   lines_->Replaced(start, end, with.size());
+  ++generation_;
   stale_ = true;
   return true;
+}
+
+bool Document::Formatted(std::string* formatted) {
+  bool offers = false;
+  if (ahead_.Take(generation_, formatted, &offers)) return offers;
+  return FormatText(text_, formatted);
 }
 
 std::unique_ptr<Analysis> Document::SetAnalysis(std::unique_ptr<Analysis> analysis) {

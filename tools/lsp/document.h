@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lsp/analysis.h"
+#include "lsp/format_ahead.h"
 #include "lsp/json_rpc.h"
 #include "lsp/text_positions.h"
 #include "lsp/work_counters.h"
@@ -43,6 +44,13 @@ class Document {
             const std::string& with, PositionEncoding encoding);
   void SetVersion(const Json& version) { version_ = version; }
 
+  // Has the text as it stands now formatted ahead (format_ahead.h).
+  void OfferFormatting() { ahead_.Offer(generation_, text_); }
+  // The text formatted as `fyl fmt` writes it, and whether the formatter
+  // offers it (format_adapter.h): as formatted ahead when the text was
+  // offered, else formatted now.
+  bool Formatted(std::string* formatted);
+
   // Whether the text changed since the analysis was made (or none was), or
   // what it depends on did (a file it includes, the filter list).
   bool stale() const { return stale_; }
@@ -57,7 +65,9 @@ class Document {
   Json version_;
   WorkCounters* counters_;
   bool stale_ = true;
+  uint64_t generation_ = 0;  // one more for each change of the text
   std::unique_ptr<Analysis> analysis_;
+  FormatAhead ahead_;
 };
 
 }  // namespace fyl_lsp

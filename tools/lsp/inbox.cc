@@ -1,5 +1,7 @@
 #include "lsp/inbox.h"
 
+#include "lsp/message_parse.h"
+
 namespace fyl_lsp {
 namespace {
 
@@ -14,7 +16,7 @@ Incoming Parse(ReadStatus status, const std::string& body, std::string problem) 
         "the message nests deeper than " + std::to_string(kMaxNesting) + " levels";
     return next;
   }
-  next.message = Json::parse(body, nullptr, false);
+  next.message = ParseMessage(body);
   if (next.message.is_discarded()) {
     next.error = kParseError;
     next.what = "the message is not JSON";

@@ -6,7 +6,7 @@ namespace fyl_lsp {
 namespace {
 
 constexpr size_t kMaxHeaderLine = 8192;
-constexpr size_t kReadPiece = 64u << 10;  // what a body grows by as it comes
+constexpr size_t kReadPiece = 1u << 20;  // what a body grows by as it comes
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -119,10 +119,16 @@ size_t NestingDepth(const std::string& text, size_t limit) {
 }
 
 void WriteMessage(std::FILE* out, const Json& message) {
-  std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
-  std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  const std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  WriteBody(out, {body});
+}
+
+void WriteBody(std::FILE* out, const std::vector<std::string_view>& body) {
+  size_t size = 0;
+  for (std::string_view piece : body) size += piece.size();
+  std::string header = "Content-Length: " + std::to_string(size) + "\r\n\r\n";
   std::fwrite(header.data(), 1, header.size(), out);
-  std::fwrite(body.data(), 1, body.size(), out);
+  for (std::string_view piece : body) std::fwrite(piece.data(), 1, piece.size(), out);
   std::fflush(out);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fyl_lsp {
 
@@ -69,6 +71,10 @@ size_t NestingDepth(const std::string& text, size_t limit);
 // (from a file in another encoding) are replaced, so that the body is always
 // valid JSON.
 void WriteMessage(std::FILE* out, const Json& message);
+
+// The same for a body that is JSON text already, in pieces written one
+// after the other.
+void WriteBody(std::FILE* out, const std::vector<std::string_view>& body);
 
 Json ErrorResponse(const Json& id, int code, const std::string& message);
 

@@ -8,21 +8,32 @@ Json Position(int line, size_t character) {
   return Json{{"line", line < 0 ? 0 : line}, {"character", character}};
 }
 
-Json RangeOnLine(std::string_view text, int line, size_t start, size_t end,
-                 PositionEncoding encoding) {
+void CharactersOnLine(std::string_view text, size_t start, size_t end,
+                      PositionEncoding encoding, size_t* first, size_t* last) {
   if (end > text.size()) end = text.size();
   if (start > end) start = end;
-  size_t first = CharacterCount(text.substr(0, start), encoding);
-  size_t last = CharacterCount(text.substr(0, end), encoding);
+  *first = CharacterCount(text.substr(0, start), encoding);
+  *last = CharacterCount(text.substr(0, end), encoding);
+}
+
+Json RangeOnLine(std::string_view text, int line, size_t start, size_t end,
+                 PositionEncoding encoding) {
+  size_t first, last;
+  CharactersOnLine(text, start, end, encoding, &first, &last);
   return Json{{"start", Position(line, first)}, {"end", Position(line, last)}};
 }
 
-Json TrimmedLineRange(std::string_view text, int line, PositionEncoding encoding) {
+Span TrimmedSpan(std::string_view text) {
   size_t end = text.size();
   while (end > 0 && fyl::IsSpace(static_cast<unsigned char>(text[end - 1]))) --end;
   size_t start = 0;
   while (start < end && fyl::IsSpace(static_cast<unsigned char>(text[start]))) ++start;
-  return RangeOnLine(text, line, start, end, encoding);
+  return Span{start, end};
+}
+
+Json TrimmedLineRange(std::string_view text, int line, PositionEncoding encoding) {
+  Span trimmed = TrimmedSpan(text);
+  return RangeOnLine(text, line, trimmed.start, trimmed.end, encoding);
 }
 
 Json FileStartRange() {

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "lsp/document_model.h"
 #include "lsp/json_rpc.h"
 #include "lsp/text_positions.h"
 
@@ -18,6 +19,13 @@ Json Position(int line, size_t character);
 // stand at its end).
 Json RangeOnLine(std::string_view text, int line, size_t start, size_t end,
                  PositionEncoding encoding);
+
+// The character offsets of bytes `start` and `end` of `text`, as RangeOnLine
+// gives them.
+void CharactersOnLine(std::string_view text, size_t start, size_t end,
+                      PositionEncoding encoding, size_t* first, size_t* last);
+// The bytes of `text` without the blanks around it.
+Span TrimmedSpan(std::string_view text);
 
 // The line's text without the blanks around it.
 Json TrimmedLineRange(std::string_view text, int line, PositionEncoding encoding);

@@ -49,7 +49,7 @@ void Server::AnalyseAll() {
   }
 }
 
-void Server::Handle(const Json& message) {
+void Server::Handle(Json& message) {
   if (!message.is_object()) {
     Send(ErrorResponse(nullptr, kInvalidRequest, "a message is a JSON object"));
     return;
@@ -74,7 +74,8 @@ void Server::Handle(const Json& message) {
                                           : "the method is not a string"));
     return;
   }
-  Json params = message.contains("params") ? message.at("params") : Json::object();
+  Json params =
+      message.contains("params") ? std::move(message.at("params")) : Json::object();
   std::string name = method.get<std::string>();
   if (!hasId) {
     try {
@@ -87,8 +88,19 @@ void Server::Handle(const Json& message) {
     return;
   }
   try {
-    Json result = Call(name, params);
-    Send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+    Reply result = Call(name, params);
+    if (result.written) {
+      // The members in name order, as a dump of the same object gives them.
+      const std::string head =
+          "{\"id\":" + id.dump(-1, ' ', false, Json::error_handler_t::replace) +
+          ",\"jsonrpc\":\"2.0\",\"result\":";
+      std::vector<std::string_view> body{head};
+      body.insert(body.end(), result.text.begin(), result.text.end());
+      body.push_back("}");
+      WriteBody(out_, body);
+    } else {
+      Send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result.value)}});
+    }
   } catch (const BadParams& bad) {
     Send(ErrorResponse(id, kInvalidParams, name + ": " + bad.what));
   } catch (const Refusal& refusal) {
@@ -98,10 +110,10 @@ void Server::Handle(const Json& message) {
   }
 }
 
-Json Server::Call(const std::string& method, const Json& params) {
+Reply Server::Call(const std::string& method, const Json& params) {
   if (method == "initialize") {
     if (initialized_) throw Refusal{kInvalidRequest, "the server is initialized already"};
-    Json result = Initialize(session_, params);
+    Reply result = Initialize(session_, params);
     initialized_ = true;
     return result;
   }
@@ -113,7 +125,7 @@ Json Server::Call(const std::string& method, const Json& params) {
     shutdown_ = true;
     return nullptr;
   }
-  using Handler = Json (*)(Session&, const Json&);
+  using Handler = Reply (*)(Session&, const Json&);
   static const std::pair<const char*, Handler> kRequests[] = {
       {"textDocument/hover", Hover},
       {"textDocument/definition", Definition},
@@ -127,14 +139,14 @@ Json Server::Call(const std::string& method, const Json& params) {
   throw Refusal{kMethodNotFound, "no method '" + method + "'"};
 }
 
-void Server::Notice(const std::string& method, const Json& params) {
+void Server::Notice(const std::string& method, Json& params) {
   if (method == "exit") {
     exit_ = true;
     return;
   }
   // Before initialize, and after shutdown, notifications are dropped.
   if (!initialized_ || shutdown_) return;
-  using Handler = void (*)(Session&, const Json&);
+  using Handler = void (*)(Session&, Json&);
   static const std::pair<const char*, Handler> kNotices[] = {
       {"textDocument/didOpen", DidOpen},
       {"textDocument/didChange", DidChange},

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "lsp/handlers/handlers.h"
 #include "lsp/inbox.h"
 #include "lsp/json_rpc.h"
 #include "lsp/session.h"
@@ -54,9 +55,10 @@ class Server {
   }
 
  private:
-  void Handle(const Json& message);
-  Json Call(const std::string& method, const Json& params);
-  void Notice(const std::string& method, const Json& params);
+  // Takes the message's parameters (a document's text) rather than copy them.
+  void Handle(Json& message);
+  Reply Call(const std::string& method, const Json& params);
+  void Notice(const std::string& method, Json& params);
   void Send(const Json& message) { WriteMessage(out_, message); }
   // Analyses every document whose text changed, before the session ends.
   void AnalyseAll();

@@ -49,7 +49,9 @@ void Session::Analyse(Document* document) {
       const Document& other = *entry.second;
       if (!other.key().empty()) open.Hold(other.key(), &other.text());
     }
-    analysis.reset(new Analysis(document->name(), document->text(), filter, &open));
+    analysis.reset(new Analysis(document->name(), document->text(),
+                                static_cast<size_t>(document->lines().LineCount()),
+                                filter, &open));
   } catch (const std::bad_alloc&) {
     // Too little memory for this buffer's load: the document is known as
     // one that could not be read, and the server goes on.

@@ -1,6 +1,7 @@
 #include "lsp/text_positions.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fyl_lsp {
 namespace {
@@ -40,6 +41,9 @@ size_t NextCharacter(std::string_view text, size_t at, size_t* units) {
 
 size_t CharacterCount(std::string_view bytes, PositionEncoding encoding) {
   if (encoding == PositionEncoding::kUtf8) return bytes.size();
+  size_t ascii = 0;  // ASCII, the common case, counts a unit a byte
+  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  if (ascii == bytes.size()) return ascii;
   size_t count = 0, units = 1;
   for (size_t at = 0; at < bytes.size(); at += NextCharacter(bytes, at, &units)) {
     count += units;
@@ -63,8 +67,13 @@ size_t ByteOffset(std::string_view line, size_t character, PositionEncoding enco
 
 LineIndex::LineIndex(const std::string& text) : text_(text) {
   starts_.push_back(0);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') starts_.push_back(i + 1);
+  const char* const data = text.data();
+  for (const char* at = data; at < data + text.size();) {
+    const void* feed =
+        std::memchr(at, '\n', static_cast<size_t>(data + text.size() - at));
+    if (feed == nullptr) break;
+    at = static_cast<const char*>(feed) + 1;
+    starts_.push_back(static_cast<size_t>(at - data));
   }
 }
 

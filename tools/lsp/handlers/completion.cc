@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "lsp/handlers/cursor.h"
 #include "lsp/handlers/handlers.h"
 #include "lsp/params.h"
@@ -8,33 +6,38 @@
 
 namespace fyl_lsp {
 
-Json Completion(Session& session, const Json& params) {
+Reply Completion(Session& session, const Json& params) {
   std::pair<int, size_t> position = PositionOf(params);
   Document* document = session.Analysed(params);
   if (document == nullptr) return Json::array();
   const Analysis& analysis = document->analysis();
   Cursor at = CursorOf(document->lines(), position, session.encoding);
-  int header = analysis.model().bindingsHeader;
-  if (header == 0 || at.line <= header) return Json::array();
+  // Only in the item list of a line the reader read as a binding line, as
+  // the load read it, and not inside an item it passed over as quoted.
+  const DocumentModel& model = analysis.model();
+  const BindingModel* binding = model.BindingAt(at.line);
+  if (binding == nullptr || at.column < binding->list.start) return Json::array();
   std::string_view line = document->lines().Line(at.line - 1);
-  if (line.empty() || line[0] == '#' || line.compare(0, 2, "//") == 0) {
-    return Json::array();
+  // The item being written: the one the cursor stands in or just behind;
+  // else a new one at the cursor, when only separators stand between it
+  // and the last item the reader read (or the list's start): text there
+  // that the reader read no item from binds nothing.
+  size_t start = at.column, read = binding->list.start;
+  bool inItem = false;
+  for (const ItemModel& item : model.Items(*binding)) {
+    if (item.span.Holds(at.column)) {
+      if (item.outcome == fyl::kItemQuoted) return Json::array();
+      start = item.span.start;
+      inItem = true;
+    } else if (item.span.end < at.column && item.span.end > read) {
+      read = item.span.end;
+    }
   }
-  size_t equals = line.find('=');
-  if (equals == std::string::npos || at.column <= equals) return Json::array();
-  // The item being written: from behind the last comma (or the "=") before
-  // the cursor, leading whitespace left out.
-  size_t start = line.find_last_of(',', at.column - 1);
-  start = start == std::string::npos || start < equals ? equals + 1 : start + 1;
-  while (start < at.column && fyl::IsSpace(static_cast<unsigned char>(line[start]))) {
-    ++start;
-  }
-  if (line.find('"', equals) < at.column &&
-      std::count(line.begin() + static_cast<long>(equals), line.begin() + at.column,
-                 '"') %
-              2 ==
-          1) {
-    return Json::array();  // inside a quoted item, which binds nothing
+  if (!inItem) {
+    for (size_t i = read; i < at.column && i < line.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      if (!fyl::IsSpace(c) && c != ',' && c != '"') return Json::array();
+    }
   }
   Json range = RangeOnLine(line, at.line - 1, start, at.column, session.encoding);
   Json items = Json::array();

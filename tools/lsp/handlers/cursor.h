@@ -43,12 +43,6 @@ inline const Span& ItemSpan(const ItemModel& item) {
   return item.span;
 }
 
-template <typename Map>
-const typename Map::mapped_type* AtLine(const Map& map, int line) {
-  auto found = map.find(line);
-  return found == map.end() ? nullptr : &found->second;
-}
-
 }  // namespace fyl_lsp
 
 #endif  // FYL_TOOLS_LSP_HANDLERS_CURSOR_H_

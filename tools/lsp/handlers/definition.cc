@@ -20,7 +20,7 @@ Json SiteLocation(const Session& session, const DefinitionSite& site) {
 
 }  // namespace
 
-Json Definition(Session& session, const Json& params) {
+Reply Definition(Session& session, const Json& params) {
   std::pair<int, size_t> position = PositionOf(params);
   Document* document = session.Analysed(params);
   if (document == nullptr) return nullptr;
@@ -28,14 +28,16 @@ Json Definition(Session& session, const Json& params) {
   const DocumentModel& model = analysis.model();
   Cursor at = CursorOf(document->lines(), position, session.encoding);
   std::string key;
-  if (const IncludeModel* include = AtLine(model.includes, at.line)) {
+  if (const IncludeModel* include = model.IncludeAt(at.line)) {
     if (include->found.empty()) return nullptr;
-    return Json{{"uri", session.UriOf(include->found)}, {"range", FileStartRange()}};
+    return Json{{"uri", session.UriOf(std::string(include->found))},
+                {"range", FileStartRange()}};
   }
-  if (const DefinitionLineModel* line = AtLine(model.definitionLines, at.line)) {
-    if (!line->tokens.empty() && line->tokens[0].span.Holds(at.column)) key = line->key;
-  } else if (const BindingModel* binding = AtLine(model.bindings, at.line)) {
-    if (const ItemModel* item = Touched(binding->items, at.column, ItemSpan)) {
+  if (const DefinitionLineModel* line = model.DefinitionLineAt(at.line)) {
+    const TokenList tokens = model.Tokens(*line);
+    if (!tokens.empty() && tokens[0].span.Holds(at.column)) key = line->key;
+  } else if (const BindingModel* binding = model.BindingAt(at.line)) {
+    if (const ItemModel* item = Touched(model.Items(*binding), at.column, ItemSpan)) {
       key = item->key;
     }
   }

@@ -1,13 +1,13 @@
-#include "lsp/format_adapter.h"
 #include "lsp/handlers/handlers.h"
+#include "lsp/json_writer.h"
 #include "lsp/ranges.h"
 
 namespace fyl_lsp {
 
-Json Formatting(Session& session, const Json& params) {
+Reply Formatting(Session& session, const Json& params) {
   Document* document = session.Find(params);
   std::string formatted;
-  if (document == nullptr || !FormatText(document->text(), &formatted) ||
+  if (document == nullptr || !document->Formatted(&formatted) ||
       formatted == document->text()) {
     return Json::array();
   }
@@ -19,7 +19,8 @@ Json Formatting(Session& session, const Json& params) {
   LineIndex after(formatted);
   const PositionEncoding encoding = session.encoding;
   if (before.LineCount() == after.LineCount()) {
-    Json edits = Json::array();
+    JsonWriter edits;
+    edits.BeginArray();
     bool same = true;
     for (int line = 0; line < before.LineCount() && same; ++line) {
       std::string_view was = before.Line(line), now = after.Line(line);
@@ -36,12 +37,11 @@ Json Formatting(Session& session, const Json& params) {
                                              nowEnd - after.LineStart(line) - now.size());
       same = wasTail == nowTail;
       if (was == now) continue;
-      edits.push_back(Json{{"range",
-                            {{"start", Position(line, 0)},
-                             {"end", Position(line, CharacterCount(was, encoding))}}},
-                           {"newText", std::string(now)}});
+      edits.BeginObject().Key("newText").String(now).Key("range");
+      edits.Range(line, 0, line, CharacterCount(was, encoding)).EndObject();
     }
-    if (same) return edits;
+    edits.EndArray();
+    if (same) return Reply::Text({edits.Take()});
   }
   int line;
   size_t character;

@@ -5,28 +5,48 @@
 #ifndef FYL_TOOLS_LSP_HANDLERS_HANDLERS_H_
 #define FYL_TOOLS_LSP_HANDLERS_HANDLERS_H_
 
+#include <string>
+#include <vector>
+
 #include "lsp/json_rpc.h"
 #include "lsp/session.h"
 
 namespace fyl_lsp {
 
+// What a request answers: a JSON value, or, for a large one, its JSON text
+// as a JsonWriter (json_writer.h) wrote it, in pieces that follow each other.
+struct Reply {
+  Reply(Json json) : value(std::move(json)) {}
+  Reply(std::nullptr_t) {}
+  static Reply Text(std::vector<std::string> pieces) {
+    Reply reply(nullptr);
+    reply.text = std::move(pieces);
+    reply.written = true;
+    return reply;
+  }
+  Json value;
+  std::vector<std::string> text;
+  bool written = false;
+};
+
 // initialize: the client's capabilities in, the server's out.
-Json Initialize(Session& session, const Json& params);
+Reply Initialize(Session& session, const Json& params);
 
 // Text synchronisation (text_sync.cc): the documents' texts, kept as the
 // client edits them (whole or by ranges); each change leaves the document
 // to be analysed again.
-void DidOpen(Session& session, const Json& params);
-void DidChange(Session& session, const Json& params);
-void DidSave(Session& session, const Json& params);
-void DidClose(Session& session, const Json& params);
-void DidChangeConfiguration(Session& session, const Json& params);
+// They may take what they keep out of `params` (a document's text).
+void DidOpen(Session& session, Json& params);
+void DidChange(Session& session, Json& params);
+void DidSave(Session& session, Json& params);
+void DidClose(Session& session, Json& params);
+void DidChangeConfiguration(Session& session, Json& params);
 
-Json Hover(Session& session, const Json& params);
-Json Definition(Session& session, const Json& params);
-Json DocumentSymbol(Session& session, const Json& params);
-Json Formatting(Session& session, const Json& params);
-Json Completion(Session& session, const Json& params);
+Reply Hover(Session& session, const Json& params);
+Reply Definition(Session& session, const Json& params);
+Reply DocumentSymbol(Session& session, const Json& params);
+Reply Formatting(Session& session, const Json& params);
+Reply Completion(Session& session, const Json& params);
 
 // textDocument/publishDiagnostics of the document's analysis.
 void PublishDiagnostics(Session& session, const Document& document);

@@ -33,7 +33,7 @@ std::string IncludeHover(const IncludeModel& include) {
 std::string ItemHover(const ItemModel& item) {
   switch (item.outcome) {
     case fyl::kItemQuoted:
-      return "binding item " + fyl_tool::Quote("\"" + item.written + "\"") +
+      return "binding item " + fyl_tool::Quote("\"" + std::string(item.written) + "\"") +
              " is quoted, so it is passed over";
     case fyl::kItemTooLong:
       return "binding item " + fyl_tool::Quote(item.written) +
@@ -50,7 +50,8 @@ std::string ItemHover(const ItemModel& item) {
 
 std::string BindingHover(const Analysis& analysis, const BindingModel& binding,
                          size_t column, Span* span) {
-  if (const ItemModel* item = Touched(binding.items, column, ItemSpan)) {
+  const Run<ItemModel> items = analysis.model().Items(binding);
+  if (const ItemModel* item = Touched(items, column, ItemSpan)) {
     *span = item->span;
     std::string text = ItemHover(*item);
     if (!text.empty()) return text;
@@ -58,7 +59,7 @@ std::string BindingHover(const Analysis& analysis, const BindingModel& binding,
       text = "binding item " + fyl_tool::Quote(item->written) + " binds " +
              fyl_tool::Quote(item->key) + "\n";
     }
-    return text + analysis.Explain(item->key);
+    return text + analysis.Explain(std::string(item->key));
   }
   if (!binding.name.Holds(column)) return "";
   *span = binding.name;
@@ -71,7 +72,7 @@ std::string BindingHover(const Analysis& analysis, const BindingModel& binding,
 
 }  // namespace
 
-Json Hover(Session& session, const Json& params) {
+Reply Hover(Session& session, const Json& params) {
   std::pair<int, size_t> position = PositionOf(params);
   Document* document = session.Analysed(params);
   if (document == nullptr) return nullptr;
@@ -80,18 +81,19 @@ Json Hover(Session& session, const Json& params) {
   Cursor at = CursorOf(document->lines(), position, session.encoding);
   std::string text;
   Span span;
-  if (const IncludeModel* include = AtLine(model.includes, at.line)) {
+  if (const IncludeModel* include = model.IncludeAt(at.line)) {
     text = IncludeHover(*include);
     span = include->path;
-  } else if (const DefinitionLineModel* line = AtLine(model.definitionLines, at.line)) {
-    if (const DefinitionToken* token = Touched(line->tokens, at.column, TokenSpan)) {
+  } else if (const DefinitionLineModel* line = model.DefinitionLineAt(at.line)) {
+    const TokenList tokens = model.Tokens(*line);
+    if (const DefinitionToken* token = Touched(tokens, at.column, TokenSpan)) {
       span = token->span;
       text = token->index == 0
-                 ? analysis.Explain(line->key)
+                 ? analysis.Explain(std::string(line->key))
                  : fyl_tool::Quote(token->text) + " is read as the " +
                        kTokenRoles[token->index] + " of " + fyl_tool::Quote(line->key);
     }
-  } else if (const BindingModel* binding = AtLine(model.bindings, at.line)) {
+  } else if (const BindingModel* binding = model.BindingAt(at.line)) {
     text = BindingHover(analysis, *binding, at.column, &span);
   }
   if (text.empty()) return nullptr;

@@ -3,7 +3,7 @@
 
 namespace fyl_lsp {
 
-Json Initialize(Session& session, const Json& params) {
+Reply Initialize(Session& session, const Json& params) {
   if (!params.is_object()) throw BadParams{"the parameters are not an object"};
   Json capabilities = params.value("capabilities", Json::object());
   Json encodings = capabilities.value("general", Json::object())

@@ -52,25 +52,30 @@ void Apply(const Json& change, PositionEncoding encoding, Document* document) {
 
 }  // namespace
 
-void DidOpen(Session& session, const Json& params) {
+void DidOpen(Session& session, Json& params) {
   const Json& item = Member(params, "textDocument");
   std::string uri = StringMember(item, "uri");
-  std::string text = StringMember(item, "text");
+  if (!Member(item, "text").is_string()) throw BadParams{"'text' is not a string"};
+  // Taken from the message, which is done with, rather than copied.
+  std::string text = std::move(params["textDocument"]["text"].get_ref<std::string&>());
   std::string local, path;
   if (session.pathOfUri ? session.pathOfUri(uri, &local) : FileUriToPath(uri, &local)) {
     path = ReaderPath(local);
   }
-  session.documents[uri].reset(new Document(
-      uri, path, std::move(text), item.value("version", Json()), &session.counters));
+  std::unique_ptr<Document>& document = session.documents[uri];
+  document.reset(new Document(uri, path, std::move(text), item.value("version", Json()),
+                              &session.counters));
+  document->OfferFormatting();
 }
 
-void DidChange(Session& session, const Json& params) {
+void DidChange(Session& session, Json& params) {
   Document* document = session.Find(params);
   if (document == nullptr) return;
   for (const Json& change : Member(params, "contentChanges")) {
     Apply(change, session.encoding, document);
   }
   document->SetVersion(Member(params, "textDocument").value("version", Json()));
+  document->OfferFormatting();
   // The documents that include this one read its buffer.
   for (auto& entry : session.documents) {
     Document& other = *entry.second;
@@ -81,19 +86,20 @@ void DidChange(Session& session, const Json& params) {
   }
 }
 
-void DidSave(Session& session, const Json& params) {
+void DidSave(Session& session, Json& params) {
   Document* document = session.Find(params);
   if (document == nullptr) return;
   if (params.contains("text") && params["text"].is_string() &&
       params["text"].get_ref<const std::string&>() != document->text()) {
     document->SetText(params["text"].get<std::string>());
+    document->OfferFormatting();
   }
   // Files on disk may have changed with it (those it includes that are not
   // open, when the editor saves them all).
   for (auto& entry : session.documents) entry.second->MarkStale();
 }
 
-void DidClose(Session& session, const Json& params) {
+void DidClose(Session& session, Json& params) {
   Document* document = session.Find(params);
   if (document == nullptr) return;
   session.Notify("textDocument/publishDiagnostics",
@@ -102,7 +108,7 @@ void DidClose(Session& session, const Json& params) {
   session.documents.erase(uri);
 }
 
-void DidChangeConfiguration(Session& session, const Json& params) {
+void DidChangeConfiguration(Session& session, Json& params) {
   const Json& settings = Member(params, "settings");
   if (!settings.is_object()) return;
   Json fyl = settings.value("fyl", Json::object());
