@@ -93,7 +93,8 @@ void RecordToken(ScannedToken* token, const char* start, const Cursor& cursor,
                  int width) {
   token->text = start;
   token->length = (size_t)(cursor.pos - start);
-  token->runLength = RunLength(start, cursor.end);
+  // The token holds no whitespace: its run goes on only where it was cut.
+  token->runLength = token->length + RunLength(cursor.pos, cursor.end);
   token->width = width;
   token->saturated = width == 0 && Saturates(start, cursor.pos);
 }
