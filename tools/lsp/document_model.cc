@@ -10,12 +10,13 @@
 namespace fyl_lsp {
 namespace {
 
-Span SpanOf(const char* lineText, const char* text, size_t length, size_t lineLength) {
+fyl::LineSpan SpanOf(const char* lineText, const char* text, size_t length,
+                     size_t lineLength) {
   // Texts the reader hands out for a line point into that line.
-  if (text < lineText || text > lineText + lineLength) return Span{};
+  if (text < lineText || text > lineText + lineLength) return fyl::LineSpan{};
   size_t start = static_cast<size_t>(text - lineText);
   size_t end = start + length > lineLength ? lineLength : start + length;
-  return Span{start, end};
+  return fyl::LineSpan{start, end};
 }
 
 // Records come in line order; one for a line already there replaces it.
@@ -66,7 +67,7 @@ TokenList DocumentModel::Tokens(const DefinitionLineModel& line) const {
   for (uint32_t i = 0; i < line.tokenCount && i < 9; ++i) {
     const PackedToken& token = tokens_[line.firstToken + i];
     DefinitionToken& out = list.tokens[list.count++];
-    out.span = Span{token.start, token.end};
+    out.span = fyl::LineSpan{token.start, token.end};
     out.index = static_cast<int>(i);
     out.text = line.text.substr(token.start, token.end - token.start);
   }
@@ -154,7 +155,7 @@ void DocumentModel::TakeScan(DefinitionLineModel* line, const char* text, size_t
   // A token's text is the characters it took in the line (Tokens).
   for (int i = 0; i < scan.count && i < 9; ++i) {
     const fyl::ScannedToken& token = scan.tokens[i];
-    const Span span = SpanOf(text, token.text, token.length, length);
+    const fyl::LineSpan span = SpanOf(text, token.text, token.length, length);
     tokens_.push_back(
         PackedToken{static_cast<uint32_t>(span.start), static_cast<uint32_t>(span.end)});
   }
@@ -173,7 +174,7 @@ void DocumentModel::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome outco
   model.written = Keep(Text(writtenPath));
   model.tried = Keep(Text(triedPath));
   model.found = Keep(Text(foundPath));
-  model.path = Span{spans.path.start, spans.path.end};
+  model.path = fyl::LineSpan{spans.path.start, spans.path.end};
 }
 
 void DocumentModel::BindingLineRead(const fyl::Line& line,
@@ -188,8 +189,8 @@ void DocumentModel::BindingLineRead(const fyl::Line& line,
   BindingModel& model = Put(&bindings_, line.number);
   model.bindingName = name;
   model.passes = passes;
-  model.name = Span{spans.name.start, spans.name.end};
-  model.list = Span{spans.items.start, spans.items.end};
+  model.name = fyl::LineSpan{spans.name.start, spans.name.end};
+  model.list = fyl::LineSpan{spans.items.start, spans.items.end};
   model.firstItem = static_cast<uint32_t>(items_.size());
   inBinding_ = true;
   binding_ = static_cast<size_t>(&model - bindings_.data());
@@ -207,7 +208,7 @@ void DocumentModel::BindingItem(const char* text, size_t length,
   if (inBinding_) {
     // The blanks that end an item are the list's, not the name's: the item
     // is its name and variant.
-    item.span = Span{spans.name.start, spans.variant.end};
+    item.span = fyl::LineSpan{spans.name.start, spans.variant.end};
     const size_t written = item.span.end - item.span.start;
     item.written = Keep(std::string_view(text, written < length ? written : length));
     ++bindings_[binding_].itemCount;
@@ -245,7 +246,7 @@ void DocumentModel::DefinitionApplied(const fyl::Line& line,
     }
   }
   if (write != fyl::kRowInserted && write != fyl::kRowUpdated) return;
-  Defined defined{FileIndex(), line.number, Span{}, std::string_view(),
+  Defined defined{FileIndex(), line.number, fyl::LineSpan{}, std::string_view(),
                   std::string_view()};
   const std::string_view name = fyl_tool::ColumnView(after->name);
   const std::string_view variant = fyl_tool::ColumnView(after->variant);

@@ -25,16 +25,15 @@
 
 namespace fyl_lsp {
 
-// Bytes [start, end) of a line.
-struct Span {
-  size_t start = 0, end = 0;
-  // Whether a cursor at byte `column` is on the span (just behind it counts).
-  bool Holds(size_t column) const { return column >= start && column <= end; }
-};
+// Whether a cursor at byte `column` of a line is on `span`, the reader's
+// bytes [start, end) of the line (just behind it counts).
+inline bool Holds(const fyl::LineSpan& span, size_t column) {
+  return column >= span.start && column <= span.end;
+}
 
 // One token of a definition line as the scan read it.
 struct DefinitionToken {
-  Span span;
+  fyl::LineSpan span{};
   int index = 0;          // 0 the name, 1 the value type ... 8 the third text
   std::string_view text;  // as read: a cut token holds what was read as this token
 };
@@ -48,7 +47,7 @@ struct DefinitionLineModel {
 
 struct IncludeModel {
   int line = 0;
-  Span path;  // the path on the line
+  fyl::LineSpan path{};  // the path on the line
   fyl::IncludeOutcome outcome = fyl::kIncludeNoPath;
   std::string_view written;  // as the line gives it
   std::string_view found;    // as the reader opened it, "" unless found
@@ -56,7 +55,7 @@ struct IncludeModel {
 };
 
 struct ItemModel {
-  Span span;
+  fyl::LineSpan span{};
   std::string_view written;
   fyl::BindingItemOutcome outcome = fyl::kItemQuoted;
   std::string_view key;  // the name and variant it bound; "" when passed over
@@ -65,8 +64,8 @@ struct ItemModel {
 
 struct BindingModel {
   int line = 0;
-  Span name;
-  Span list;  // the item list: behind the "=" and the whitespace after it
+  fyl::LineSpan name{};
+  fyl::LineSpan list{};  // the item list: behind the "=" and the whitespace after it
   std::string_view bindingName;
   bool passes = false;
   uint32_t firstItem = 0, itemCount = 0;  // of DocumentModel::Items
@@ -76,7 +75,7 @@ struct BindingModel {
 struct DefinitionSite {
   fyl_tool::Location place;
   std::string head;  // the line's text up to the end of the name token
-  Span name;
+  fyl::LineSpan name{};
 };
 
 // The tokens of one definition line, worked out of the model's packed form.
@@ -172,7 +171,7 @@ class DocumentModel : public fyl_tool::ReadRecorder {
   struct Defined {
     uint32_t file;
     int line;
-    Span name;
+    fyl::LineSpan name{};
     std::string_view head, fullName;
   };
 

@@ -23,16 +23,16 @@ Json RangeOnLine(std::string_view text, int line, size_t start, size_t end,
   return Json{{"start", Position(line, first)}, {"end", Position(line, last)}};
 }
 
-Span TrimmedSpan(std::string_view text) {
+fyl::LineSpan TrimmedSpan(std::string_view text) {
   size_t end = text.size();
   while (end > 0 && fyl::IsSpace(static_cast<unsigned char>(text[end - 1]))) --end;
   size_t start = 0;
   while (start < end && fyl::IsSpace(static_cast<unsigned char>(text[start]))) ++start;
-  return Span{start, end};
+  return fyl::LineSpan{start, end};
 }
 
 Json TrimmedLineRange(std::string_view text, int line, PositionEncoding encoding) {
-  Span trimmed = TrimmedSpan(text);
+  fyl::LineSpan trimmed = TrimmedSpan(text);
   return RangeOnLine(text, line, trimmed.start, trimmed.end, encoding);
 }
 

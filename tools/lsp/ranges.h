@@ -25,7 +25,7 @@ Json RangeOnLine(std::string_view text, int line, size_t start, size_t end,
 void CharactersOnLine(std::string_view text, size_t start, size_t end,
                       PositionEncoding encoding, size_t* first, size_t* last);
 // The bytes of `text` without the blanks around it.
-Span TrimmedSpan(std::string_view text);
+fyl::LineSpan TrimmedSpan(std::string_view text);
 
 // The line's text without the blanks around it.
 Json TrimmedLineRange(std::string_view text, int line, PositionEncoding encoding);

@@ -25,7 +25,7 @@ Reply Completion(Session& session, const Json& params) {
   size_t start = at.column, read = binding->list.start;
   bool inItem = false;
   for (const ItemModel& item : model.Items(*binding)) {
-    if (item.span.Holds(at.column)) {
+    if (Holds(item.span, at.column)) {
       if (item.outcome == fyl::kItemQuoted) return Json::array();
       start = item.span.start;
       inItem = true;

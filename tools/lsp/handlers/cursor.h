@@ -27,19 +27,19 @@ template <typename Items, typename SpanOf>
 const typename Items::value_type* Touched(const Items& items, size_t column,
                                           SpanOf spanOf) {
   for (const auto& item : items) {
-    const Span& span = spanOf(item);
+    const fyl::LineSpan& span = spanOf(item);
     if (column >= span.start && column < span.end) return &item;
   }
   for (const auto& item : items) {
-    if (spanOf(item).Holds(column)) return &item;
+    if (Holds(spanOf(item), column)) return &item;
   }
   return nullptr;
 }
 
-inline const Span& TokenSpan(const DefinitionToken& token) {
+inline const fyl::LineSpan& TokenSpan(const DefinitionToken& token) {
   return token.span;
 }
-inline const Span& ItemSpan(const ItemModel& item) {
+inline const fyl::LineSpan& ItemSpan(const ItemModel& item) {
   return item.span;
 }
 

@@ -35,7 +35,7 @@ Reply Definition(Session& session, const Json& params) {
   }
   if (const DefinitionLineModel* line = model.DefinitionLineAt(at.line)) {
     const TokenList tokens = model.Tokens(*line);
-    if (!tokens.empty() && tokens[0].span.Holds(at.column)) key = line->key;
+    if (!tokens.empty() && Holds(tokens[0].span, at.column)) key = line->key;
   } else if (const BindingModel* binding = model.BindingAt(at.line)) {
     if (const ItemModel* item = Touched(model.Items(*binding), at.column, ItemSpan)) {
       key = item->key;

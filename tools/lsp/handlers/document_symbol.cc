@@ -80,7 +80,7 @@ class SymbolWriter {
     return quoted;
   }
 
-  Range On(int line, const Span& span) {
+  Range On(int line, const fyl::LineSpan& span) {
     Range range{line - 1, 0, 0};
     CharactersOnLine(document_.lines().Line(line - 1), span.start, span.end, encoding_,
                      &range.first, &range.last);

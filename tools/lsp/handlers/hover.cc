@@ -49,7 +49,7 @@ std::string ItemHover(const ItemModel& item) {
 }
 
 std::string BindingHover(const Analysis& analysis, const BindingModel& binding,
-                         size_t column, Span* span) {
+                         size_t column, fyl::LineSpan* span) {
   const Run<ItemModel> items = analysis.model().Items(binding);
   if (const ItemModel* item = Touched(items, column, ItemSpan)) {
     *span = item->span;
@@ -61,7 +61,7 @@ std::string BindingHover(const Analysis& analysis, const BindingModel& binding,
     }
     return text + analysis.Explain(std::string(item->key));
   }
-  if (!binding.name.Holds(column)) return "";
+  if (!Holds(binding.name, column)) return "";
   *span = binding.name;
   return "binding " + fyl_tool::Quote(binding.bindingName) +
          (binding.passes ? " passes" : " does not pass") + " the filter list " +
@@ -80,7 +80,7 @@ Reply Hover(Session& session, const Json& params) {
   const DocumentModel& model = analysis.model();
   Cursor at = CursorOf(document->lines(), position, session.encoding);
   std::string text;
-  Span span;
+  fyl::LineSpan span{};
   if (const IncludeModel* include = model.IncludeAt(at.line)) {
     text = IncludeHover(*include);
     span = include->path;
