@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "reader/binding_line.h"
 #include "reader/line_kinds.h"
@@ -21,28 +22,23 @@ enum class Kind {
   kBinding,
 };
 
-// One line of the input: where it stands, and what the reader sees of it.
+// One line of the input: what the reader sees of it, and the bytes it spans
+// (views into the input, which outlives the formatting).
 struct SourceLine {
-  const char* start;
-  size_t contentLength;  // up to its line end ("\n" or "\r\n")
-  size_t fullLength;     // with the line end
   fyl::Line seen;
+  std::string_view content;  // up to its line end ("\n" or "\r\n")
+  std::string_view lineEnd;
   Kind kind = Kind::kAsWritten;
 
   // A definition line that the reader sees whole and whose tokens it does
   // not cut: its tokens set the widths of the block's columns.
   bool aligned = false;
-  std::vector<std::string> cells;  // the tokens
-  std::string trailing;            // what the scan ignores: after a missing
-                                   // number or the ninth token, as written
-  std::string text;                // the line as written out, no line end
+  int cellCount = 0;
+  std::string_view cells[kColumns];  // the tokens
+  std::string_view trailing;         // what the scan ignores: after a missing
+                                     // number or the ninth token, as written
   bool hasKept = false;
   KeptLine kept;
-
-  std::string Content() const { return std::string(start, contentLength); }
-  std::string LineEnd() const {
-    return std::string(start + contentLength, fullLength - contentLength);
-  }
 };
 
 fyl::FileText ViewOf(const std::string& text) {
@@ -57,57 +53,27 @@ bool IsBlank(const fyl::Line& line) {
   return fyl::SkipSpaces(line.text, line.text + line.length) == line.text + line.length;
 }
 
-std::string TrimEnd(const char* text, size_t length) {
+std::string_view TrimEnd(const char* text, size_t length) {
   while (length > 0 && fyl::IsSpace((unsigned char)text[length - 1])) --length;
-  return std::string(text, length);
+  return std::string_view(text, length);
 }
 
-// The lines as the reader hands them out, each with the bytes it spans.
-std::vector<SourceLine> SplitLines(const std::string& text) {
-  std::vector<SourceLine> lines;
-  fyl::LineReader reader(ViewOf(text));
-  const char* end = text.data() + text.size();
-  fyl::Line seen;
-  while (reader.Next(&seen)) {
-    SourceLine line;
-    line.start = seen.text;
-    line.seen = seen;
-    const size_t rest = (size_t)(end - line.start);
-    const char* feed = (const char*)memchr(line.start, '\n', rest);
-    if (feed == nullptr) {
-      line.contentLength = line.fullLength = rest;
-    } else {
-      line.fullLength = (size_t)(feed - line.start) + 1;
-      line.contentLength = line.fullLength - 1;
-      if (line.contentLength > 0 && line.start[line.contentLength - 1] == '\r') {
-        --line.contentLength;
-      }
-    }
-    lines.push_back(line);
+// The line the reader handed out as `seen`, with the bytes it spans up to
+// `end`, the end of the text.
+SourceLine LineAt(const fyl::Line& seen, const char* end) {
+  SourceLine line;
+  line.seen = seen;
+  const size_t rest = (size_t)(end - seen.text);
+  const char* feed = (const char*)memchr(seen.text, '\n', rest);
+  size_t full = rest, content = rest;
+  if (feed != nullptr) {
+    full = (size_t)(feed - seen.text) + 1;
+    content = full - 1;
+    if (content > 0 && seen.text[content - 1] == '\r') --content;
   }
-  return lines;
-}
-
-// The kinds as the reader's passes take them, up to the first bindings
-// header and after it. Definition lines that define nothing (short or
-// blank, which the definitions pass passes over) and blank binding lines
-// stay as written.
-void Classify(std::vector<SourceLine>* lines) {
-  bool bindings = false;
-  for (SourceLine& line : *lines) {
-    const fyl::Line& seen = line.seen;
-    if (bindings) {
-      if (fyl::BindingsSectionKind(seen) == fyl::kBindingLine && !IsBlank(seen)) {
-        line.kind = Kind::kBinding;
-      }
-      continue;
-    }
-    const fyl::LineKind kind = fyl::HeaderSectionKind(seen);
-    bindings = kind == fyl::kBindingsHeaderLine;
-    if (kind == fyl::kDefinitionLine && !fyl::IsShortLine(seen) && !IsBlank(seen)) {
-      line.kind = Kind::kDefinition;
-    }
-  }
+  line.content = std::string_view(seen.text, content);
+  line.lineEnd = std::string_view(seen.text + content, full - content);
+  return line;
 }
 
 void Keep(SourceLine* line, const char* kind, const std::string& message) {
@@ -119,15 +85,16 @@ void Keep(SourceLine* line, const char* kind, const std::string& message) {
 // whole.
 bool KeepUnseen(SourceLine* line) {
   const fyl::Line& seen = line->seen;
-  if (memchr(line->start, '\0', line->contentLength) != nullptr) {
+  const size_t length = line->content.size();
+  if (memchr(line->content.data(), '\0', length) != nullptr) {
     Keep(line, "zero-byte",
          "the line holds a zero byte, which hides the rest of it from the reader");
     return true;
   }
-  const bool newline = line->fullLength > line->contentLength;
-  if (seen.length != line->contentLength || seen.newline != newline) {
+  const bool newline = !line->lineEnd.empty();
+  if (seen.length != length || seen.newline != newline) {
     Keep(line, "long-line",
-         "the line is " + std::to_string(line->contentLength + (newline ? 1 : 0)) +
+         "the line is " + std::to_string(length + (newline ? 1 : 0)) +
              " characters long, and the reader takes only the first " +
              std::to_string((int)fyl::kMaxLineLength) + ", its newline counted");
     return true;
@@ -160,8 +127,9 @@ struct DefinitionScanOf {
   }
 };
 
-std::string TextOf(const char* text, size_t length) {
-  return text == nullptr ? std::string() : std::string(text, length);
+// A null text counts as empty.
+bool SameText(const char* a, size_t aLength, const char* b, size_t bLength) {
+  return aLength == bLength && (aLength == 0 || memcmp(a, b, aLength) == 0);
 }
 
 bool SameScan(const DefinitionScanOf& a, const DefinitionScanOf& b) {
@@ -169,18 +137,18 @@ bool SameScan(const DefinitionScanOf& a, const DefinitionScanOf& b) {
   for (int i = 0; i < a.report.count; ++i) {
     const fyl::ScannedToken& s = a.report.tokens[i];
     const fyl::ScannedToken& t = b.report.tokens[i];
-    if (TextOf(s.text, s.length) != TextOf(t.text, t.length) ||
-        s.runLength != t.runLength || s.saturated != t.saturated) {
+    if (!SameText(s.text, s.length, t.text, t.length) || s.runLength != t.runLength ||
+        s.saturated != t.saturated) {
       return false;
     }
   }
   const fyl::DefinitionRow &r = a.row, &q = b.row;
   return (a.report.stop == nullptr) == (b.report.stop == nullptr) &&
-         TextOf(a.report.stop, a.report.stopLength) ==
-             TextOf(b.report.stop, b.report.stopLength) &&
+         SameText(a.report.stop, a.report.stopLength, b.report.stop,
+                  b.report.stopLength) &&
          (a.report.rest == nullptr) == (b.report.rest == nullptr) &&
-         TextOf(a.report.rest, a.report.restLength) ==
-             TextOf(b.report.rest, b.report.restLength) &&
+         SameText(a.report.rest, a.report.restLength, b.report.rest,
+                  b.report.restLength) &&
          strcmp(a.name, b.name) == 0 && strcmp(a.token4, b.token4) == 0 &&
          strcmp(r.valueType, q.valueType) == 0 &&
          strcmp(r.valueClass, q.valueClass) == 0 && r.length == q.length &&
@@ -189,11 +157,12 @@ bool SameScan(const DefinitionScanOf& a, const DefinitionScanOf& b) {
 }
 
 // Reads `candidate`, followed by the line end of the line it replaces, back
-// with the reader's line reader into `read`. False when the reader would not
-// take it whole.
-bool ReadBack(const std::string& candidate, const SourceLine& line, std::string* physical,
+// with the reader's line reader into `read`, its text in `physical`. False
+// when the reader would not take it whole.
+bool ReadBack(std::string_view candidate, const SourceLine& line, std::string* physical,
               fyl::Line* read) {
-  *physical = candidate + line.LineEnd();
+  physical->assign(candidate);
+  physical->append(line.lineEnd);
   fyl::LineReader reader(ViewOf(*physical));
   return reader.Next(read) && read->length == candidate.size() &&
          read->newline == line.seen.newline;
@@ -212,7 +181,7 @@ const char* OtherKind(const fyl::Line& read, Kind kind) {
   return nullptr;
 }
 
-std::string TooLong(const char* rewrite, const std::string& candidate,
+std::string TooLong(const char* rewrite, std::string_view candidate,
                     const SourceLine& line) {
   return std::string(rewrite) + ", the line would be " +
          std::to_string(candidate.size() + (line.seen.newline ? 1 : 0)) +
@@ -226,8 +195,11 @@ std::string TooLong(const char* rewrite, const std::string& candidate,
 bool IsUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = (unsigned char)text[i];
-    const size_t length = c < 0x80                ? 1
-                          : c >= 0xC2 && c < 0xE0 ? 2
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t length = c >= 0xC2 && c < 0xE0   ? 2
                           : c >= 0xE0 && c < 0xF0 ? 3
                           : c >= 0xF0 && c < 0xF5 ? 4
                                                   : 0;
@@ -242,39 +214,39 @@ bool IsUtf8(const std::string& text) {
 
 // How a block's columns are set.
 struct Layout {
-  std::vector<size_t> widths;  // of each column, in characters
+  size_t widths[kColumns];  // of each column, in characters
   size_t gap;
   bool utf8;
 
   // A byte-order mark takes no room on the screen.
-  size_t WidthOf(const std::string& cell) const {
+  size_t WidthOf(std::string_view cell) const {
     if (!utf8) return cell.size();
     size_t characters = 0;
     for (size_t i = 0; i < cell.size(); ++i) {
-      if (cell.compare(i, 3, "\xEF\xBB\xBF") == 0) {
+      const unsigned char c = (unsigned char)cell[i];
+      if (c == 0xEF && cell.size() - i >= 3 && cell[i + 1] == '\xBB' &&
+          cell[i + 2] == '\xBF') {
         i += 2;
       } else {
-        characters += ((unsigned char)cell[i] & 0xC0) != 0x80;
+        characters += (c & 0xC0) != 0x80;
       }
     }
     return characters;
   }
 };
 
-// The cells set in the block's columns, `trailing` behind them.
-std::string Render(const std::vector<std::string>& cells, const std::string& trailing,
-                   const Layout& layout) {
-  std::string out;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    out += cells[i];
-    if (i + 1 < cells.size() || !trailing.empty()) {
+// Appends the cells set in the block's columns, `trailing` behind them.
+void Render(const std::string_view* cells, size_t count, std::string_view trailing,
+            const Layout& layout, std::string* out) {
+  for (size_t i = 0; i < count; ++i) {
+    out->append(cells[i]);
+    if (i + 1 < count || !trailing.empty()) {
       const size_t own = layout.WidthOf(cells[i]);
-      const size_t width =
-          i < layout.widths.size() ? std::max(layout.widths[i], own) : own;
-      out.append(width + layout.gap - own, ' ');
+      const size_t width = std::max(layout.widths[i], own);
+      out->append(width + layout.gap - own, ' ');
     }
   }
-  return out + trailing;
+  out->append(trailing);
 }
 
 // A definition line's tokens, or why the line stays as written.
@@ -297,83 +269,40 @@ void ReadDefinition(SourceLine* line) {
     }
     return;
   }
+  line->cellCount = report.count;
   for (int i = 0; i < report.count; ++i) {
-    line->cells.emplace_back(report.tokens[i].text, report.tokens[i].length);
+    line->cells[i] = std::string_view(report.tokens[i].text, report.tokens[i].length);
   }
-  line->trailing = report.stop != nullptr ? TextOf(report.stop, report.stopLength)
-                                          : TextOf(report.rest, report.restLength);
+  if (report.stop != nullptr) {
+    line->trailing = std::string_view(report.stop, report.stopLength);
+  } else if (report.rest != nullptr) {
+    line->trailing = std::string_view(report.rest, report.restLength);
+  }
   line->aligned = true;
 }
 
-// The whitespace-separated runs of a line whose tokens the reader cuts, set
-// in the columns as if they were its tokens: the form the line would have.
-// A run is what the scanner takes for a text token as wide as a line.
-std::string RenderRuns(const SourceLine& line, const Layout& layout) {
-  std::vector<std::string> cells;
+// Appends the whitespace-separated runs of a line whose tokens the reader
+// cuts, set in the columns as if they were its tokens: the form the line
+// would have. A run is what the scanner takes for a text token as wide as a
+// line.
+void RenderRuns(const SourceLine& line, const Layout& layout, std::string* out) {
+  std::string_view cells[kColumns];
+  size_t count = 0;
   fyl::Cursor cursor = {line.seen.text, line.seen.text + line.seen.length};
   char run[fyl::kLineBufferSize];
-  std::string trailing;
+  std::string_view trailing;
   for (;;) {
     cursor.SkipSpace();
     if (cursor.AtEnd()) break;
-    if (cells.size() == kColumns) {
+    if (count == kColumns) {
       trailing = TrimEnd(cursor.pos, (size_t)(cursor.end - cursor.pos));
       break;
     }
     const char* start = cursor.pos;
     fyl::ScanWord(&cursor, run, fyl::kMaxLineLength);
-    cells.emplace_back(start, cursor.pos);
+    cells[count++] = std::string_view(start, (size_t)(cursor.pos - start));
   }
-  return Render(cells, trailing, layout);
-}
-
-void FormatDefinition(SourceLine* line, const Layout& layout) {
-  if (!line->aligned) {
-    // A cut token: say so only when the line is not in its form anyway.
-    if (line->kept.kind == "token-cut" || line->kept.kind == "number-cut") {
-      line->hasKept = RenderRuns(*line, layout) != line->text;
-    }
-    return;
-  }
-  const std::string candidate = Render(line->cells, line->trailing, layout);
-  if (candidate == line->text) return;
-  std::string physical;
-  fyl::Line read;
-  if (!ReadBack(candidate, *line, &physical, &read)) {
-    Keep(line, "too-long", TooLong("aligned", candidate, *line));
-    return;
-  }
-  if (const char* other = OtherKind(read, Kind::kDefinition)) {
-    Keep(line, "kind-change", std::string("aligned, the line would be ") + other);
-    return;
-  }
-  if (!SameScan(DefinitionScanOf(line->seen), DefinitionScanOf(read))) {
-    Keep(line, "scan-change", "aligned, the line would not scan to the same tokens");
-    return;
-  }
-  line->text = candidate;
-}
-
-// The blocks of definition lines, each set in its own columns.
-void FormatDefinitions(std::vector<SourceLine>* lines, size_t gap, bool utf8) {
-  for (size_t first = 0; first < lines->size();) {
-    if ((*lines)[first].kind != Kind::kDefinition) {
-      ++first;
-      continue;
-    }
-    size_t last = first;
-    while (last < lines->size() && (*lines)[last].kind == Kind::kDefinition) ++last;
-    Layout layout{std::vector<size_t>(kColumns, 0), gap, utf8};
-    for (size_t i = first; i < last; ++i) {
-      const SourceLine& line = (*lines)[i];
-      if (!line.aligned) continue;
-      for (size_t c = 0; c < line.cells.size(); ++c) {
-        layout.widths[c] = std::max(layout.widths[c], layout.WidthOf(line.cells[c]));
-      }
-    }
-    for (size_t i = first; i < last; ++i) FormatDefinition(&(*lines)[i], layout);
-    first = last;
-  }
+  Render(cells, count, trailing, layout, out);
 }
 
 // What one item does: passed over (quoted, or longer than a name as
@@ -381,23 +310,22 @@ void FormatDefinitions(std::vector<SourceLine>* lines, size_t gap, bool utf8) {
 struct Item {
   bool quoted;
   bool tooLong;
-  std::string text;
+  std::string_view text;
 
   bool operator==(const Item& other) const {
     return quoted == other.quoted && tooLong == other.tooLong && text == other.text;
   }
 };
 
-std::vector<Item> ItemsOf(const fyl::BindingLine& binding) {
-  std::vector<Item> items;
+void ItemsOf(const fyl::BindingLine& binding, std::vector<Item>* items) {
+  items->clear();
   fyl::ItemScanner scanner(binding.items, binding.itemsEnd);
   const char* text;
   size_t length;
   bool quoted;
   while (scanner.Next(&text, &length, &quoted)) {
-    items.push_back(Item{quoted, length > fyl::kNameSize - 1, TrimEnd(text, length)});
+    items->push_back(Item{quoted, length > fyl::kNameSize - 1, TrimEnd(text, length)});
   }
-  return items;
 }
 
 // An item list with double quotes in the form a person would give it: its
@@ -421,67 +349,189 @@ std::string TidyQuotedList(const fyl::BindingLine& binding) {
   return out;
 }
 
-void FormatBinding(SourceLine* line) {
-  if (KeepUnseen(line)) return;
-  fyl::BindingLine binding;
-  if (!fyl::ScanBindingLine(line->seen, &binding)) return;  // binds nothing anyway
-  const size_t listLength = (size_t)(binding.itemsEnd - binding.items);
-  if (memchr(binding.items, '"', listLength) != nullptr) {
-    const std::string tidy = TidyQuotedList(binding);
-    if (!tidy.empty() && tidy != std::string(binding.items, listLength)) {
-      Keep(line, "quoted-items",
-           "the item list holds double quotes, and a rewrite of its separators could "
-           "change which items are quoted");
+// Writes the formatted text line by line into one buffer: a block of
+// definition lines once its columns are known, every other line as it
+// comes. A rewrite is put in place at the buffer's end and taken back when
+// the reader would not read it the same.
+class Formatter {
+ public:
+  Formatter(size_t gap, bool utf8, Result* result)
+      : gap_(gap), utf8_(utf8), result_(result), out_(&result->text) {}
+
+  void Add(SourceLine* line) {
+    if (line->kind == Kind::kDefinition) {
+      ReadDefinition(line);
+      block_.push_back(std::move(*line));
+      return;
     }
-    return;
+    FlushBlock();
+    if (line->kind == Kind::kBinding) {
+      FormatBinding(line);
+    } else {
+      out_->append(line->content);
+    }
+    Finish(*line);
   }
-  const std::vector<Item> items = ItemsOf(binding);
-  if (items.empty()) return;
-  std::string candidate(line->seen.text, (size_t)(binding.items - line->seen.text));
-  for (size_t i = 0; i < items.size(); ++i) {
-    candidate += (i ? ", " : "") + items[i].text;
+
+  // The block of definition lines so far, set in its own columns.
+  void FlushBlock() {
+    if (block_.empty()) return;
+    Layout layout{{}, gap_, utf8_};
+    for (const SourceLine& line : block_) {
+      for (int c = 0; c < line.cellCount; ++c) {
+        layout.widths[c] = std::max(layout.widths[c], layout.WidthOf(line.cells[c]));
+      }
+    }
+    for (SourceLine& line : block_) {
+      FormatDefinition(&line, layout);
+      Finish(line);
+    }
+    block_.clear();
   }
-  if (candidate == line->text) return;
-  std::string physical;
-  fyl::Line read;
-  if (!ReadBack(candidate, *line, &physical, &read)) {
-    Keep(line, "too-long", TooLong("with its items separated by ', '", candidate, *line));
-    return;
+
+ private:
+  // The line end as written, and why the line stayed as written.
+  void Finish(const SourceLine& line) {
+    out_->append(line.lineEnd);
+    if (line.hasKept) result_->kept.push_back(line.kept);
   }
-  fyl::BindingLine again;
-  if (OtherKind(read, Kind::kBinding) != nullptr || !fyl::ScanBindingLine(read, &again) ||
-      strcmp(again.name, binding.name) != 0 || again.nameTooLong != binding.nameTooLong ||
-      !(ItemsOf(again) == items)) {
-    Keep(line, "scan-change",
-         "with its items separated by ', ', the line would not bind the same items");
-    return;
+
+  // Appends the candidate from `from` on in place of the line as written.
+  void TakeBack(const SourceLine& line, size_t from) {
+    out_->resize(from);
+    out_->append(line.content);
   }
-  line->text = candidate;
-}
+
+  void FormatDefinition(SourceLine* line, const Layout& layout) {
+    if (!line->aligned) {
+      // A cut token: say so only when the line is not in its form anyway.
+      if (line->kept.kind == "token-cut" || line->kept.kind == "number-cut") {
+        runs_.clear();
+        RenderRuns(*line, layout, &runs_);
+        line->hasKept = runs_ != line->content;
+      }
+      out_->append(line->content);
+      return;
+    }
+    const size_t from = out_->size();
+    Render(line->cells, (size_t)line->cellCount, line->trailing, layout, out_);
+    const std::string_view candidate(out_->data() + from, out_->size() - from);
+    if (candidate == line->content) return;
+    fyl::Line read;
+    if (!ReadBack(candidate, *line, &physical_, &read)) {
+      Keep(line, "too-long", TooLong("aligned", candidate, *line));
+      TakeBack(*line, from);
+      return;
+    }
+    if (const char* other = OtherKind(read, Kind::kDefinition)) {
+      Keep(line, "kind-change", std::string("aligned, the line would be ") + other);
+      TakeBack(*line, from);
+      return;
+    }
+    if (!SameScan(DefinitionScanOf(line->seen), DefinitionScanOf(read))) {
+      Keep(line, "scan-change", "aligned, the line would not scan to the same tokens");
+      TakeBack(*line, from);
+    }
+  }
+
+  void FormatBinding(SourceLine* line) {
+    const size_t from = out_->size();
+    if (!RewriteBinding(line)) TakeBack(*line, from);
+  }
+
+  // Appends the binding line with its items separated by ", "; false when
+  // it stays as written (maybe with something appended already).
+  bool RewriteBinding(SourceLine* line) {
+    if (KeepUnseen(line)) return false;
+    fyl::BindingLine binding;
+    if (!fyl::ScanBindingLine(line->seen, &binding)) return false;  // binds nothing
+    const size_t listLength = (size_t)(binding.itemsEnd - binding.items);
+    if (memchr(binding.items, '"', listLength) != nullptr) {
+      const std::string tidy = TidyQuotedList(binding);
+      if (!tidy.empty() && tidy != std::string_view(binding.items, listLength)) {
+        Keep(line, "quoted-items",
+             "the item list holds double quotes, and a rewrite of its separators could "
+             "change which items are quoted");
+      }
+      return false;
+    }
+    ItemsOf(binding, &items_);
+    if (items_.empty()) return false;
+    const size_t from = out_->size();
+    out_->append(line->seen.text, (size_t)(binding.items - line->seen.text));
+    for (size_t i = 0; i < items_.size(); ++i) {
+      if (i != 0) out_->append(", ");
+      out_->append(items_[i].text);
+    }
+    const std::string_view candidate(out_->data() + from, out_->size() - from);
+    if (candidate == line->content) return true;
+    fyl::Line read;
+    if (!ReadBack(candidate, *line, &physical_, &read)) {
+      Keep(line, "too-long",
+           TooLong("with its items separated by ', '", candidate, *line));
+      return false;
+    }
+    fyl::BindingLine again;
+    if (OtherKind(read, Kind::kBinding) != nullptr ||
+        !fyl::ScanBindingLine(read, &again) || strcmp(again.name, binding.name) != 0 ||
+        again.nameTooLong != binding.nameTooLong) {
+      Keep(line, "scan-change",
+           "with its items separated by ', ', the line would not bind the same items");
+      return false;
+    }
+    ItemsOf(again, &readItems_);
+    if (!(readItems_ == items_)) {
+      Keep(line, "scan-change",
+           "with its items separated by ', ', the line would not bind the same items");
+      return false;
+    }
+    return true;
+  }
+
+  const size_t gap_;
+  const bool utf8_;
+  Result* const result_;
+  std::string* const out_;
+  std::vector<SourceLine> block_;  // the definition lines not yet written
+  // Scratch, kept from line to line: a candidate read back, a cut line's
+  // form, and the items of a binding line as written and as read back.
+  std::string physical_;
+  std::string runs_;
+  std::vector<Item> items_;
+  std::vector<Item> readItems_;
+};
 
 }  // namespace
 
 Result Format(const std::string& text, const Options& options) {
-  const size_t gap = (size_t)std::max(options.gap, 1);
-  std::vector<SourceLine> lines = SplitLines(text);
-  Classify(&lines);
-  for (SourceLine& line : lines) {
-    line.text = line.Content();
-    if (line.kind == Kind::kDefinition) ReadDefinition(&line);
-  }
-  FormatDefinitions(&lines, gap, IsUtf8(text));
-  for (SourceLine& line : lines) {
-    if (line.kind == Kind::kBinding) FormatBinding(&line);
-  }
-
   Result result;
-  result.text.reserve(text.size());
-  for (const SourceLine& line : lines) {
-    result.text += line.text;
-    result.text.append(line.start + line.contentLength,
-                       line.fullLength - line.contentLength);
-    if (line.hasKept) result.kept.push_back(line.kept);
+  // Alignment adds blanks; a margin saves most texts a move of the buffer.
+  result.text.reserve(text.size() + text.size() / 4 + 64);
+  Formatter formatter((size_t)std::max(options.gap, 1), IsUtf8(text), &result);
+  // The kinds as the reader's passes take them, up to the first bindings
+  // header and after it. Definition lines that define nothing (short or
+  // blank, which the definitions pass passes over) and blank binding lines
+  // stay as written.
+  fyl::LineReader reader(ViewOf(text));
+  const char* end = text.data() + text.size();
+  bool bindings = false;
+  fyl::Line seen;
+  while (reader.Next(&seen)) {
+    SourceLine line = LineAt(seen, end);
+    if (bindings) {
+      if (fyl::BindingsSectionKind(seen) == fyl::kBindingLine && !IsBlank(seen)) {
+        line.kind = Kind::kBinding;
+      }
+    } else {
+      const fyl::LineKind kind = fyl::HeaderSectionKind(seen);
+      bindings = kind == fyl::kBindingsHeaderLine;
+      if (kind == fyl::kDefinitionLine && !fyl::IsShortLine(seen) && !IsBlank(seen)) {
+        line.kind = Kind::kDefinition;
+      }
+    }
+    formatter.Add(&line);
   }
+  formatter.FlushBlock();
   return result;
 }
 
