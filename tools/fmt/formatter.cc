@@ -1,5 +1,6 @@
 #include "fmt/formatter.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
@@ -22,8 +23,18 @@ enum class Kind {
   kBinding,
 };
 
+// Where a part of a line stands in it: a line the reader sees whole holds
+// at most kMaxLineLength characters.
+struct Span {
+  uint16_t start;
+  uint16_t length;
+};
+
+enum class Trailing : uint8_t { kNone, kStop, kRest };
+
 // One line of the input: what the reader sees of it, and the bytes it spans
-// (views into the input, which outlives the formatting).
+// (views into the input, which outlives the formatting). A block holds one
+// for each of its lines, so it stays small.
 struct SourceLine {
   fyl::Line seen;
   std::string_view content;  // up to its line end ("\n" or "\r\n")
@@ -31,15 +42,27 @@ struct SourceLine {
   Kind kind = Kind::kAsWritten;
 
   // A definition line that the reader sees whole and whose tokens it does
-  // not cut: its tokens set the widths of the block's columns.
+  // not cut: its tokens set the widths of the block's columns. What its
+  // report told of them, so that a rewrite is checked against it.
   bool aligned = false;
-  int cellCount = 0;
-  std::string_view cells[kColumns];  // the tokens
-  std::string_view trailing;         // what the scan ignores: after a missing
-                                     // number or the ninth token, as written
-  bool hasKept = false;
-  KeptLine kept;
+  uint8_t cellCount = 0;
+  uint16_t saturated = 0;  // bit i: token i is a number that saturates
+  Trailing trailingKind = Trailing::kNone;
+  Span cells[kColumns] = {};  // the tokens
+  Span trailing = {};         // what the scan ignores: after a missing number
+                              // (kStop) or the ninth token (kRest), as written
+
+  std::string_view Cell(int i) const {
+    return std::string_view(seen.text + cells[i].start, cells[i].length);
+  }
+  std::string_view Trail() const {
+    return std::string_view(seen.text + trailing.start, trailing.length);
+  }
 };
+
+Span SpanOf(const fyl::Line& line, const char* text, size_t length) {
+  return Span{(uint16_t)(text - line.text), (uint16_t)length};
+}
 
 fyl::FileText ViewOf(const std::string& text) {
   fyl::FileText file;
@@ -63,6 +86,14 @@ std::string_view TrimEnd(const char* text, size_t length) {
 SourceLine LineAt(const fyl::Line& seen, const char* end) {
   SourceLine line;
   line.seen = seen;
+  if (seen.newline) {
+    // Ended by its line feed, with nothing cut or hidden: the reader's
+    // length is the content's.
+    const size_t lineEnd = seen.text[seen.length] == '\r' ? 2 : 1;
+    line.content = std::string_view(seen.text, seen.length);
+    line.lineEnd = std::string_view(seen.text + seen.length, lineEnd);
+    return line;
+  }
   const size_t rest = (size_t)(end - seen.text);
   const char* feed = (const char*)memchr(seen.text, '\n', rest);
   size_t full = rest, content = rest;
@@ -76,49 +107,54 @@ SourceLine LineAt(const fyl::Line& seen, const char* end) {
   return line;
 }
 
-void Keep(SourceLine* line, const char* kind, const std::string& message) {
-  line->hasKept = true;
-  line->kept = KeptLine{line->seen.number, kind, message};
+// Tells why `line` stays as written; `kept` null: to nobody.
+void Keep(const SourceLine& line, const char* kind, const std::string& message,
+          std::vector<KeptLine>* kept) {
+  if (kept != nullptr) kept->push_back(KeptLine{line.seen.number, kind, message});
 }
 
-// Keeps a line the reader does not see as written; false when it sees it
-// whole.
-bool KeepUnseen(SourceLine* line) {
-  const fyl::Line& seen = line->seen;
-  const size_t length = line->content.size();
-  if (memchr(line->content.data(), '\0', length) != nullptr) {
+// Why a line the reader does not see as written stays so; false when it
+// sees it whole.
+bool KeepUnseen(const SourceLine& line, std::vector<KeptLine>* kept) {
+  const fyl::Line& seen = line.seen;
+  const size_t length = line.content.size();
+  if (memchr(line.content.data(), '\0', length) != nullptr) {
     Keep(line, "zero-byte",
-         "the line holds a zero byte, which hides the rest of it from the reader");
+         "the line holds a zero byte, which hides the rest of it from the reader", kept);
     return true;
   }
-  const bool newline = !line->lineEnd.empty();
+  const bool newline = !line.lineEnd.empty();
   if (seen.length != length || seen.newline != newline) {
     Keep(line, "long-line",
          "the line is " + std::to_string(length + (newline ? 1 : 0)) +
              " characters long, and the reader takes only the first " +
-             std::to_string((int)fyl::kMaxLineLength) + ", its newline counted");
+             std::to_string((int)fyl::kMaxLineLength) + ", its newline counted",
+         kept);
     return true;
   }
   return false;
 }
 
-// Both scans of a definition line: the report of its tokens, and what the
-// definitions pass writes from it.
-struct DefinitionScanOf {
+// What the reporting scan tells of a line's tokens.
+fyl::DefinitionScan ReportOf(const fyl::Line& line) {
   fyl::DefinitionScan report;
+  char name[fyl::kNameSize];
+  char token4[fyl::kWordSize];
+  fyl::DefinitionRow row;
+  memset(&row, 0, sizeof row);
+  fyl::ResetRow(&row);
+  fyl::ScanDefinitionLine(line.text, line.length, name, &row, token4, &report);
+  return report;
+}
+
+// What the definitions pass writes from a line, by the plain scan it runs.
+struct PlainScan {
   char name[fyl::kNameSize];
   char token4[fyl::kWordSize];
   fyl::DefinitionRow row;
   int count;
 
-  explicit DefinitionScanOf(const fyl::Line& line) {
-    char reportName[fyl::kNameSize];
-    char reportToken4[fyl::kWordSize];
-    fyl::DefinitionRow reportRow;
-    memset(&reportRow, 0, sizeof reportRow);
-    fyl::ResetRow(&reportRow);
-    fyl::ScanDefinitionLine(line.text, line.length, reportName, &reportRow, reportToken4,
-                            &report);
+  explicit PlainScan(const fyl::Line& line) {
     memset(name, 0, sizeof name);
     memset(token4, 0, sizeof token4);
     memset(&row, 0, sizeof row);
@@ -127,33 +163,41 @@ struct DefinitionScanOf {
   }
 };
 
-// A null text counts as empty.
-bool SameText(const char* a, size_t aLength, const char* b, size_t bLength) {
-  return aLength == bLength && (aLength == 0 || memcmp(a, b, aLength) == 0);
+bool SameText(const char* text, size_t length, std::string_view other) {
+  return length == other.size() &&
+         (length == 0 || memcmp(text, other.data(), length) == 0);
 }
 
-bool SameScan(const DefinitionScanOf& a, const DefinitionScanOf& b) {
-  if (a.count != b.count || a.report.count != b.report.count) return false;
-  for (int i = 0; i < a.report.count; ++i) {
-    const fyl::ScannedToken& s = a.report.tokens[i];
-    const fyl::ScannedToken& t = b.report.tokens[i];
-    if (!SameText(s.text, s.length, t.text, t.length) || s.runLength != t.runLength ||
-        s.saturated != t.saturated) {
-      return false;
-    }
-  }
+bool SamePlainScan(const PlainScan& a, const PlainScan& b) {
   const fyl::DefinitionRow &r = a.row, &q = b.row;
-  return (a.report.stop == nullptr) == (b.report.stop == nullptr) &&
-         SameText(a.report.stop, a.report.stopLength, b.report.stop,
-                  b.report.stopLength) &&
-         (a.report.rest == nullptr) == (b.report.rest == nullptr) &&
-         SameText(a.report.rest, a.report.restLength, b.report.rest,
-                  b.report.restLength) &&
-         strcmp(a.name, b.name) == 0 && strcmp(a.token4, b.token4) == 0 &&
-         strcmp(r.valueType, q.valueType) == 0 &&
+  return a.count == b.count && strcmp(a.name, b.name) == 0 &&
+         strcmp(a.token4, b.token4) == 0 && strcmp(r.valueType, q.valueType) == 0 &&
          strcmp(r.valueClass, q.valueClass) == 0 && r.length == q.length &&
          r.precision == q.precision && strcmp(r.text1, q.text1) == 0 &&
          strcmp(r.text2, q.text2) == 0 && strcmp(r.text3, q.text3) == 0;
+}
+
+// Whether `report` tells of the tokens the report of aligned `line` told of:
+// the same texts, none of them cut, the same numbers saturated, and the same
+// stop or rest.
+bool SameReport(const SourceLine& line, const fyl::DefinitionScan& report) {
+  if (report.count != line.cellCount) return false;
+  for (int i = 0; i < report.count; ++i) {
+    const fyl::ScannedToken& token = report.tokens[i];
+    if (!SameText(token.text, token.length, line.Cell(i)) ||
+        token.runLength != token.length ||
+        token.saturated != ((line.saturated >> i) & 1)) {
+      return false;
+    }
+  }
+  const bool stop = report.stop != nullptr, rest = report.rest != nullptr;
+  if (stop != (line.trailingKind == Trailing::kStop) ||
+      rest != (line.trailingKind == Trailing::kRest)) {
+    return false;
+  }
+  if (stop) return SameText(report.stop, report.stopLength, line.Trail());
+  if (rest) return SameText(report.rest, report.restLength, line.Trail());
+  return true;
 }
 
 // Reads `candidate`, followed by the line end of the line it replaces, back
@@ -194,6 +238,14 @@ std::string TooLong(const char* rewrite, std::string_view candidate,
 // bytes, each one character of some 8-bit character set.
 bool IsUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
+    if (text.size() - i >= 8) {  // eight ASCII characters at a time
+      uint64_t eight;
+      memcpy(&eight, text.data() + i, 8);
+      if ((eight & 0x8080808080808080u) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned char c = (unsigned char)text[i];
     if (c < 0x80) {
       ++i;
@@ -249,36 +301,42 @@ void Render(const std::string_view* cells, size_t count, std::string_view traili
   out->append(trailing);
 }
 
-// A definition line's tokens, or why the line stays as written.
-void ReadDefinition(SourceLine* line) {
-  if (KeepUnseen(line)) return;
-  DefinitionScanOf scan(line->seen);
-  const fyl::DefinitionScan& report = scan.report;
+// A definition line's tokens; false, telling `kept` why, when the line
+// stays as written.
+bool ReadDefinition(SourceLine* line, std::vector<KeptLine>* kept) {
+  if (KeepUnseen(*line, kept)) return false;
+  const fyl::DefinitionScan report = ReportOf(line->seen);
   for (int i = 0; i < report.count; ++i) {
     const fyl::ScannedToken& token = report.tokens[i];
     if (token.runLength == token.length) continue;
     const std::string run(token.text, token.runLength);
     if (token.width == 0) {
-      Keep(line, "number-cut",
+      Keep(*line, "number-cut",
            "number '" + run + "' ends after '" + std::string(token.text, token.length) +
-               "', and the reader takes its rest for the next token");
+               "', and the reader takes its rest for the next token",
+           kept);
     } else {
-      Keep(line, "token-cut",
+      Keep(*line, "token-cut",
            "token '" + run + "' is longer than " + std::to_string(token.width) +
-               " characters, and the reader cuts it there");
+               " characters, and the reader cuts it there",
+           kept);
     }
-    return;
+    return false;
   }
-  line->cellCount = report.count;
+  line->cellCount = (uint8_t)report.count;
   for (int i = 0; i < report.count; ++i) {
-    line->cells[i] = std::string_view(report.tokens[i].text, report.tokens[i].length);
+    const fyl::ScannedToken& token = report.tokens[i];
+    line->cells[i] = SpanOf(line->seen, token.text, token.length);
+    if (token.saturated) line->saturated |= (uint16_t)(1u << i);
   }
   if (report.stop != nullptr) {
-    line->trailing = std::string_view(report.stop, report.stopLength);
+    line->trailingKind = Trailing::kStop;
+    line->trailing = SpanOf(line->seen, report.stop, report.stopLength);
   } else if (report.rest != nullptr) {
-    line->trailing = std::string_view(report.rest, report.restLength);
+    line->trailingKind = Trailing::kRest;
+    line->trailing = SpanOf(line->seen, report.rest, report.restLength);
   }
-  line->aligned = true;
+  return true;
 }
 
 // Appends the whitespace-separated runs of a line whose tokens the reader
@@ -356,21 +414,22 @@ std::string TidyQuotedList(const fyl::BindingLine& binding) {
 class Formatter {
  public:
   Formatter(size_t gap, bool utf8, Result* result)
-      : gap_(gap), utf8_(utf8), result_(result), out_(&result->text) {}
+      : gap_(gap), utf8_(utf8), out_(&result->text), kept_(&result->kept) {}
 
   void Add(SourceLine* line) {
     if (line->kind == Kind::kDefinition) {
-      ReadDefinition(line);
-      block_.push_back(std::move(*line));
+      line->aligned = ReadDefinition(line, nullptr);
+      block_.push_back(*line);
       return;
     }
     FlushBlock();
     if (line->kind == Kind::kBinding) {
-      FormatBinding(line);
+      const size_t from = out_->size();
+      if (!RewriteBinding(*line)) TakeBack(*line, from);
     } else {
       out_->append(line->content);
     }
-    Finish(*line);
+    out_->append(line->lineEnd);
   }
 
   // The block of definition lines so far, set in its own columns.
@@ -379,24 +438,18 @@ class Formatter {
     Layout layout{{}, gap_, utf8_};
     for (const SourceLine& line : block_) {
       for (int c = 0; c < line.cellCount; ++c) {
-        layout.widths[c] = std::max(layout.widths[c], layout.WidthOf(line.cells[c]));
+        layout.widths[c] = std::max(layout.widths[c], layout.WidthOf(line.Cell(c)));
       }
     }
     for (SourceLine& line : block_) {
       FormatDefinition(&line, layout);
-      Finish(line);
+      out_->append(line.lineEnd);
     }
     block_.clear();
   }
 
  private:
-  // The line end as written, and why the line stayed as written.
-  void Finish(const SourceLine& line) {
-    out_->append(line.lineEnd);
-    if (line.hasKept) result_->kept.push_back(line.kept);
-  }
-
-  // Appends the candidate from `from` on in place of the line as written.
+  // Puts the line as written in place of what stands from `from` on.
   void TakeBack(const SourceLine& line, size_t from) {
     out_->resize(from);
     out_->append(line.content);
@@ -404,94 +457,100 @@ class Formatter {
 
   void FormatDefinition(SourceLine* line, const Layout& layout) {
     if (!line->aligned) {
-      // A cut token: say so only when the line is not in its form anyway.
-      if (line->kept.kind == "token-cut" || line->kept.kind == "number-cut") {
+      // Why again, now to the result; a cut token only when the line is not
+      // in its form anyway.
+      std::vector<KeptLine> why;
+      ReadDefinition(line, &why);
+      const std::string& kind = why.front().kind;
+      if (kind == "token-cut" || kind == "number-cut") {
         runs_.clear();
         RenderRuns(*line, layout, &runs_);
-        line->hasKept = runs_ != line->content;
+        if (runs_ == line->content) why.clear();
       }
+      kept_->insert(kept_->end(), why.begin(), why.end());
       out_->append(line->content);
       return;
     }
+    std::string_view cells[kColumns];
+    for (int c = 0; c < line->cellCount; ++c) cells[c] = line->Cell(c);
     const size_t from = out_->size();
-    Render(line->cells, (size_t)line->cellCount, line->trailing, layout, out_);
+    Render(cells, line->cellCount, line->Trail(), layout, out_);
     const std::string_view candidate(out_->data() + from, out_->size() - from);
     if (candidate == line->content) return;
     fyl::Line read;
     if (!ReadBack(candidate, *line, &physical_, &read)) {
-      Keep(line, "too-long", TooLong("aligned", candidate, *line));
+      Keep(*line, "too-long", TooLong("aligned", candidate, *line), kept_);
       TakeBack(*line, from);
       return;
     }
     if (const char* other = OtherKind(read, Kind::kDefinition)) {
-      Keep(line, "kind-change", std::string("aligned, the line would be ") + other);
+      Keep(*line, "kind-change", std::string("aligned, the line would be ") + other,
+           kept_);
       TakeBack(*line, from);
       return;
     }
-    if (!SameScan(DefinitionScanOf(line->seen), DefinitionScanOf(read))) {
-      Keep(line, "scan-change", "aligned, the line would not scan to the same tokens");
+    if (!SameReport(*line, ReportOf(read)) ||
+        !SamePlainScan(PlainScan(line->seen), PlainScan(read))) {
+      Keep(*line, "scan-change", "aligned, the line would not scan to the same tokens",
+           kept_);
       TakeBack(*line, from);
     }
-  }
-
-  void FormatBinding(SourceLine* line) {
-    const size_t from = out_->size();
-    if (!RewriteBinding(line)) TakeBack(*line, from);
   }
 
   // Appends the binding line with its items separated by ", "; false when
   // it stays as written (maybe with something appended already).
-  bool RewriteBinding(SourceLine* line) {
-    if (KeepUnseen(line)) return false;
+  bool RewriteBinding(const SourceLine& line) {
+    if (KeepUnseen(line, kept_)) return false;
     fyl::BindingLine binding;
-    if (!fyl::ScanBindingLine(line->seen, &binding)) return false;  // binds nothing
+    if (!fyl::ScanBindingLine(line.seen, &binding)) return false;  // binds nothing
     const size_t listLength = (size_t)(binding.itemsEnd - binding.items);
     if (memchr(binding.items, '"', listLength) != nullptr) {
       const std::string tidy = TidyQuotedList(binding);
       if (!tidy.empty() && tidy != std::string_view(binding.items, listLength)) {
         Keep(line, "quoted-items",
              "the item list holds double quotes, and a rewrite of its separators could "
-             "change which items are quoted");
+             "change which items are quoted",
+             kept_);
       }
       return false;
     }
     ItemsOf(binding, &items_);
     if (items_.empty()) return false;
     const size_t from = out_->size();
-    out_->append(line->seen.text, (size_t)(binding.items - line->seen.text));
+    out_->append(line.seen.text, (size_t)(binding.items - line.seen.text));
     for (size_t i = 0; i < items_.size(); ++i) {
       if (i != 0) out_->append(", ");
       out_->append(items_[i].text);
     }
     const std::string_view candidate(out_->data() + from, out_->size() - from);
-    if (candidate == line->content) return true;
+    if (candidate == line.content) return true;
     fyl::Line read;
-    if (!ReadBack(candidate, *line, &physical_, &read)) {
-      Keep(line, "too-long",
-           TooLong("with its items separated by ', '", candidate, *line));
+    if (!ReadBack(candidate, line, &physical_, &read)) {
+      Keep(line, "too-long", TooLong("with its items separated by ', '", candidate, line),
+           kept_);
       return false;
     }
     fyl::BindingLine again;
-    if (OtherKind(read, Kind::kBinding) != nullptr ||
-        !fyl::ScanBindingLine(read, &again) || strcmp(again.name, binding.name) != 0 ||
-        again.nameTooLong != binding.nameTooLong) {
-      Keep(line, "scan-change",
-           "with its items separated by ', ', the line would not bind the same items");
-      return false;
+    bool same = OtherKind(read, Kind::kBinding) == nullptr &&
+                fyl::ScanBindingLine(read, &again) &&
+                strcmp(again.name, binding.name) == 0 &&
+                again.nameTooLong == binding.nameTooLong;
+    if (same) {
+      ItemsOf(again, &readItems_);
+      same = readItems_ == items_;
     }
-    ItemsOf(again, &readItems_);
-    if (!(readItems_ == items_)) {
+    if (!same) {
       Keep(line, "scan-change",
-           "with its items separated by ', ', the line would not bind the same items");
-      return false;
+           "with its items separated by ', ', the line would not bind the same items",
+           kept_);
     }
-    return true;
+    return same;
   }
 
   const size_t gap_;
   const bool utf8_;
-  Result* const result_;
   std::string* const out_;
+  std::vector<KeptLine>* const kept_;
   std::vector<SourceLine> block_;  // the definition lines not yet written
   // Scratch, kept from line to line: a candidate read back, a cut line's
   // form, and the items of a binding line as written and as read back.
