@@ -200,15 +200,19 @@ bool SameReport(const SourceLine& line, const fyl::DefinitionScan& report) {
   return true;
 }
 
-// Reads `candidate`, followed by the line end of the line it replaces, back
-// with the reader's line reader into `read`, its text in `physical`. False
-// when the reader would not take it whole.
-bool ReadBack(std::string_view candidate, const SourceLine& line, std::string* physical,
-              fyl::Line* read) {
-  physical->assign(candidate);
-  physical->append(line.lineEnd);
-  fyl::LineReader reader(ViewOf(*physical));
-  return reader.Next(read) && read->length == candidate.size() &&
+// Puts the line end of `line` behind the candidate that stands in `out`
+// from `from` on, and reads the two back with the reader's line reader into
+// `read`, which points into `out` until it changes. False when the reader
+// would not take the candidate whole.
+bool ReadBack(std::string* out, size_t from, const SourceLine& line, fyl::Line* read) {
+  const size_t length = out->size() - from;
+  out->append(line.lineEnd);
+  fyl::FileText file;
+  file.data = &(*out)[from];
+  file.size = out->size() - from;
+  file.hasZeroByte = memchr(file.data, '\0', file.size) != nullptr;
+  fyl::LineReader reader(file);
+  return reader.Next(read) && read->length == length &&
          read->newline == line.seen.newline;
 }
 
@@ -225,10 +229,9 @@ const char* OtherKind(const fyl::Line& read, Kind kind) {
   return nullptr;
 }
 
-std::string TooLong(const char* rewrite, std::string_view candidate,
-                    const SourceLine& line) {
+std::string TooLong(const char* rewrite, size_t length, const SourceLine& line) {
   return std::string(rewrite) + ", the line would be " +
-         std::to_string(candidate.size() + (line.seen.newline ? 1 : 0)) +
+         std::to_string(length + (line.seen.newline ? 1 : 0)) +
          " characters long, more than the " + std::to_string((int)fyl::kMaxLineLength) +
          " the reader takes";
 }
@@ -290,15 +293,25 @@ struct Layout {
 // Appends the cells set in the block's columns, `trailing` behind them.
 void Render(const std::string_view* cells, size_t count, std::string_view trailing,
             const Layout& layout, std::string* out) {
+  size_t blanks[kColumns] = {};  // behind each cell
+  size_t length = trailing.size();
   for (size_t i = 0; i < count; ++i) {
-    out->append(cells[i]);
     if (i + 1 < count || !trailing.empty()) {
       const size_t own = layout.WidthOf(cells[i]);
-      const size_t width = std::max(layout.widths[i], own);
-      out->append(width + layout.gap - own, ' ');
+      blanks[i] = std::max(layout.widths[i], own) + layout.gap - own;
     }
+    length += cells[i].size() + blanks[i];
   }
-  out->append(trailing);
+  const size_t from = out->size();
+  out->resize(from + length);
+  char* at = &(*out)[from];
+  for (size_t i = 0; i < count; ++i) {
+    memcpy(at, cells[i].data(), cells[i].size());
+    at += cells[i].size();
+    memset(at, ' ', blanks[i]);
+    at += blanks[i];
+  }
+  if (!trailing.empty()) memcpy(at, trailing.data(), trailing.size());
 }
 
 // A definition line's tokens; false, telling `kept` why, when the line
@@ -428,8 +441,8 @@ class Formatter {
       if (!RewriteBinding(*line)) TakeBack(*line, from);
     } else {
       out_->append(line->content);
+      out_->append(line->lineEnd);
     }
-    out_->append(line->lineEnd);
   }
 
   // The block of definition lines so far, set in its own columns.
@@ -443,16 +456,18 @@ class Formatter {
     }
     for (SourceLine& line : block_) {
       FormatDefinition(&line, layout);
-      out_->append(line.lineEnd);
     }
     block_.clear();
   }
 
  private:
+  // Each of the writers below writes its line and the line's end.
+
   // Puts the line as written in place of what stands from `from` on.
   void TakeBack(const SourceLine& line, size_t from) {
     out_->resize(from);
     out_->append(line.content);
+    out_->append(line.lineEnd);
   }
 
   void FormatDefinition(SourceLine* line, const Layout& layout) {
@@ -468,18 +483,21 @@ class Formatter {
         if (runs_ == line->content) why.clear();
       }
       kept_->insert(kept_->end(), why.begin(), why.end());
-      out_->append(line->content);
+      TakeBack(*line, out_->size());
       return;
     }
     std::string_view cells[kColumns];
     for (int c = 0; c < line->cellCount; ++c) cells[c] = line->Cell(c);
     const size_t from = out_->size();
     Render(cells, line->cellCount, line->Trail(), layout, out_);
-    const std::string_view candidate(out_->data() + from, out_->size() - from);
-    if (candidate == line->content) return;
+    const size_t length = out_->size() - from;
+    if (std::string_view(out_->data() + from, length) == line->content) {
+      out_->append(line->lineEnd);
+      return;
+    }
     fyl::Line read;
-    if (!ReadBack(candidate, *line, &physical_, &read)) {
-      Keep(*line, "too-long", TooLong("aligned", candidate, *line), kept_);
+    if (!ReadBack(out_, from, *line, &read)) {
+      Keep(*line, "too-long", TooLong("aligned", length, *line), kept_);
       TakeBack(*line, from);
       return;
     }
@@ -497,8 +515,9 @@ class Formatter {
     }
   }
 
-  // Appends the binding line with its items separated by ", "; false when
-  // it stays as written (maybe with something appended already).
+  // Appends the binding line with its items separated by ", ", and its
+  // line end; false when it stays as written (maybe with something
+  // appended already).
   bool RewriteBinding(const SourceLine& line) {
     if (KeepUnseen(line, kept_)) return false;
     fyl::BindingLine binding;
@@ -522,11 +541,14 @@ class Formatter {
       if (i != 0) out_->append(", ");
       out_->append(items_[i].text);
     }
-    const std::string_view candidate(out_->data() + from, out_->size() - from);
-    if (candidate == line.content) return true;
+    const size_t length = out_->size() - from;
+    if (std::string_view(out_->data() + from, length) == line.content) {
+      out_->append(line.lineEnd);
+      return true;
+    }
     fyl::Line read;
-    if (!ReadBack(candidate, line, &physical_, &read)) {
-      Keep(line, "too-long", TooLong("with its items separated by ', '", candidate, line),
+    if (!ReadBack(out_, from, line, &read)) {
+      Keep(line, "too-long", TooLong("with its items separated by ', '", length, line),
            kept_);
       return false;
     }
@@ -552,9 +574,8 @@ class Formatter {
   std::string* const out_;
   std::vector<KeptLine>* const kept_;
   std::vector<SourceLine> block_;  // the definition lines not yet written
-  // Scratch, kept from line to line: a candidate read back, a cut line's
-  // form, and the items of a binding line as written and as read back.
-  std::string physical_;
+  // Scratch, kept from line to line: a cut line's form, and the items of a
+  // binding line as written and as read back.
   std::string runs_;
   std::vector<Item> items_;
   std::vector<Item> readItems_;
