@@ -48,9 +48,10 @@ struct SourceLine {
   uint8_t cellCount = 0;
   uint16_t saturated = 0;  // bit i: token i is a number that saturates
   Trailing trailingKind = Trailing::kNone;
-  Span cells[kColumns] = {};  // the tokens
-  Span trailing = {};         // what the scan ignores: after a missing number
-                              // (kStop) or the ninth token (kRest), as written
+  Span cells[kColumns] = {};       // the tokens
+  uint16_t widths[kColumns] = {};  // theirs on the screen (WidthOf)
+  Span trailing = {};              // what the scan ignores: after a missing number
+                                   // (kStop) or the ninth token (kRest), as written
 
   std::string_view Cell(int i) const {
     return std::string_view(seen.text + cells[i].start, cells[i].length);
@@ -267,38 +268,40 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
+// How wide a cell is on the screen, in characters when the text is UTF-8
+// throughout, else in bytes. A byte-order mark takes no room.
+size_t WidthOf(std::string_view cell, bool utf8) {
+  if (!utf8) return cell.size();
+  size_t characters = 0;
+  for (size_t i = 0; i < cell.size(); ++i) {
+    const unsigned char c = (unsigned char)cell[i];
+    if (c < 0x80) {
+      ++characters;
+    } else if (c == 0xEF && cell.size() - i >= 3 && cell[i + 1] == '\xBB' &&
+               cell[i + 2] == '\xBF') {
+      i += 2;
+    } else {
+      characters += (c & 0xC0) != 0x80;
+    }
+  }
+  return characters;
+}
+
 // How a block's columns are set.
 struct Layout {
   size_t widths[kColumns];  // of each column, in characters
   size_t gap;
-  bool utf8;
-
-  // A byte-order mark takes no room on the screen.
-  size_t WidthOf(std::string_view cell) const {
-    if (!utf8) return cell.size();
-    size_t characters = 0;
-    for (size_t i = 0; i < cell.size(); ++i) {
-      const unsigned char c = (unsigned char)cell[i];
-      if (c == 0xEF && cell.size() - i >= 3 && cell[i + 1] == '\xBB' &&
-          cell[i + 2] == '\xBF') {
-        i += 2;
-      } else {
-        characters += (c & 0xC0) != 0x80;
-      }
-    }
-    return characters;
-  }
 };
 
-// Appends the cells set in the block's columns, `trailing` behind them.
-void Render(const std::string_view* cells, size_t count, std::string_view trailing,
-            const Layout& layout, std::string* out) {
+// Appends the cells, each `own` characters wide, set in the block's columns,
+// `trailing` behind them.
+void Render(const std::string_view* cells, const size_t* own, size_t count,
+            std::string_view trailing, const Layout& layout, std::string* out) {
   size_t blanks[kColumns] = {};  // behind each cell
   size_t length = trailing.size();
   for (size_t i = 0; i < count; ++i) {
     if (i + 1 < count || !trailing.empty()) {
-      const size_t own = layout.WidthOf(cells[i]);
-      blanks[i] = std::max(layout.widths[i], own) + layout.gap - own;
+      blanks[i] = std::max(layout.widths[i], own[i]) + layout.gap - own[i];
     }
     length += cells[i].size() + blanks[i];
   }
@@ -316,7 +319,7 @@ void Render(const std::string_view* cells, size_t count, std::string_view traili
 
 // A definition line's tokens; false, telling `kept` why, when the line
 // stays as written.
-bool ReadDefinition(SourceLine* line, std::vector<KeptLine>* kept) {
+bool ReadDefinition(SourceLine* line, bool utf8, std::vector<KeptLine>* kept) {
   if (KeepUnseen(*line, kept)) return false;
   const fyl::DefinitionScan report = ReportOf(line->seen);
   for (int i = 0; i < report.count; ++i) {
@@ -340,6 +343,7 @@ bool ReadDefinition(SourceLine* line, std::vector<KeptLine>* kept) {
   for (int i = 0; i < report.count; ++i) {
     const fyl::ScannedToken& token = report.tokens[i];
     line->cells[i] = SpanOf(line->seen, token.text, token.length);
+    line->widths[i] = (uint16_t)WidthOf(line->Cell(i), utf8);
     if (token.saturated) line->saturated |= (uint16_t)(1u << i);
   }
   if (report.stop != nullptr) {
@@ -356,8 +360,10 @@ bool ReadDefinition(SourceLine* line, std::vector<KeptLine>* kept) {
 // cuts, set in the columns as if they were its tokens: the form the line
 // would have. A run is what the scanner takes for a text token as wide as a
 // line.
-void RenderRuns(const SourceLine& line, const Layout& layout, std::string* out) {
+void RenderRuns(const SourceLine& line, const Layout& layout, bool utf8,
+                std::string* out) {
   std::string_view cells[kColumns];
+  size_t own[kColumns];
   size_t count = 0;
   fyl::Cursor cursor = {line.seen.text, line.seen.text + line.seen.length};
   char run[fyl::kLineBufferSize];
@@ -371,9 +377,11 @@ void RenderRuns(const SourceLine& line, const Layout& layout, std::string* out) 
     }
     const char* start = cursor.pos;
     fyl::ScanWord(&cursor, run, fyl::kMaxLineLength);
-    cells[count++] = std::string_view(start, (size_t)(cursor.pos - start));
+    cells[count] = std::string_view(start, (size_t)(cursor.pos - start));
+    own[count] = WidthOf(cells[count], utf8);
+    ++count;
   }
-  Render(cells, count, trailing, layout, out);
+  Render(cells, own, count, trailing, layout, out);
 }
 
 // What one item does: passed over (quoted, or longer than a name as
@@ -431,7 +439,7 @@ class Formatter {
 
   void Add(SourceLine* line) {
     if (line->kind == Kind::kDefinition) {
-      line->aligned = ReadDefinition(line, nullptr);
+      line->aligned = ReadDefinition(line, utf8_, nullptr);
       block_.push_back(*line);
       return;
     }
@@ -448,10 +456,10 @@ class Formatter {
   // The block of definition lines so far, set in its own columns.
   void FlushBlock() {
     if (block_.empty()) return;
-    Layout layout{{}, gap_, utf8_};
+    Layout layout{{}, gap_};
     for (const SourceLine& line : block_) {
       for (int c = 0; c < line.cellCount; ++c) {
-        layout.widths[c] = std::max(layout.widths[c], layout.WidthOf(line.Cell(c)));
+        layout.widths[c] = std::max(layout.widths[c], (size_t)line.widths[c]);
       }
     }
     for (SourceLine& line : block_) {
@@ -475,11 +483,11 @@ class Formatter {
       // Why again, now to the result; a cut token only when the line is not
       // in its form anyway.
       std::vector<KeptLine> why;
-      ReadDefinition(line, &why);
+      ReadDefinition(line, utf8_, &why);
       const std::string& kind = why.front().kind;
       if (kind == "token-cut" || kind == "number-cut") {
         runs_.clear();
-        RenderRuns(*line, layout, &runs_);
+        RenderRuns(*line, layout, utf8_, &runs_);
         if (runs_ == line->content) why.clear();
       }
       kept_->insert(kept_->end(), why.begin(), why.end());
@@ -487,9 +495,13 @@ class Formatter {
       return;
     }
     std::string_view cells[kColumns];
-    for (int c = 0; c < line->cellCount; ++c) cells[c] = line->Cell(c);
+    size_t own[kColumns];
+    for (int c = 0; c < line->cellCount; ++c) {
+      cells[c] = line->Cell(c);
+      own[c] = line->widths[c];
+    }
     const size_t from = out_->size();
-    Render(cells, line->cellCount, line->Trail(), layout, out_);
+    Render(cells, own, line->cellCount, line->Trail(), layout, out_);
     const size_t length = out_->size() - from;
     if (std::string_view(out_->data() + from, length) == line->content) {
       out_->append(line->lineEnd);
