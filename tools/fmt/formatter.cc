@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <deque>
 #include <string_view>
 
 #include "reader/binding_line.h"
@@ -585,7 +586,9 @@ class Formatter {
   const bool utf8_;
   std::string* const out_;
   std::vector<KeptLine>* const kept_;
-  std::vector<SourceLine> block_;  // the definition lines not yet written
+  // The definition lines not yet written; a deque, since a block can hold
+  // most of a file and its lines are not moved as it grows.
+  std::deque<SourceLine> block_;
   // Scratch, kept from line to line: a cut line's form, and the items of a
   // binding line as written and as read back.
   std::string runs_;
