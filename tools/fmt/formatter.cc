@@ -50,7 +50,7 @@ struct SourceLine {
   uint16_t saturated = 0;  // bit i: token i is a number that saturates
   Trailing trailingKind = Trailing::kNone;
   Span cells[kColumns] = {};       // the tokens
-  uint16_t widths[kColumns] = {};  // theirs on the screen (WidthOf)
+  uint16_t widths[kColumns] = {};  // their widths on the screen
   Span trailing = {};              // what the scan ignores: after a missing number
                                    // (kStop) or the ninth token (kRest), as written
 
@@ -119,6 +119,9 @@ void Keep(const SourceLine& line, const char* kind, const std::string& message,
 // sees it whole.
 bool KeepUnseen(const SourceLine& line, std::vector<KeptLine>* kept) {
   const fyl::Line& seen = line.seen;
+  // The reader hands out a line with its newline only when it cut nothing
+  // and hid nothing behind a zero byte.
+  if (seen.newline) return false;
   const size_t length = line.content.size();
   if (memchr(line.content.data(), '\0', length) != nullptr) {
     Keep(line, "zero-byte",
