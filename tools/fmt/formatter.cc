@@ -1,8 +1,11 @@
 #include "fmt/formatter.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
+#include <deque>
+#include <string_view>
 
 #include "reader/binding_line.h"
 #include "reader/line_kinds.h"
@@ -21,29 +24,47 @@ enum class Kind {
   kBinding,
 };
 
-// One line of the input: where it stands, and what the reader sees of it.
+// Where a part of a line stands in it: a line the reader sees whole holds
+// at most kMaxLineLength characters.
+struct Span {
+  uint16_t start;
+  uint16_t length;
+};
+
+enum class Trailing : uint8_t { kNone, kStop, kRest };
+
+// One line of the input: what the reader sees of it, and the bytes it spans
+// (views into the input, which outlives the formatting). A block holds one
+// for each of its lines, so it stays small.
 struct SourceLine {
-  const char* start;
-  size_t contentLength;  // up to its line end ("\n" or "\r\n")
-  size_t fullLength;     // with the line end
   fyl::Line seen;
+  std::string_view content;  // up to its line end ("\n" or "\r\n")
+  std::string_view lineEnd;
   Kind kind = Kind::kAsWritten;
 
   // A definition line that the reader sees whole and whose tokens it does
-  // not cut: its tokens set the widths of the block's columns.
+  // not cut: its tokens set the widths of the block's columns. What its
+  // report told of them, so that a rewrite is checked against it.
   bool aligned = false;
-  std::vector<std::string> cells;  // the tokens
-  std::string trailing;            // what the scan ignores: after a missing
-                                   // number or the ninth token, as written
-  std::string text;                // the line as written out, no line end
-  bool hasKept = false;
-  KeptLine kept;
+  uint8_t cellCount = 0;
+  uint16_t saturated = 0;  // bit i: token i is a number that saturates
+  Trailing trailingKind = Trailing::kNone;
+  Span cells[kColumns] = {};       // the tokens
+  uint16_t widths[kColumns] = {};  // their widths on the screen
+  Span trailing = {};              // what the scan ignores: after a missing number
+                                   // (kStop) or the ninth token (kRest), as written
 
-  std::string Content() const { return std::string(start, contentLength); }
-  std::string LineEnd() const {
-    return std::string(start + contentLength, fullLength - contentLength);
+  std::string_view Cell(int i) const {
+    return std::string_view(seen.text + cells[i].start, cells[i].length);
+  }
+  std::string_view Trail() const {
+    return std::string_view(seen.text + trailing.start, trailing.length);
   }
 };
+
+Span SpanOf(const fyl::Line& line, const char* text, size_t length) {
+  return Span{(uint16_t)(text - line.text), (uint16_t)length};
+}
 
 fyl::FileText ViewOf(const std::string& text) {
   fyl::FileText file;
@@ -57,101 +78,88 @@ bool IsBlank(const fyl::Line& line) {
   return fyl::SkipSpaces(line.text, line.text + line.length) == line.text + line.length;
 }
 
-std::string TrimEnd(const char* text, size_t length) {
+std::string_view TrimEnd(const char* text, size_t length) {
   while (length > 0 && fyl::IsSpace((unsigned char)text[length - 1])) --length;
-  return std::string(text, length);
+  return std::string_view(text, length);
 }
 
-// The lines as the reader hands them out, each with the bytes it spans.
-std::vector<SourceLine> SplitLines(const std::string& text) {
-  std::vector<SourceLine> lines;
-  fyl::LineReader reader(ViewOf(text));
-  const char* end = text.data() + text.size();
-  fyl::Line seen;
-  while (reader.Next(&seen)) {
-    SourceLine line;
-    line.start = seen.text;
-    line.seen = seen;
-    const size_t rest = (size_t)(end - line.start);
-    const char* feed = (const char*)memchr(line.start, '\n', rest);
-    if (feed == nullptr) {
-      line.contentLength = line.fullLength = rest;
-    } else {
-      line.fullLength = (size_t)(feed - line.start) + 1;
-      line.contentLength = line.fullLength - 1;
-      if (line.contentLength > 0 && line.start[line.contentLength - 1] == '\r') {
-        --line.contentLength;
-      }
-    }
-    lines.push_back(line);
+// The line the reader handed out as `seen`, with the bytes it spans up to
+// `end`, the end of the text.
+SourceLine LineAt(const fyl::Line& seen, const char* end) {
+  SourceLine line;
+  line.seen = seen;
+  if (seen.newline) {
+    // Ended by its line feed, with nothing cut or hidden: the reader's
+    // length is the content's.
+    const size_t lineEnd = seen.text[seen.length] == '\r' ? 2 : 1;
+    line.content = std::string_view(seen.text, seen.length);
+    line.lineEnd = std::string_view(seen.text + seen.length, lineEnd);
+    return line;
   }
-  return lines;
-}
-
-// The kinds as the reader's passes take them, up to the first bindings
-// header and after it. Definition lines that define nothing (short or
-// blank, which the definitions pass passes over) and blank binding lines
-// stay as written.
-void Classify(std::vector<SourceLine>* lines) {
-  bool bindings = false;
-  for (SourceLine& line : *lines) {
-    const fyl::Line& seen = line.seen;
-    if (bindings) {
-      if (fyl::BindingsSectionKind(seen) == fyl::kBindingLine && !IsBlank(seen)) {
-        line.kind = Kind::kBinding;
-      }
-      continue;
-    }
-    const fyl::LineKind kind = fyl::HeaderSectionKind(seen);
-    bindings = kind == fyl::kBindingsHeaderLine;
-    if (kind == fyl::kDefinitionLine && !fyl::IsShortLine(seen) && !IsBlank(seen)) {
-      line.kind = Kind::kDefinition;
-    }
+  const size_t rest = (size_t)(end - seen.text);
+  const char* feed = (const char*)memchr(seen.text, '\n', rest);
+  size_t full = rest, content = rest;
+  if (feed != nullptr) {
+    full = (size_t)(feed - seen.text) + 1;
+    content = full - 1;
+    if (content > 0 && seen.text[content - 1] == '\r') --content;
   }
+  line.content = std::string_view(seen.text, content);
+  line.lineEnd = std::string_view(seen.text + content, full - content);
+  return line;
 }
 
-void Keep(SourceLine* line, const char* kind, const std::string& message) {
-  line->hasKept = true;
-  line->kept = KeptLine{line->seen.number, kind, message};
+// Tells why `line` stays as written; `kept` null: to nobody.
+void Keep(const SourceLine& line, const char* kind, const std::string& message,
+          std::vector<KeptLine>* kept) {
+  if (kept != nullptr) kept->push_back(KeptLine{line.seen.number, kind, message});
 }
 
-// Keeps a line the reader does not see as written; false when it sees it
-// whole.
-bool KeepUnseen(SourceLine* line) {
-  const fyl::Line& seen = line->seen;
-  if (memchr(line->start, '\0', line->contentLength) != nullptr) {
+// Why a line the reader does not see as written stays so; false when it
+// sees it whole.
+bool KeepUnseen(const SourceLine& line, std::vector<KeptLine>* kept) {
+  const fyl::Line& seen = line.seen;
+  // The reader hands out a line with its newline only when it cut nothing
+  // and hid nothing behind a zero byte.
+  if (seen.newline) return false;
+  const size_t length = line.content.size();
+  if (memchr(line.content.data(), '\0', length) != nullptr) {
     Keep(line, "zero-byte",
-         "the line holds a zero byte, which hides the rest of it from the reader");
+         "the line holds a zero byte, which hides the rest of it from the reader", kept);
     return true;
   }
-  const bool newline = line->fullLength > line->contentLength;
-  if (seen.length != line->contentLength || seen.newline != newline) {
+  const bool newline = !line.lineEnd.empty();
+  if (seen.length != length || seen.newline != newline) {
     Keep(line, "long-line",
-         "the line is " + std::to_string(line->contentLength + (newline ? 1 : 0)) +
+         "the line is " + std::to_string(length + (newline ? 1 : 0)) +
              " characters long, and the reader takes only the first " +
-             std::to_string((int)fyl::kMaxLineLength) + ", its newline counted");
+             std::to_string((int)fyl::kMaxLineLength) + ", its newline counted",
+         kept);
     return true;
   }
   return false;
 }
 
-// Both scans of a definition line: the report of its tokens, and what the
-// definitions pass writes from it.
-struct DefinitionScanOf {
+// What the reporting scan tells of a line's tokens.
+fyl::DefinitionScan ReportOf(const fyl::Line& line) {
   fyl::DefinitionScan report;
+  char name[fyl::kNameSize];
+  char token4[fyl::kWordSize];
+  fyl::DefinitionRow row;
+  memset(&row, 0, sizeof row);
+  fyl::ResetRow(&row);
+  fyl::ScanDefinitionLine(line.text, line.length, name, &row, token4, &report);
+  return report;
+}
+
+// What the definitions pass writes from a line, by the plain scan it runs.
+struct PlainScan {
   char name[fyl::kNameSize];
   char token4[fyl::kWordSize];
   fyl::DefinitionRow row;
   int count;
 
-  explicit DefinitionScanOf(const fyl::Line& line) {
-    char reportName[fyl::kNameSize];
-    char reportToken4[fyl::kWordSize];
-    fyl::DefinitionRow reportRow;
-    memset(&reportRow, 0, sizeof reportRow);
-    fyl::ResetRow(&reportRow);
-    fyl::ScanDefinitionLine(line.text, line.length, reportName, &reportRow, reportToken4,
-                            &report);
+  explicit PlainScan(const fyl::Line& line) {
     memset(name, 0, sizeof name);
     memset(token4, 0, sizeof token4);
     memset(&row, 0, sizeof row);
@@ -160,42 +168,56 @@ struct DefinitionScanOf {
   }
 };
 
-std::string TextOf(const char* text, size_t length) {
-  return text == nullptr ? std::string() : std::string(text, length);
+bool SameText(const char* text, size_t length, std::string_view other) {
+  return length == other.size() &&
+         (length == 0 || memcmp(text, other.data(), length) == 0);
 }
 
-bool SameScan(const DefinitionScanOf& a, const DefinitionScanOf& b) {
-  if (a.count != b.count || a.report.count != b.report.count) return false;
-  for (int i = 0; i < a.report.count; ++i) {
-    const fyl::ScannedToken& s = a.report.tokens[i];
-    const fyl::ScannedToken& t = b.report.tokens[i];
-    if (TextOf(s.text, s.length) != TextOf(t.text, t.length) ||
-        s.runLength != t.runLength || s.saturated != t.saturated) {
-      return false;
-    }
-  }
+bool SamePlainScan(const PlainScan& a, const PlainScan& b) {
   const fyl::DefinitionRow &r = a.row, &q = b.row;
-  return (a.report.stop == nullptr) == (b.report.stop == nullptr) &&
-         TextOf(a.report.stop, a.report.stopLength) ==
-             TextOf(b.report.stop, b.report.stopLength) &&
-         (a.report.rest == nullptr) == (b.report.rest == nullptr) &&
-         TextOf(a.report.rest, a.report.restLength) ==
-             TextOf(b.report.rest, b.report.restLength) &&
-         strcmp(a.name, b.name) == 0 && strcmp(a.token4, b.token4) == 0 &&
-         strcmp(r.valueType, q.valueType) == 0 &&
+  return a.count == b.count && strcmp(a.name, b.name) == 0 &&
+         strcmp(a.token4, b.token4) == 0 && strcmp(r.valueType, q.valueType) == 0 &&
          strcmp(r.valueClass, q.valueClass) == 0 && r.length == q.length &&
          r.precision == q.precision && strcmp(r.text1, q.text1) == 0 &&
          strcmp(r.text2, q.text2) == 0 && strcmp(r.text3, q.text3) == 0;
 }
 
-// Reads `candidate`, followed by the line end of the line it replaces, back
-// with the reader's line reader into `read`. False when the reader would not
-// take it whole.
-bool ReadBack(const std::string& candidate, const SourceLine& line, std::string* physical,
-              fyl::Line* read) {
-  *physical = candidate + line.LineEnd();
-  fyl::LineReader reader(ViewOf(*physical));
-  return reader.Next(read) && read->length == candidate.size() &&
+// Whether `report` tells of the tokens the report of aligned `line` told of:
+// the same texts, none of them cut, the same numbers saturated, and the same
+// stop or rest.
+bool SameReport(const SourceLine& line, const fyl::DefinitionScan& report) {
+  if (report.count != line.cellCount) return false;
+  for (int i = 0; i < report.count; ++i) {
+    const fyl::ScannedToken& token = report.tokens[i];
+    if (!SameText(token.text, token.length, line.Cell(i)) ||
+        token.runLength != token.length ||
+        token.saturated != ((line.saturated >> i) & 1)) {
+      return false;
+    }
+  }
+  const bool stop = report.stop != nullptr, rest = report.rest != nullptr;
+  if (stop != (line.trailingKind == Trailing::kStop) ||
+      rest != (line.trailingKind == Trailing::kRest)) {
+    return false;
+  }
+  if (stop) return SameText(report.stop, report.stopLength, line.Trail());
+  if (rest) return SameText(report.rest, report.restLength, line.Trail());
+  return true;
+}
+
+// Puts the line end of `line` behind the candidate that stands in `out`
+// from `from` on, and reads the two back with the reader's line reader into
+// `read`, which points into `out` until it changes. False when the reader
+// would not take the candidate whole.
+bool ReadBack(std::string* out, size_t from, const SourceLine& line, fyl::Line* read) {
+  const size_t length = out->size() - from;
+  out->append(line.lineEnd);
+  fyl::FileText file;
+  file.data = &(*out)[from];
+  file.size = out->size() - from;
+  file.hasZeroByte = memchr(file.data, '\0', file.size) != nullptr;
+  fyl::LineReader reader(file);
+  return reader.Next(read) && read->length == length &&
          read->newline == line.seen.newline;
 }
 
@@ -212,10 +234,9 @@ const char* OtherKind(const fyl::Line& read, Kind kind) {
   return nullptr;
 }
 
-std::string TooLong(const char* rewrite, const std::string& candidate,
-                    const SourceLine& line) {
+std::string TooLong(const char* rewrite, size_t length, const SourceLine& line) {
   return std::string(rewrite) + ", the line would be " +
-         std::to_string(candidate.size() + (line.seen.newline ? 1 : 0)) +
+         std::to_string(length + (line.seen.newline ? 1 : 0)) +
          " characters long, more than the " + std::to_string((int)fyl::kMaxLineLength) +
          " the reader takes";
 }
@@ -225,9 +246,20 @@ std::string TooLong(const char* rewrite, const std::string& candidate,
 // bytes, each one character of some 8-bit character set.
 bool IsUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
+    if (text.size() - i >= 8) {  // eight ASCII characters at a time
+      uint64_t eight;
+      memcpy(&eight, text.data() + i, 8);
+      if ((eight & 0x8080808080808080u) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned char c = (unsigned char)text[i];
-    const size_t length = c < 0x80                ? 1
-                          : c >= 0xC2 && c < 0xE0 ? 2
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t length = c >= 0xC2 && c < 0xE0   ? 2
                           : c >= 0xE0 && c < 0xF0 ? 3
                           : c >= 0xF0 && c < 0xF5 ? 4
                                                   : 0;
@@ -240,140 +272,120 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
-// How a block's columns are set.
-struct Layout {
-  std::vector<size_t> widths;  // of each column, in characters
-  size_t gap;
-  bool utf8;
-
-  // A byte-order mark takes no room on the screen.
-  size_t WidthOf(const std::string& cell) const {
-    if (!utf8) return cell.size();
-    size_t characters = 0;
-    for (size_t i = 0; i < cell.size(); ++i) {
-      if (cell.compare(i, 3, "\xEF\xBB\xBF") == 0) {
-        i += 2;
-      } else {
-        characters += ((unsigned char)cell[i] & 0xC0) != 0x80;
-      }
-    }
-    return characters;
-  }
-};
-
-// The cells set in the block's columns, `trailing` behind them.
-std::string Render(const std::vector<std::string>& cells, const std::string& trailing,
-                   const Layout& layout) {
-  std::string out;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    out += cells[i];
-    if (i + 1 < cells.size() || !trailing.empty()) {
-      const size_t own = layout.WidthOf(cells[i]);
-      const size_t width =
-          i < layout.widths.size() ? std::max(layout.widths[i], own) : own;
-      out.append(width + layout.gap - own, ' ');
+// How wide a cell is on the screen, in characters when the text is UTF-8
+// throughout, else in bytes. A byte-order mark takes no room.
+size_t WidthOf(std::string_view cell, bool utf8) {
+  if (!utf8) return cell.size();
+  size_t characters = 0;
+  for (size_t i = 0; i < cell.size(); ++i) {
+    const unsigned char c = (unsigned char)cell[i];
+    if (c < 0x80) {
+      ++characters;
+    } else if (c == 0xEF && cell.size() - i >= 3 && cell[i + 1] == '\xBB' &&
+               cell[i + 2] == '\xBF') {
+      i += 2;
+    } else {
+      characters += (c & 0xC0) != 0x80;
     }
   }
-  return out + trailing;
+  return characters;
 }
 
-// A definition line's tokens, or why the line stays as written.
-void ReadDefinition(SourceLine* line) {
-  if (KeepUnseen(line)) return;
-  DefinitionScanOf scan(line->seen);
-  const fyl::DefinitionScan& report = scan.report;
+// How a block's columns are set.
+struct Layout {
+  size_t widths[kColumns];  // of each column, in characters
+  size_t gap;
+};
+
+// Appends the cells, each `own` characters wide, set in the block's columns,
+// `trailing` behind them.
+void Render(const std::string_view* cells, const size_t* own, size_t count,
+            std::string_view trailing, const Layout& layout, std::string* out) {
+  size_t blanks[kColumns] = {};  // behind each cell
+  size_t length = trailing.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 1 < count || !trailing.empty()) {
+      blanks[i] = std::max(layout.widths[i], own[i]) + layout.gap - own[i];
+    }
+    length += cells[i].size() + blanks[i];
+  }
+  const size_t from = out->size();
+  out->resize(from + length);
+  char* at = &(*out)[from];
+  for (size_t i = 0; i < count; ++i) {
+    memcpy(at, cells[i].data(), cells[i].size());
+    at += cells[i].size();
+    memset(at, ' ', blanks[i]);
+    at += blanks[i];
+  }
+  if (!trailing.empty()) memcpy(at, trailing.data(), trailing.size());
+}
+
+// A definition line's tokens; false, telling `kept` why, when the line
+// stays as written.
+bool ReadDefinition(SourceLine* line, bool utf8, std::vector<KeptLine>* kept) {
+  if (KeepUnseen(*line, kept)) return false;
+  const fyl::DefinitionScan report = ReportOf(line->seen);
   for (int i = 0; i < report.count; ++i) {
     const fyl::ScannedToken& token = report.tokens[i];
     if (token.runLength == token.length) continue;
     const std::string run(token.text, token.runLength);
     if (token.width == 0) {
-      Keep(line, "number-cut",
+      Keep(*line, "number-cut",
            "number '" + run + "' ends after '" + std::string(token.text, token.length) +
-               "', and the reader takes its rest for the next token");
+               "', and the reader takes its rest for the next token",
+           kept);
     } else {
-      Keep(line, "token-cut",
+      Keep(*line, "token-cut",
            "token '" + run + "' is longer than " + std::to_string(token.width) +
-               " characters, and the reader cuts it there");
+               " characters, and the reader cuts it there",
+           kept);
     }
-    return;
+    return false;
   }
+  line->cellCount = (uint8_t)report.count;
   for (int i = 0; i < report.count; ++i) {
-    line->cells.emplace_back(report.tokens[i].text, report.tokens[i].length);
+    const fyl::ScannedToken& token = report.tokens[i];
+    line->cells[i] = SpanOf(line->seen, token.text, token.length);
+    line->widths[i] = (uint16_t)WidthOf(line->Cell(i), utf8);
+    if (token.saturated) line->saturated |= (uint16_t)(1u << i);
   }
-  line->trailing = report.stop != nullptr ? TextOf(report.stop, report.stopLength)
-                                          : TextOf(report.rest, report.restLength);
-  line->aligned = true;
+  if (report.stop != nullptr) {
+    line->trailingKind = Trailing::kStop;
+    line->trailing = SpanOf(line->seen, report.stop, report.stopLength);
+  } else if (report.rest != nullptr) {
+    line->trailingKind = Trailing::kRest;
+    line->trailing = SpanOf(line->seen, report.rest, report.restLength);
+  }
+  return true;
 }
 
-// The whitespace-separated runs of a line whose tokens the reader cuts, set
-// in the columns as if they were its tokens: the form the line would have.
-// A run is what the scanner takes for a text token as wide as a line.
-std::string RenderRuns(const SourceLine& line, const Layout& layout) {
-  std::vector<std::string> cells;
+// Appends the whitespace-separated runs of a line whose tokens the reader
+// cuts, set in the columns as if they were its tokens: the form the line
+// would have. A run is what the scanner takes for a text token as wide as a
+// line.
+void RenderRuns(const SourceLine& line, const Layout& layout, bool utf8,
+                std::string* out) {
+  std::string_view cells[kColumns];
+  size_t own[kColumns];
+  size_t count = 0;
   fyl::Cursor cursor = {line.seen.text, line.seen.text + line.seen.length};
   char run[fyl::kLineBufferSize];
-  std::string trailing;
+  std::string_view trailing;
   for (;;) {
     cursor.SkipSpace();
     if (cursor.AtEnd()) break;
-    if (cells.size() == kColumns) {
+    if (count == kColumns) {
       trailing = TrimEnd(cursor.pos, (size_t)(cursor.end - cursor.pos));
       break;
     }
     const char* start = cursor.pos;
     fyl::ScanWord(&cursor, run, fyl::kMaxLineLength);
-    cells.emplace_back(start, cursor.pos);
+    cells[count] = std::string_view(start, (size_t)(cursor.pos - start));
+    own[count] = WidthOf(cells[count], utf8);
+    ++count;
   }
-  return Render(cells, trailing, layout);
-}
-
-void FormatDefinition(SourceLine* line, const Layout& layout) {
-  if (!line->aligned) {
-    // A cut token: say so only when the line is not in its form anyway.
-    if (line->kept.kind == "token-cut" || line->kept.kind == "number-cut") {
-      line->hasKept = RenderRuns(*line, layout) != line->text;
-    }
-    return;
-  }
-  const std::string candidate = Render(line->cells, line->trailing, layout);
-  if (candidate == line->text) return;
-  std::string physical;
-  fyl::Line read;
-  if (!ReadBack(candidate, *line, &physical, &read)) {
-    Keep(line, "too-long", TooLong("aligned", candidate, *line));
-    return;
-  }
-  if (const char* other = OtherKind(read, Kind::kDefinition)) {
-    Keep(line, "kind-change", std::string("aligned, the line would be ") + other);
-    return;
-  }
-  if (!SameScan(DefinitionScanOf(line->seen), DefinitionScanOf(read))) {
-    Keep(line, "scan-change", "aligned, the line would not scan to the same tokens");
-    return;
-  }
-  line->text = candidate;
-}
-
-// The blocks of definition lines, each set in its own columns.
-void FormatDefinitions(std::vector<SourceLine>* lines, size_t gap, bool utf8) {
-  for (size_t first = 0; first < lines->size();) {
-    if ((*lines)[first].kind != Kind::kDefinition) {
-      ++first;
-      continue;
-    }
-    size_t last = first;
-    while (last < lines->size() && (*lines)[last].kind == Kind::kDefinition) ++last;
-    Layout layout{std::vector<size_t>(kColumns, 0), gap, utf8};
-    for (size_t i = first; i < last; ++i) {
-      const SourceLine& line = (*lines)[i];
-      if (!line.aligned) continue;
-      for (size_t c = 0; c < line.cells.size(); ++c) {
-        layout.widths[c] = std::max(layout.widths[c], layout.WidthOf(line.cells[c]));
-      }
-    }
-    for (size_t i = first; i < last; ++i) FormatDefinition(&(*lines)[i], layout);
-    first = last;
-  }
+  Render(cells, own, count, trailing, layout, out);
 }
 
 // What one item does: passed over (quoted, or longer than a name as
@@ -381,23 +393,22 @@ void FormatDefinitions(std::vector<SourceLine>* lines, size_t gap, bool utf8) {
 struct Item {
   bool quoted;
   bool tooLong;
-  std::string text;
+  std::string_view text;
 
   bool operator==(const Item& other) const {
     return quoted == other.quoted && tooLong == other.tooLong && text == other.text;
   }
 };
 
-std::vector<Item> ItemsOf(const fyl::BindingLine& binding) {
-  std::vector<Item> items;
+void ItemsOf(const fyl::BindingLine& binding, std::vector<Item>* items) {
+  items->clear();
   fyl::ItemScanner scanner(binding.items, binding.itemsEnd);
   const char* text;
   size_t length;
   bool quoted;
   while (scanner.Next(&text, &length, &quoted)) {
-    items.push_back(Item{quoted, length > fyl::kNameSize - 1, TrimEnd(text, length)});
+    items->push_back(Item{quoted, length > fyl::kNameSize - 1, TrimEnd(text, length)});
   }
-  return items;
 }
 
 // An item list with double quotes in the form a person would give it: its
@@ -421,67 +432,204 @@ std::string TidyQuotedList(const fyl::BindingLine& binding) {
   return out;
 }
 
-void FormatBinding(SourceLine* line) {
-  if (KeepUnseen(line)) return;
-  fyl::BindingLine binding;
-  if (!fyl::ScanBindingLine(line->seen, &binding)) return;  // binds nothing anyway
-  const size_t listLength = (size_t)(binding.itemsEnd - binding.items);
-  if (memchr(binding.items, '"', listLength) != nullptr) {
-    const std::string tidy = TidyQuotedList(binding);
-    if (!tidy.empty() && tidy != std::string(binding.items, listLength)) {
-      Keep(line, "quoted-items",
-           "the item list holds double quotes, and a rewrite of its separators could "
-           "change which items are quoted");
+// Writes the formatted text line by line into one buffer: a block of
+// definition lines once its columns are known, every other line as it
+// comes. A rewrite is put in place at the buffer's end and taken back when
+// the reader would not read it the same.
+class Formatter {
+ public:
+  Formatter(size_t gap, bool utf8, Result* result)
+      : gap_(gap), utf8_(utf8), out_(&result->text), kept_(&result->kept) {}
+
+  void Add(SourceLine* line) {
+    if (line->kind == Kind::kDefinition) {
+      line->aligned = ReadDefinition(line, utf8_, nullptr);
+      block_.push_back(*line);
+      return;
     }
-    return;
+    FlushBlock();
+    if (line->kind == Kind::kBinding) {
+      const size_t from = out_->size();
+      if (!RewriteBinding(*line)) TakeBack(*line, from);
+    } else {
+      out_->append(line->content);
+      out_->append(line->lineEnd);
+    }
   }
-  const std::vector<Item> items = ItemsOf(binding);
-  if (items.empty()) return;
-  std::string candidate(line->seen.text, (size_t)(binding.items - line->seen.text));
-  for (size_t i = 0; i < items.size(); ++i) {
-    candidate += (i ? ", " : "") + items[i].text;
+
+  // The block of definition lines so far, set in its own columns.
+  void FlushBlock() {
+    if (block_.empty()) return;
+    Layout layout{{}, gap_};
+    for (const SourceLine& line : block_) {
+      for (int c = 0; c < line.cellCount; ++c) {
+        layout.widths[c] = std::max(layout.widths[c], (size_t)line.widths[c]);
+      }
+    }
+    for (SourceLine& line : block_) {
+      FormatDefinition(&line, layout);
+    }
+    block_.clear();
   }
-  if (candidate == line->text) return;
-  std::string physical;
-  fyl::Line read;
-  if (!ReadBack(candidate, *line, &physical, &read)) {
-    Keep(line, "too-long", TooLong("with its items separated by ', '", candidate, *line));
-    return;
+
+ private:
+  // Each of the writers below writes its line and the line's end.
+
+  // Puts the line as written in place of what stands from `from` on.
+  void TakeBack(const SourceLine& line, size_t from) {
+    out_->resize(from);
+    out_->append(line.content);
+    out_->append(line.lineEnd);
   }
-  fyl::BindingLine again;
-  if (OtherKind(read, Kind::kBinding) != nullptr || !fyl::ScanBindingLine(read, &again) ||
-      strcmp(again.name, binding.name) != 0 || again.nameTooLong != binding.nameTooLong ||
-      !(ItemsOf(again) == items)) {
-    Keep(line, "scan-change",
-         "with its items separated by ', ', the line would not bind the same items");
-    return;
+
+  void FormatDefinition(SourceLine* line, const Layout& layout) {
+    if (!line->aligned) {
+      // Why again, now to the result; a cut token only when the line is not
+      // in its form anyway.
+      std::vector<KeptLine> why;
+      ReadDefinition(line, utf8_, &why);
+      const std::string& kind = why.front().kind;
+      if (kind == "token-cut" || kind == "number-cut") {
+        runs_.clear();
+        RenderRuns(*line, layout, utf8_, &runs_);
+        if (runs_ == line->content) why.clear();
+      }
+      kept_->insert(kept_->end(), why.begin(), why.end());
+      TakeBack(*line, out_->size());
+      return;
+    }
+    std::string_view cells[kColumns];
+    size_t own[kColumns];
+    for (int c = 0; c < line->cellCount; ++c) {
+      cells[c] = line->Cell(c);
+      own[c] = line->widths[c];
+    }
+    const size_t from = out_->size();
+    Render(cells, own, line->cellCount, line->Trail(), layout, out_);
+    const size_t length = out_->size() - from;
+    if (std::string_view(out_->data() + from, length) == line->content) {
+      out_->append(line->lineEnd);
+      return;
+    }
+    fyl::Line read;
+    if (!ReadBack(out_, from, *line, &read)) {
+      Keep(*line, "too-long", TooLong("aligned", length, *line), kept_);
+      TakeBack(*line, from);
+      return;
+    }
+    if (const char* other = OtherKind(read, Kind::kDefinition)) {
+      Keep(*line, "kind-change", std::string("aligned, the line would be ") + other,
+           kept_);
+      TakeBack(*line, from);
+      return;
+    }
+    if (!SameReport(*line, ReportOf(read)) ||
+        !SamePlainScan(PlainScan(line->seen), PlainScan(read))) {
+      Keep(*line, "scan-change", "aligned, the line would not scan to the same tokens",
+           kept_);
+      TakeBack(*line, from);
+    }
   }
-  line->text = candidate;
-}
+
+  // Appends the binding line with its items separated by ", ", and its
+  // line end; false when it stays as written (maybe with something
+  // appended already).
+  bool RewriteBinding(const SourceLine& line) {
+    if (KeepUnseen(line, kept_)) return false;
+    fyl::BindingLine binding;
+    if (!fyl::ScanBindingLine(line.seen, &binding)) return false;  // binds nothing
+    const size_t listLength = (size_t)(binding.itemsEnd - binding.items);
+    if (memchr(binding.items, '"', listLength) != nullptr) {
+      const std::string tidy = TidyQuotedList(binding);
+      if (!tidy.empty() && tidy != std::string_view(binding.items, listLength)) {
+        Keep(line, "quoted-items",
+             "the item list holds double quotes, and a rewrite of its separators could "
+             "change which items are quoted",
+             kept_);
+      }
+      return false;
+    }
+    ItemsOf(binding, &items_);
+    if (items_.empty()) return false;
+    const size_t from = out_->size();
+    out_->append(line.seen.text, (size_t)(binding.items - line.seen.text));
+    for (size_t i = 0; i < items_.size(); ++i) {
+      if (i != 0) out_->append(", ");
+      out_->append(items_[i].text);
+    }
+    const size_t length = out_->size() - from;
+    if (std::string_view(out_->data() + from, length) == line.content) {
+      out_->append(line.lineEnd);
+      return true;
+    }
+    fyl::Line read;
+    if (!ReadBack(out_, from, line, &read)) {
+      Keep(line, "too-long", TooLong("with its items separated by ', '", length, line),
+           kept_);
+      return false;
+    }
+    fyl::BindingLine again;
+    bool same = OtherKind(read, Kind::kBinding) == nullptr &&
+                fyl::ScanBindingLine(read, &again) &&
+                strcmp(again.name, binding.name) == 0 &&
+                again.nameTooLong == binding.nameTooLong;
+    if (same) {
+      ItemsOf(again, &readItems_);
+      same = readItems_ == items_;
+    }
+    if (!same) {
+      Keep(line, "scan-change",
+           "with its items separated by ', ', the line would not bind the same items",
+           kept_);
+    }
+    return same;
+  }
+
+  const size_t gap_;
+  const bool utf8_;
+  std::string* const out_;
+  std::vector<KeptLine>* const kept_;
+  // The definition lines not yet written; a deque, since a block can hold
+  // most of a file and its lines are not moved as it grows.
+  std::deque<SourceLine> block_;
+  // Scratch, kept from line to line: a cut line's form, and the items of a
+  // binding line as written and as read back.
+  std::string runs_;
+  std::vector<Item> items_;
+  std::vector<Item> readItems_;
+};
 
 }  // namespace
 
 Result Format(const std::string& text, const Options& options) {
-  const size_t gap = (size_t)std::max(options.gap, 1);
-  std::vector<SourceLine> lines = SplitLines(text);
-  Classify(&lines);
-  for (SourceLine& line : lines) {
-    line.text = line.Content();
-    if (line.kind == Kind::kDefinition) ReadDefinition(&line);
-  }
-  FormatDefinitions(&lines, gap, IsUtf8(text));
-  for (SourceLine& line : lines) {
-    if (line.kind == Kind::kBinding) FormatBinding(&line);
-  }
-
   Result result;
-  result.text.reserve(text.size());
-  for (const SourceLine& line : lines) {
-    result.text += line.text;
-    result.text.append(line.start + line.contentLength,
-                       line.fullLength - line.contentLength);
-    if (line.hasKept) result.kept.push_back(line.kept);
+  // Alignment adds blanks; a margin saves most texts a move of the buffer.
+  result.text.reserve(text.size() + text.size() / 4 + 64);
+  Formatter formatter((size_t)std::max(options.gap, 1), IsUtf8(text), &result);
+  // The kinds as the reader's passes take them, up to the first bindings
+  // header and after it. Definition lines that define nothing (short or
+  // blank, which the definitions pass passes over) and blank binding lines
+  // stay as written.
+  fyl::LineReader reader(ViewOf(text));
+  const char* end = text.data() + text.size();
+  bool bindings = false;
+  fyl::Line seen;
+  while (reader.Next(&seen)) {
+    SourceLine line = LineAt(seen, end);
+    if (bindings) {
+      if (fyl::BindingsSectionKind(seen) == fyl::kBindingLine && !IsBlank(seen)) {
+        line.kind = Kind::kBinding;
+      }
+    } else {
+      const fyl::LineKind kind = fyl::HeaderSectionKind(seen);
+      bindings = kind == fyl::kBindingsHeaderLine;
+      if (kind == fyl::kDefinitionLine && !fyl::IsShortLine(seen) && !IsBlank(seen)) {
+        line.kind = Kind::kDefinition;
+      }
+    }
+    formatter.Add(&line);
   }
+  formatter.FlushBlock();
   return result;
 }
 
