@@ -1,9 +1,10 @@
 // A document's formatting worked out ahead of the request, on a thread of
-// its own: formatting a large document costs more than analysing it, and
-// an editor that formats on save asks for it just after the last edit. The
-// thread formats the latest text it was offered, one text at a time, and a
-// text offered while it works waits for it to finish the one before; so a
-// burst of edits costs one formatting more than the last text's at most.
+// its own, once the analysis of its text is published (so that it never
+// slows the findings down): an editor that formats on save asks for it
+// just after the last edit. The thread formats the latest text it was
+// offered, one text at a time, and a text offered while it works waits for
+// it to finish the one before; a request for a text not offered is
+// formatted on the spot.
 
 #ifndef FYL_TOOLS_LSP_FORMAT_AHEAD_H_
 #define FYL_TOOLS_LSP_FORMAT_AHEAD_H_

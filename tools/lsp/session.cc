@@ -64,6 +64,9 @@ void Session::Analyse(Document* document) {
   // The analysis it replaces is dropped once the new one is published.
   std::unique_ptr<Analysis> replaced = document->SetAnalysis(std::move(analysis));
   PublishDiagnostics(*this, *document);
+  // Formatting is worked out ahead once the findings are out, so that it
+  // never slows their analysis down.
+  document->OfferFormatting();
 }
 
 const Document* Session::DocumentAt(const std::string& shownPath) const {

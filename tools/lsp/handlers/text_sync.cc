@@ -65,7 +65,6 @@ void DidOpen(Session& session, Json& params) {
   std::unique_ptr<Document>& document = session.documents[uri];
   document.reset(new Document(uri, path, std::move(text), item.value("version", Json()),
                               &session.counters));
-  document->OfferFormatting();
 }
 
 void DidChange(Session& session, Json& params) {
@@ -75,7 +74,6 @@ void DidChange(Session& session, Json& params) {
     Apply(change, session.encoding, document);
   }
   document->SetVersion(Member(params, "textDocument").value("version", Json()));
-  document->OfferFormatting();
   // The documents that include this one read its buffer.
   for (auto& entry : session.documents) {
     Document& other = *entry.second;
@@ -92,8 +90,7 @@ void DidSave(Session& session, Json& params) {
   if (params.contains("text") && params["text"].is_string() &&
       params["text"].get_ref<const std::string&>() != document->text()) {
     document->SetText(params["text"].get<std::string>());
-    document->OfferFormatting();
-  }
+    }
   // Files on disk may have changed with it (those it includes that are not
   // open, when the editor saves them all).
   for (auto& entry : session.documents) entry.second->MarkStale();
