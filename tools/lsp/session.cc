@@ -41,6 +41,10 @@ bool Session::AnalyseOneStale() {
 void Session::Analyse(Document* document) {
   if (beforeAnalysis) beforeAnalysis(document->uri(), document->version());
   ++counters.analyses;
+  // The analysis it replaces goes first: the new one then takes the memory
+  // the old one had, which the process has already mapped. Nothing reads a
+  // document's analysis while it is analysed again.
+  document->SetAnalysis(std::unique_ptr<Analysis>(new Analysis(filter))).reset();
   std::unique_ptr<Analysis> analysis;
   try {
     // Includes read the editor's buffers of the open documents.
@@ -61,8 +65,7 @@ void Session::Analyse(Document* document) {
     return;
   }
   counters.loads += analysis->model().documentReads();
-  // The analysis it replaces is dropped once the new one is published.
-  std::unique_ptr<Analysis> replaced = document->SetAnalysis(std::move(analysis));
+  document->SetAnalysis(std::move(analysis));
   PublishDiagnostics(*this, *document);
   // Formatting is worked out ahead once the findings are out, so that it
   // never slows their analysis down.
