@@ -24,6 +24,26 @@ struct Note {
   std::string message;
 };
 
+// One replacement in a file: the bytes from (line, column) up to (endLine,
+// endColumn), counted as Location counts them (columns in bytes from 1, the
+// end one past the last byte replaced), give way to `text`. An empty range
+// inserts; a range that ends at column 1 of the next line takes the line end.
+struct Edit {
+  std::string file;  // as Location::file
+  int line = 0;
+  int column = 0;
+  int endLine = 0;
+  int endColumn = 0;
+  std::string text;
+};
+
+// The one safe repair of a finding: edits that make the loader read what the
+// finding's message says was meant, never a guess among several.
+struct Fix {
+  std::string description;  // what it does, as a person would say it
+  std::vector<Edit> edits;  // in reading order, none overlapping another
+};
+
 struct Diagnostic {
   std::string kind;  // a name of Kinds()
   Severity severity;
@@ -34,6 +54,7 @@ struct Diagnostic {
   // The bytes of the line, for an echo: of a line longer than 4096 bytes,
   // its first 4096 (every place the reader tells of stands in them).
   std::string sourceLine;
+  std::optional<Fix> fix;  // its repair, when it has exactly one
 };
 
 struct CheckSettings {

@@ -116,7 +116,8 @@ void DiagnosticsObserver::Push(Diagnostic diagnostic, const long order[4]) {
 }
 
 void DiagnosticsObserver::Add(const char* kind, Location location,
-                              const std::string& message, std::vector<Note> notes) {
+                              const std::string& message, std::vector<Note> notes,
+                              std::optional<Fix> fix) {
   const Kind* known = FindKind(kind);
   Diagnostic d;
   d.kind = kind;
@@ -131,6 +132,7 @@ void DiagnosticsObserver::Add(const char* kind, Location location,
   d.location = location;
   d.message = message;
   d.notes = std::move(notes);
+  d.fix = std::move(fix);
   long order[4];
   ReadingOrder(d.location, d.includedFrom, order);
   Push(std::move(d), order);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -60,7 +61,7 @@ class DiagnosticsObserver : public ReadRecorder {
   // Adds a diagnostic at `location` of the file being read (or of the host's
   // file when none is), with that file's include chain.
   void Add(const char* kind, Location location, const std::string& message,
-           std::vector<Note> notes = {});
+           std::vector<Note> notes = {}, std::optional<Fix> fix = std::nullopt);
   // Adds one that belongs to the whole load, after every other.
   void AddAtEnd(const char* kind, Location location, const std::string& message);
   // Adds one made outside the read, at `order`, unless one of the same kind,
