@@ -89,7 +89,8 @@ stage=$work/zip/$name
 for component in runtime development; do
   cmake --install "$work/msvc" --prefix "$stage" --component "$component"
 done
-cp "$work/mingw/bin/fyl.exe" "$stage/bin/"
+# Without its symbols, as the Linux packages' tool (CPACK_STRIP_FILES).
+x86_64-w64-mingw32-strip -o "$stage/bin/fyl.exe" "$work/mingw/bin/fyl.exe"
 if [[ -f $src/LICENSE ]]; then
   cp "$src/LICENSE" "$stage/"
 else

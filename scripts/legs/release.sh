@@ -39,7 +39,13 @@ cleanup() {
   local m
   for m in "${mounted[@]}"; do umount -l "$m" 2>/dev/null || true; done
   [[ -n ${WINEPREFIX-} ]] && { wineserver -k >/dev/null 2>&1 || true; }
-  rm -rf "$scratch"
+  # Never through a mount that is still there: that would be the machine's
+  # own /dev.
+  if grep -q " $scratch/" /proc/mounts; then
+    echo "release leg: left $scratch in place, something is still mounted under it" >&2
+    return
+  fi
+  rm -rf --one-file-system "$scratch"
 }
 trap cleanup EXIT
 step() { printf '\n---- release %s\n' "$*"; }
@@ -57,8 +63,10 @@ debootstrap --variant=minbase bookworm "$root" "$mirror" >"$scratch/debootstrap.
   echo "release leg FAILED: debootstrap of Debian 12 from $mirror" >&2
   exit 1
 }
+# Unmounted in the reverse order (cleanup), inner mounts first.
 mount -t proc proc "$root/proc" && mounted+=("$root/proc")
-mount --bind /dev "$root/dev" && mounted+=("$root/dev")
+mount --bind /dev "$root/dev" && mounted=("$root/dev" "${mounted[@]}")
+mount --bind /dev/pts "$root/dev/pts" && mounted=("$root/dev/pts" "${mounted[@]}")
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mkdir -p "$root/work"
 cp "$scratch/out/fyl_${version}_amd64.deb" "$root/work/"
