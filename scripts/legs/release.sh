@@ -6,11 +6,13 @@
 #
 #   1. scripts/release.sh builds the packages from a clean copy of the tree;
 #      sha256sum -c checks them against SHA256SUMS.
-#   2. The .deb: installed with apt-get install ./fyl_*.deb into a fresh
+#   2. The archive: unpacked alone, examples/host builds against it and runs.
+#   3. The .deb: installed with apt-get install ./fyl_*.deb into a fresh
 #      Debian 12 root (debootstrap, minbase, from the Debian mirror), where
 #      examples/host is built with find_package and with pkg-config and run
 #      on the shipped example, and the tool answers.
-#   3. The zip: unpacked alone into an empty folder; a host built against its
+#   4. The zip: unpacked alone into an empty folder, its images carry what
+#      Windows tools read (tests/check_coff_image.cmake); a host built against its
 #      CMake package with clang-14 and lld-link-14 (tests/release/windows_host)
 #      runs under Wine, and so does fyl.exe check, from the unpacked folder.
 #
@@ -28,7 +30,7 @@ if (($(id -u) != 0)); then
     "Debian 12 root to install the .deb in); run scripts/test.sh as root"
 fi
 for tool in debootstrap chroot dpkg-shlibdeps file zip unzip wine clang-14 lld-link-14 \
-  x86_64-w64-mingw32-g++-posix; do
+  llvm-readobj-14 x86_64-w64-mingw32-g++-posix; do
   command -v "$tool" >/dev/null || fyl_leg_unavailable release "no $tool"
 done
 
@@ -56,6 +58,15 @@ scripts/release.sh --dirty "$scratch/out"
 (cd "$scratch/out" && sha256sum -c SHA256SUMS)
 version=$(sed -n 's/^project(fyl VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 built=$((SECONDS - start))
+
+step "the archive, unpacked alone"
+# Relocatable: a host finds the package wherever the tree is unpacked.
+mkdir "$scratch/tree"
+tar -xzf "$scratch/out/fyl-$version-linux-x86_64.tar.gz" -C "$scratch/tree"
+cmake -S examples/host -B "$scratch/tree-host" -DCMAKE_PREFIX_PATH="$scratch/tree" >/dev/null
+cmake --build "$scratch/tree-host" >/dev/null
+"$scratch/tree-host/fyl_host" examples/plant.fyl Line1.Boiler.Temp
+"$scratch/tree/bin/fyl" lookup examples/plant.fyl Line1.Boiler.Temp
 
 step "the .deb in a fresh Debian 12 root"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$scratch/debootstrap.log" 2>&1 || {
@@ -97,6 +108,14 @@ unpacked=$scratch/unpacked
 mkdir "$unpacked"
 (cd "$unpacked" && unzip -q "$scratch/out/fyl-$version-windows-x64-msvc.zip")
 package=$unpacked/fyl-$version-windows-x64-msvc
+# What Windows tools read from the shipped images: version resources, the
+# PDBs beside the DLLs, the load configuration.
+for image in fyl.dll dbfast.dll fyl.exe; do
+  args=(-DTOOL=llvm-readobj-14 -DIMAGE="$package/bin/$image" -DFILE_NAME="$image"
+    -DVERSION="$version")
+  [[ $image == *.dll ]] && args+=(-DPDB="${image%.dll}.pdb" -DLOAD_CONFIG=ON)
+  cmake "${args[@]}" -P tests/check_coff_image.cmake
+done
 export WINEPREFIX=$scratch/wine WINEDEBUG=-all
 cmake/wine-run.sh --init
 cmake -S tests/release/windows_host -B "$scratch/windows-host" -DCMAKE_BUILD_TYPE=Release \
@@ -129,5 +148,5 @@ printf 'no bindings line\n' >"$files/broken.fyl"
   }
   echo "fyl.exe check: plant.fyl passes, broken.fyl fails with its reason"
 )
-echo "release leg: packages ${built} s, .deb in Debian 12 ${installed} s," \
+echo "release leg: packages ${built} s, archive and .deb in Debian 12 ${installed} s," \
   "zip under Wine $((SECONDS - start - built - installed)) s"
