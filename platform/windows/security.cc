@@ -16,6 +16,7 @@
 // system that does not enforce it) the pointers hold the functions below,
 // which check nothing.
 
+#include <stdlib.h>
 #include <windows.h>
 
 #include "startup.h"
@@ -33,19 +34,17 @@ void __cdecl __security_check_cookie(UINT_PTR cookie) {
   if (cookie != __security_cookie) __fastfail(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE);
 }
 
+// From the C runtime's rand_s (the system's random numbers), so that the
+// images import nothing more for it: dbfast.dll imports ucrtbase.dll alone.
 // Not protected itself: the cookie changes under its frame.
 __attribute__((no_stack_protector)) void fyl_init_security_cookie(void) {
   if (__security_cookie != kDefaultCookie) return;
-  FILETIME time;
-  GetSystemTimeAsFileTime(&time);
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  UINT_PTR cookie =
-      (static_cast<UINT_PTR>(time.dwHighDateTime) << 32) ^ time.dwLowDateTime;
-  cookie ^= static_cast<UINT_PTR>(GetCurrentThreadId()) << 16;
-  cookie ^= GetCurrentProcessId();
-  cookie ^= static_cast<UINT_PTR>(counter.QuadPart) << 32 ^ counter.QuadPart;
-  cookie ^= reinterpret_cast<UINT_PTR>(&cookie);
+  unsigned int high = 0, low = 0;
+  rand_s(&high);
+  rand_s(&low);
+  UINT_PTR cookie = static_cast<UINT_PTR>(high) << 32 | low;
+  // Should rand_s fail, the image's address still differs from run to run.
+  cookie ^= reinterpret_cast<UINT_PTR>(&__security_cookie);
   cookie &= 0x0000FFFFFFFFFFFFull;
   __security_cookie = cookie != kDefaultCookie ? cookie : kDefaultCookie + 1;
 }
