@@ -29,6 +29,16 @@ inline MarkHides WhatTheMarkHides(std::string_view afterMark) {
   return MarkHides::kNothing;
 }
 
+// Whether a text that starts with `c` may start with a comment marker of
+// another syntax (ForeignCommentMarker): none starts with a letter, a digit
+// or an underscore, which start the names that definitions give, so that a
+// formatter passes over most lines at one look. fmt_fuzz holds the markers
+// to it.
+inline bool MayStartForeignComment(char c) {
+  return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '_');
+}
+
 // Whether `c` is more than a zero byte or whitespace.
 inline bool IsLineText(char c) {
   return c != '\0' && !fyl::IsSpace(static_cast<unsigned char>(c));

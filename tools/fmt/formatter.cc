@@ -144,11 +144,27 @@ bool KeepUnseen(const SourceLine& line, std::vector<KeptLine>* kept) {
   return false;
 }
 
-// The file's lines as an editor shows them, when their ends are carriage
-// returns alone (the reader reads the file as one line); else 0.
-size_t CarriageReturnLines(const std::string& text) {
-  if (!fyl_tool::CarriageReturnsEndLines(text)) return 0;
-  return (size_t)std::count(text.begin(), text.end(), '\r') + (text.back() != '\r');
+// What a file's carriage returns make of its lines.
+struct Returns {
+  size_t alone = 0;     // when they end its lines, no line feed: the lines an
+                        // editor shows (the reader reads one); else 0
+  bool inside = false;  // whether one stands elsewhere than before a line feed
+};
+
+Returns ReturnsOf(const std::string& text) {
+  Returns returns;
+  for (size_t at = text.find('\r'); at != std::string::npos;
+       at = text.find('\r', at + 1)) {
+    if (at + 1 == text.size() || text[at + 1] != '\n') {
+      returns.inside = true;
+      break;
+    }
+  }
+  if (returns.inside && fyl_tool::CarriageReturnsEndLines(text)) {
+    returns.alone =
+        (size_t)std::count(text.begin(), text.end(), '\r') + (text.back() != '\r');
+  }
+  return returns;
 }
 
 // Why a definition or binding line stays as written, with what `fyl check`
@@ -159,15 +175,16 @@ size_t CarriageReturnLines(const std::string& text) {
 // line would be formatted as what its author did not mean. False when the
 // line is read as it looks, or a binding line binds nothing, which stays as
 // written anyway.
-bool Misread(const SourceLine& line, size_t crLines, KeptLine* why) {
+bool Misread(const SourceLine& line, const Returns& returns, KeptLine* why) {
   const std::string_view content = line.content;
   why->line = line.seen.number;
-  if (crLines > 0) {
+  if (returns.alone > 0) {
     why->kind = "cr-line-end";
     why->message =
         "the file's lines end in a carriage return alone, which ends no line: the whole "
         "file (" +
-        std::to_string(crLines) + " lines as an editor shows them) is read as one line";
+        std::to_string(returns.alone) +
+        " lines as an editor shows them) is read as one line";
     return true;
   }
   if (line.kind == Kind::kBinding) {
@@ -191,7 +208,10 @@ bool Misread(const SourceLine& line, size_t crLines, KeptLine* why) {
     }
   }
   const std::string_view text = content.substr(fyl_tool::LeadingSpace(content));
-  if (const char* marker = fyl_tool::ForeignCommentMarker(text)) {
+  const char* marker = text.empty() || !fyl_tool::MayStartForeignComment(text[0])
+                           ? nullptr
+                           : fyl_tool::ForeignCommentMarker(text);
+  if (marker != nullptr) {
     why->kind = "foreign-comment";
     why->message = fyl_tool::Quote(marker) +
                    " does not start a comment: only '//' or '#' at the first character "
@@ -199,6 +219,7 @@ bool Misread(const SourceLine& line, size_t crLines, KeptLine* why) {
                    (line.kind == Kind::kBinding ? "binding line" : "definition line");
     return true;
   }
+  if (!returns.inside) return false;
   const std::string_view seen = content.substr(0, fyl::kMaxLineLength);
   const size_t cr = fyl_tool::JoiningCarriageReturn(seen);
   if (cr != std::string_view::npos) {
@@ -684,7 +705,7 @@ Result Format(const std::string& text, const Options& options) {
   // stay as written.
   fyl::LineReader reader(ViewOf(text));
   const char* end = text.data() + text.size();
-  const size_t crLines = CarriageReturnLines(text);
+  const Returns returns = ReturnsOf(text);
   bool bindings = false;
   fyl::Line seen;
   KeptLine misread;
@@ -701,7 +722,7 @@ Result Format(const std::string& text, const Options& options) {
         line.kind = Kind::kDefinition;
       }
     }
-    if (line.kind != Kind::kAsWritten && Misread(line, crLines, &misread)) {
+    if (line.kind != Kind::kAsWritten && Misread(line, returns, &misread)) {
       formatter.AddMisread(line, misread);
     } else {
       formatter.Add(&line);
