@@ -167,6 +167,21 @@ Returns ReturnsOf(const std::string& text) {
   return returns;
 }
 
+// What line 1 would be without the byte-order mark that hides it, or null.
+const char* LineTheMarkHides(fyl_tool::MarkHides hidden) {
+  switch (hidden) {
+    case fyl_tool::MarkHides::kComment:
+      return "a comment";
+    case fyl_tool::MarkHides::kBindingsHeader:
+      return "the bindings header";
+    case fyl_tool::MarkHides::kInclude:
+      return "an include line";
+    case fyl_tool::MarkHides::kNothing:
+      break;
+  }
+  return nullptr;
+}
+
 // Why a definition or binding line stays as written, with what `fyl check`
 // reports of it, when the reader reads it otherwise than an editor shows it:
 // a byte-order mark that makes a comment, the bindings header or an include
@@ -193,11 +208,7 @@ bool Misread(const SourceLine& line, const Returns& returns, KeptLine* why) {
   }
   if (line.seen.number == 1 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     const fyl_tool::MarkHides hidden = fyl_tool::WhatTheMarkHides(content.substr(3));
-    const char* meant = hidden == fyl_tool::MarkHides::kComment ? "a comment"
-                        : hidden == fyl_tool::MarkHides::kBindingsHeader
-                            ? "the bindings header"
-                        : hidden == fyl_tool::MarkHides::kInclude ? "an include line"
-                                                                  : nullptr;
+    const char* meant = LineTheMarkHides(hidden);
     if (meant != nullptr) {
       why->kind = "byte-order-mark";
       why->message = std::string(
