@@ -22,8 +22,9 @@ FYL_LEGS=(linux paths coverage sanitizers valgrind fuzz bench windows)
 # fyl_debian_packages WHAT: the Debian packages the example or a leg needs.
 fyl_debian_packages() {
   # The fyl tool parses its command line with CLI11 and writes JSON with
-  # nlohmann-json, both header-only.
-  local build=(cmake g++ make libcli11-dev nlohmann-json3-dev)
+  # nlohmann-json, both header-only; `fmt --write` keeps a file's access
+  # control list through libacl.
+  local build=(cmake g++ make libcli11-dev nlohmann-json3-dev libacl1-dev)
   case ${CMAKE_GENERATOR-} in
     *Ninja*) build+=(ninja-build) ;;
   esac

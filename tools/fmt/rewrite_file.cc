@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
+
+#include "fmt/file_properties.h"
+#include "fmt/temporary_file.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -36,30 +38,6 @@ class Steps {
  private:
   int error_ = 0;
 };
-
-// A new file beside `target` that only its owner may read (it may hold the
-// text of a file others may not read), under a name no file has; its
-// descriptor, or -1 with `problem` set.
-int CreateBeside(const fs::path& target, std::string* name, std::string* problem) {
-  static std::mt19937_64 random(std::random_device{}());
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    fs::path candidate = target;
-    candidate.replace_filename("." + target.filename().string() + ".fmt-" +
-                               std::to_string(random() % 1000000000));
-    *name = candidate.string();
-#if defined(_WIN32)
-    fd = _open(name->c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-               _S_IREAD | _S_IWRITE);
-#else
-    fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-#endif
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0)
-    *problem = "cannot create a file beside it: " + std::string(strerror(errno));
-  return fd;
-}
 
 bool WriteAll(int fd, const std::string& text) {
   for (size_t done = 0; done < text.size();) {
@@ -126,7 +104,8 @@ bool ReplaceByRename(const fs::path& target, const RewriteTarget& file,
                      const struct stat& status, const std::string& text,
                      std::string* problem) {
   std::string temporary;
-  const int fd = CreateBeside(target, &temporary, problem);
+  RemovedOnSignal removed;
+  const int fd = CreateBeside(target, &temporary, problem, &removed);
   if (fd < 0) return false;
   Steps steps;
   if (steps.Take(WriteAll(fd, text))) steps.Take(_commit(fd) == 0);
@@ -159,14 +138,18 @@ bool WriteInPlace(const fs::path& target, const RewriteTarget& identity,
                   const std::string& before, const std::string& after,
                   std::string* problem) {
   std::string copy;
-  const int fd = CreateBeside(target, &copy, problem);
-  if (fd < 0) return false;
   Steps kept;
-  if (kept.Take(WriteAll(fd, before))) kept.Take(fsync(fd) == 0);
-  kept.Take(close(fd) == 0);
+  {
+    // Until the file itself is written, the copy is of no use to anyone.
+    RemovedOnSignal removed;
+    const int fd = CreateBeside(target, &copy, problem, &removed);
+    if (fd < 0) return false;
+    if (kept.Take(WriteAll(fd, before))) kept.Take(fsync(fd) == 0);
+    kept.Take(close(fd) == 0);
+    if (!kept.ok()) remove(copy.c_str());
+  }
   if (!kept.ok()) {
     *problem = "cannot keep its old text beside it: " + kept.Why();
-    remove(copy.c_str());
     return false;
   }
   // Without waiting for a reader, should a FIFO have taken its place.
@@ -198,23 +181,43 @@ bool WriteInPlace(const fs::path& target, const RewriteTarget& identity,
 }
 
 // False with `problem` empty when the new file cannot take the old one's
-// owner and group, and the file is to be written in place instead.
+// owner, group, access control list or extended attributes, and the file is
+// to be written in place instead.
 bool ReplaceByRename(const fs::path& target, const RewriteTarget& file,
                      const struct stat& status, const std::string& text,
                      std::string* problem) {
   std::string temporary;
-  const int fd = CreateBeside(target, &temporary, problem);
+  RemovedOnSignal removed;
+  const int fd = CreateBeside(target, &temporary, problem, &removed);
   if (fd < 0) return false;
   struct stat made;
   Steps steps;
+  bool inPlace = false;
   if (steps.Take(fstat(fd, &made) == 0) &&
       (made.st_uid != status.st_uid || made.st_gid != status.st_gid) &&
       fchown(fd, status.st_uid, status.st_gid) != 0) {
+    inPlace = true;
+  }
+  if (steps.ok() && !inPlace) {
+    switch (TakeProperties(target.string(), fd, problem)) {
+      case Taken::kAll:
+        break;
+      case Taken::kRefused:
+        inPlace = true;
+        break;
+      case Taken::kFailed:
+        close(fd);
+        remove(temporary.c_str());
+        return false;
+    }
+  }
+  if (inPlace) {
     close(fd);
     remove(temporary.c_str());
     return false;
   }
-  // The permissions after the owner, whose change clears the set-ID bits.
+  // The permissions last: a change of owner clears the set-ID bits, and a
+  // mode set after the access list keeps it (its group bits are the mask).
   if (steps.ok() && steps.Take(WriteAll(fd, text)) &&
       steps.Take(fchmod(fd, status.st_mode & 07777) == 0)) {
     steps.Take(fsync(fd) == 0);
@@ -228,8 +231,14 @@ bool ReplaceByRename(const fs::path& target, const RewriteTarget& file,
   if (!steps.ok()) {
     *problem = steps.Why();
     remove(temporary.c_str());
+    return false;
   }
-  return steps.ok();
+  if (!FlushFolderOf(target)) {
+    *problem = "it is rewritten, but its folder cannot be flushed to disk: " +
+               std::string(strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 #endif

@@ -1,5 +1,6 @@
 // Replacing the text of a file that `fyl fmt --write` formatted, keeping what
-// the file is: its names, owner, group and permissions.
+// the file is: its names, owner, group, permissions, access control list and
+// extended attributes.
 
 #ifndef FYL_TOOLS_FMT_REWRITE_FILE_H_
 #define FYL_TOOLS_FMT_REWRITE_FILE_H_
@@ -16,15 +17,18 @@ namespace fyl_fmt {
 // for root too) or when the effective user may not write it.
 //
 // Usually the new text goes to a new file beside it, which takes the file's
-// owner, group and permissions, is flushed to disk and renamed over it: a
-// crash, a full disk or a kill leaves the old file or the new one, never a
-// part of either. A file with several names (hard links) that a rename would
-// split, or whose owner or group the new file cannot take (it belongs to
-// another user, and this one is not root), is written in place instead, as
-// gofmt does and vim does then: its old text is first copied to a new file
-// beside it and flushed, then the file is overwritten, cut to the new length
-// and flushed, then the copy is removed; a failure on the way leaves the
-// copy and `problem` names it. On Windows every file goes through a rename.
+// owner, group, access control list, extended attributes and permissions
+// (in that order: a change of owner clears set-ID bits), is flushed to disk
+// and renamed over it, and the folder is flushed: a crash, a full disk or a
+// kill leaves the old file or the new one, never a part of either, and
+// SIGINT, SIGTERM or SIGHUP meanwhile remove the new file. A file with
+// several names (hard links) that a rename would split, or whose owner,
+// group, list or attributes the new file cannot take (it belongs to another
+// user, and this one is not root; a file system without them), is written
+// in place instead, as gofmt does and vim does then: its old text is first copied to a
+// new file beside it and flushed, then the file is overwritten, cut to the new length and
+// flushed, then the copy is removed; a failure on the way leaves the copy and `problem`
+// names it. On Windows every file goes through a rename.
 //
 // False with `problem` set for a person when it is refused or any step
 // fails; the new file is removed then and the old one is untouched (but for
