@@ -10,6 +10,7 @@
 #include "analysis/diagnostic_text.h"
 #include "analysis/load_failure.h"
 #include "analysis/loaded_table.h"
+#include "analysis/misread_lines.h"
 #include "analysis/opened_path.h"
 #include "analysis/text_escape.h"
 #include "reader/binding_line.h"
@@ -178,7 +179,7 @@ void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
                                      (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
   bool lineFeeds = bytes.find('\n') != std::string_view::npos;
   size_t returns = std::count(bytes.begin(), bytes.end(), '\r');
-  if (!lineFeeds && returns > 0 && HoldsText(bytes.substr(bytes.find('\r')))) {
+  if (CarriageReturnsEndLines(bytes)) {
     Add("cr-line-end", Location{ShownFile(), 1, 1, 1},
         "the file's lines end in a carriage return alone, which ends no line: the "
         "whole file (" +
@@ -202,12 +203,8 @@ void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
               Quote(WithoutZeros(line.substr(zero + 1))) + " is not read");
     }
     if (!lineFeeds) return;
-    // The first carriage return with text before it.
-    auto text = std::find_if(line.begin(), line.end(), IsText);
-    size_t cr = text == line.end()
-                    ? std::string_view::npos
-                    : line.find('\r', static_cast<size_t>(text - line.begin()) + 1);
-    if (cr != std::string_view::npos && HoldsText(line.substr(cr + 1))) {
+    size_t cr = JoiningCarriageReturn(line);
+    if (cr != std::string_view::npos) {
       Add("cr-line-end",
           Location{ShownFile(), n, static_cast<int>(cr) + 1, static_cast<int>(cr) + 2},
           "a carriage return ends no line: " + Quote(TrimRight(line.substr(0, cr))) +
@@ -275,12 +272,13 @@ void DiagnosticsObserver::ByteOrderMarkFound(fyl::ByteOrderMark mark) {
   std::string_view token = text.substr(0, text.find_first_of(" \t\v\f\r"));
   std::string named = "'\\xEF\\xBB\\xBF" + Quote(token).substr(1);
   std::string reads;
-  if (text.compare(0, 10, "[BINDINGS]") == 0) {
+  const MarkHides hidden = WhatTheMarkHides(text);
+  if (hidden == MarkHides::kBindingsHeader) {
     reads = "is not the bindings header but a definition line that defines " + named;
     bomHidesHeader_.insert(ShownFile());
-  } else if (text.compare(0, 2, "//") == 0 || (!text.empty() && text[0] == '#')) {
+  } else if (hidden == MarkHides::kComment) {
     reads = "is not a comment but a definition line that defines " + named;
-  } else if (text.compare(0, 9, "[INCLUDE ") == 0) {
+  } else if (hidden == MarkHides::kInclude) {
     reads = "is not an include line but a definition line that defines " + named;
   } else if (token.empty()) {
     reads = "is a definition line that defines the name made of the mark's three bytes";

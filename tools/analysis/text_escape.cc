@@ -59,6 +59,34 @@ std::string Quote(std::string_view text) {
   return "'" + shown + "'";
 }
 
+std::string EscapeLine(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  const std::string text(line);
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const size_t n = c >= 0x80 ? Utf8Length(text, i) : 1;
+    if (n == 3 && text.compare(i, 3, "\xEF\xBB\xBF") == 0) {
+      out += "\\xEF\\xBB\\xBF";
+    } else if (n > 1) {
+      out.append(text, i, n);
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += Hex(c);
+    }
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
 std::string EscapeField(const std::string& text, char quote) {
   std::string out;
   for (char ch : text) {

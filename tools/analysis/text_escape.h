@@ -20,6 +20,12 @@ std::string Quote(std::string_view text);
 // character (and DEL) as \xNN. `quote`, when not 0, is escaped too (\").
 std::string EscapeField(const std::string& text, char quote = 0);
 
+// A line of a file as the echo under a finding shows it, for a terminal:
+// tab and carriage return as \t and \r, every other control character, DEL
+// and each byte of no valid UTF-8 sequence as \xNN, a byte-order mark as
+// \xEF\xBB\xBF (it shows as nothing); valid UTF-8 and a backslash as they are.
+std::string EscapeLine(std::string_view line);
+
 // The length of the valid UTF-8 sequence at `i`: 1 for an ASCII character,
 // 2 to 4 for a valid sequence (overlong forms, surrogates and code points
 // past U+10FFFF refused), 0 for a byte that starts no valid sequence.
