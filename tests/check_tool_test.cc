@@ -121,6 +121,7 @@ const KindCase kKinds[] = {
     {"unknown-name", 1},
     {"unused-filter", 1, {"--filter", "PLANT SERVCE MAINTENANCE"}},
     {"bad-switch", 1},
+    {"unused-switch", 1},
 };
 
 // Each kind's fixture twice: as text, NAME.expected, and as SARIF,
