@@ -164,10 +164,10 @@ bool ReadProjectConfig(const std::string& path, const std::string& shown,
   *error = ConfigError{shown, 0, 0, ""};
   std::ifstream in(AsOpened(path), std::ios::binary);
   std::string text;
-  if (in) {
-    std::vector<char> buffer(kMaxConfigSize + 1);
-    in.read(buffer.data(), kMaxConfigSize + 1);
-    text.assign(buffer.data(), static_cast<size_t>(in.gcount()));
+  char block[4096];
+  while (in && static_cast<std::streamsize>(text.size()) <= kMaxConfigSize) {
+    in.read(block, sizeof block);
+    text.append(block, static_cast<size_t>(in.gcount()));
   }
   if (!in && !in.eof()) {
     std::error_code failed;

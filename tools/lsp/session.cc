@@ -47,7 +47,10 @@ bool Session::ConfigOf(const Document& document, fyl_tool::ProjectConfig* config
   if (found.empty()) return false;
   fyl_tool::ConfigError error;
   std::string shown = configPath.empty() ? fyl_tool::ShownPath(found) : found;
-  if (fyl_tool::ReadProjectConfig(found, shown, config, &error)) return true;
+  if (fyl_tool::ReadProjectConfig(found, shown, config, &error)) {
+    configError.clear();
+    return true;
+  }
   // Told once, not at each keystroke; the documents are checked without it.
   std::string told = fyl_tool::ToString(error);
   if (told != configError) {
