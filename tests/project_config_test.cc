@@ -170,7 +170,8 @@ TEST(ProjectConfig, TellsEachFaultWithItsPlace) {
       {"[[check.per-path]]\nglob = \"*.fyl\"\nglobs = [\"a\"]\n",
        "fyl.toml:3:1: error: unknown key 'globs' in [[check.per-path]]; did you mean "
        "'glob'?"},
-      {"[[check.per-path]]\nglob = \"\"\n", "fyl.toml:2:8: error: a glob is not empty"},
+      {"[[check.per-path]]\nglob = \"\"\n",
+       "fyl.toml:2:8: error: a glob is empty, and matches no file"},
       {"[check]\nper-path = 3\n",
        "fyl.toml:2:12: error: 'per-path' is a list of tables, each given as "
        "[[check.per-path]]"},

@@ -4,9 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <set>
-#include <sstream>
 
 #include "analysis/opened_path.h"
 #include "analysis/project_config.h"
@@ -35,14 +32,15 @@ struct Reader {
     return false;
   }
 
-  // A string, or a list of strings (not empty), into `out`.
+  // A list of strings, each with its place, into `out`; or, when
+  // `stringToo`, a single string. `form` shows the key written right.
   bool Strings(const toml::node& node, const std::string& what, const std::string& form,
                std::vector<std::pair<std::string, toml::source_region>>* out,
-               bool single = false) {
-    const std::string kind = single ? " is a string or a list of strings, as in "
-                                    : " is a list of strings, as in ";
+               bool stringToo = false) {
+    const std::string kind = stringToo ? " is a string or a list of strings, as in "
+                                       : " is a list of strings, as in ";
     if (const toml::value<std::string>* text = node.as_string()) {
-      if (!single) return Fail(node.source(), what + kind + form);
+      if (!stringToo) return Fail(node.source(), what + kind + form);
       out->push_back({text->get(), node.source()});
       return true;
     }
@@ -123,7 +121,8 @@ struct Reader {
         std::vector<std::pair<std::string, toml::source_region>> globs;
         if (!Strings(node, "'glob'", "glob = \"legacy/**\"", &globs, true)) return false;
         for (const auto& glob : globs) {
-          if (glob.first.empty()) return Fail(glob.second, "a glob is not empty");
+          if (glob.first.empty())
+            return Fail(glob.second, "a glob is empty, and matches no file");
           table->globs.push_back(glob.first);
         }
       } else if (key == "per-path" && perPath != nullptr) {
