@@ -121,6 +121,7 @@ const KindCase kKinds[] = {
     {"unknown-name", 1},
     {"unused-filter", 1, {"--filter", "PLANT SERVCE MAINTENANCE"}},
     {"bad-switch", 1},
+    {"unused-switch", 1},
 };
 
 // Each kind's fixture twice: as text, NAME.expected, and as SARIF,
@@ -242,6 +243,12 @@ const GoldenCase kCalls[] = {
     {"list_kinds", kDirectory, {"check", "--list-kinds"}, Golden("kinds.txt"), 0},
     // The shipped example passes the strictest call.
     {"plant", "examples", {"check", "--werror", "plant.fyl"}, Golden("empty"), 0},
+    // With its project file, fyl.toml, which holds for the file it includes.
+    {"plant_project_file",
+     "examples",
+     {"check", "--werror", "plant.fyl", "common.fyl"},
+     Golden("empty"),
+     0},
     {"plant_sarif",
      "examples",
      {"check", "--werror", "--format", "sarif", "plant.fyl"},

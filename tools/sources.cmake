@@ -19,9 +19,13 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/location.cc
   analysis/name_index.cc
   analysis/opened_path.cc
+  analysis/path_glob.cc
+  analysis/project_config.cc
+  analysis/project_config_file.cc
   analysis/read_recorder.cc
   analysis/source_file.cc
   analysis/standard_input.cc
+  analysis/unused_switches.cc
   check/check_output.cc
   check/sarif_output.cc
   lookup/lookup_answer.cc

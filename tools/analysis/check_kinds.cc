@@ -152,6 +152,9 @@ const std::vector<Kind>& Kinds() {
        "correct the filter name, or the binding name"},
       {"bad-switch", W, N, "an in-file switch that names no known kind or action",
        "write '// fyl-check: allow KIND' with a kind that fyl check --list-kinds shows"},
+      {"unused-switch", W, N,
+       "an in-file switch that allows a kind not found where it applies",
+       "remove the switch, or the kinds of it that silence nothing"},
   };
   return kinds;
 }
