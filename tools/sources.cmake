@@ -22,6 +22,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/source_file.cc
   analysis/standard_input.cc
   analysis/text_escape.cc
+  analysis/unicode_spaces.cc
   check/check_output.cc
   check/sarif_output.cc
   lookup/lookup_answer.cc

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/name_index.h"
+#include "analysis/name_parts.h"
 #include "analysis/text_escape.h"
 
 namespace fyl_tool {
@@ -91,6 +92,14 @@ void Suggest(const NameIndex& defined, std::vector<Unknown>* unknown) {
   });
 }
 
+// The defined names a suggestion may offer: not those with an empty dotted
+// part, which no lookup reaches as meant, so that no suggestion adds a
+// stray dot.
+std::vector<std::string_view> Offered(std::vector<std::string_view> names) {
+  names.erase(std::remove_if(names.begin(), names.end(), HasEmptyPart), names.end());
+  return names;
+}
+
 // The index of the defined names made on a thread of its own, or on the
 // caller's when there are too few names for a thread to pay or no thread
 // can be had.
@@ -101,19 +110,19 @@ class IndexMaker {
   }
   void Start(const DefinedPlaces& places) {
     if (places.size() < 2048) {
-      index_.emplace(places.TypedNames());
+      index_.emplace(Offered(places.TypedNames()));
       return;
     }
     try {
       thread_ = std::thread([this, &places] {
         try {
-          index_.emplace(places.TypedNames());
+          index_.emplace(Offered(places.TypedNames()));
         } catch (...) {
           failure_ = std::current_exception();
         }
       });
     } catch (const std::system_error&) {
-      index_.emplace(places.TypedNames());
+      index_.emplace(Offered(places.TypedNames()));
     }
   }
   bool started() const { return thread_.joinable() || index_.has_value(); }
@@ -166,7 +175,8 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     std::vector<std::string> defined;
     fyl::DefinitionRow row;
     for (long long i = 0; table.RowAt(i, &row); ++i) {
-      if (row.valueType[0] != '\0') defined.push_back(FullName(row));
+      if (row.valueType[0] != '\0' && !HasEmptyPart(FullName(row)))
+        defined.push_back(FullName(row));
     }
     maker.index().emplace(defined);
   }

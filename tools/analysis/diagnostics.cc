@@ -12,6 +12,7 @@
 #include "analysis/loaded_table.h"
 #include "analysis/opened_path.h"
 #include "analysis/text_escape.h"
+#include "analysis/unicode_spaces.h"
 #include "reader/binding_line.h"
 #include "reader/definition_file_reader.h"
 #include "reader/line_reader.h"
@@ -70,6 +71,13 @@ Location DiagnosticsObserver::Here(const fyl::Line& line, size_t offset,
   // A line may be longer than an int counts (up to the reader's file size
   // limit): columns stop at INT_MAX.
   Location location{ShownFile(), line.number, 0, 0};
+  // A place that starts or ends inside a character takes all of it.
+  std::string_view text(line.text, line.length);
+  if (offset < text.size() && length <= text.size() - offset) {
+    size_t start = CharacterStart(text, offset);
+    length = CharacterEnd(text, offset + length) - start;
+    offset = start;
+  }
   const size_t kMax = INT_MAX;
   location.column = static_cast<int>(offset < kMax ? offset + 1 : kMax);
   location.endColumn = static_cast<int>(
@@ -369,12 +377,13 @@ void DiagnosticsObserver::LineCut(const fyl::Line& line, size_t writtenLength) {
   // that copy holds the line as the reader counted it. Quote shortens what
   // is over 80 characters to 77 and "...": 81 are enough for it to tell.
   const size_t dropped = writtenLength - fyl::kMaxLineLength;
-  std::string quoted;
+  std::string quoted, size = std::to_string(writtenLength) + " characters";
   auto source = sources_.find(ShownFile());
   if (source != sources_.end()) {
     std::string_view text = source->second.Line(line.number);
     if (text.size() == writtenLength) {
       quoted = Quote(text.substr(fyl::kMaxLineLength, 81));
+      size = SizeText(text);  // the limit counts bytes
     }
   }
   std::string fate;
@@ -385,10 +394,9 @@ void DiagnosticsObserver::LineCut(const fyl::Line& line, size_t writtenLength) {
            (quoted.empty() ? "" : ", " + quoted + ",") + " are dropped";
   }
   Add("long-line", Here(line, fyl::kMaxLineLength, dropped),
-      "line is " + std::to_string(writtenLength) +
-          " characters long; a line holds at most 2047 with its newline, so only its "
-          "first 2047 are read and " +
-          fate);
+      "line is " + size + " long; a line holds at most 2047" +
+          (size.back() == ')' ? " bytes" : "") +
+          " with its newline, so only its first 2047 are read and " + fate);
 }
 
 void DiagnosticsObserver::NoBindingsHeader(int lineCount) {
