@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -100,6 +101,29 @@ std::vector<std::string_view> Offered(std::vector<std::string_view> names) {
   return names;
 }
 
+// The defined names with an empty dotted part, by the name without it that
+// they most likely mean: from `typed` after a load, else from the table.
+std::map<std::string, std::string> StrayDots(const std::vector<std::string_view>& typed,
+                                             const LoadedTable& table, bool loaded) {
+  std::map<std::string, std::string> names;
+  auto add = [&names](std::string_view full) {
+    if (!HasEmptyPart(full)) return;
+    size_t hash = full.rfind('#');
+    std::string_view variant = hash == std::string_view::npos ? "" : full.substr(hash);
+    names.emplace(WithoutEmptyParts(full.substr(0, hash)) + std::string(variant),
+                  std::string(full));
+  };
+  if (loaded) {
+    for (std::string_view full : typed) add(full);
+    return names;
+  }
+  fyl::DefinitionRow row;
+  for (long long i = 0; table.RowAt(i, &row); ++i) {
+    if (row.valueType[0] != '\0') add(FullName(row));
+  }
+  return names;
+}
+
 // The index of the defined names made on a thread of its own, or on the
 // caller's when there are too few names for a thread to pay or no thread
 // can be had.
@@ -181,6 +205,8 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     maker.index().emplace(defined);
   }
   Suggest(maker.Index(), &unknown);
+  const std::map<std::string, std::string> strayDots = StrayDots(
+      loaded ? places.TypedNames() : std::vector<std::string_view>(), table, loaded);
 
   for (Unknown& u : unknown) {
     const BoundName& bound = u.bound;
@@ -197,6 +223,19 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     auto source = observer->sources().find(bound.location.file);
     if (source != observer->sources().end()) {
       d.sourceLine = EchoLine(source->second.Line(bound.location.line));
+    }
+    for (size_t cut = 0; !strayDots.empty() && cut != std::string::npos;) {
+      auto meant = strayDots.find(bound.name.substr(cut) + bound.variant);
+      if (meant != strayDots.end()) {
+        d.notes.push_back(Note{Location(), Quote(meant->second) +
+                                               " is defined, but its empty dotted part "
+                                               "keeps the lookup of " +
+                                               Quote(meant->first) +
+                                               " from reaching it"});
+        break;
+      }
+      size_t dot = bound.name.find('.', cut);
+      cut = dot == std::string::npos ? dot : dot + 1;
     }
     if (u.definedWithoutVariant) {
       d.notes.push_back(Note{Location(), Quote(bound.name) +
