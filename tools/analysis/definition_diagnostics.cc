@@ -226,26 +226,6 @@ size_t DiagnosticsObserver::CheckUnicodeSpaces(const fyl::Line& line,
   return first;
 }
 
-void DiagnosticsObserver::TakeFollowOns(size_t cause) {
-  if (cause >= found_.size()) return;
-  Diagnostic& into = found_[cause].diagnostic;
-  std::vector<Found> kept(found_.begin(), found_.begin() + static_cast<long>(cause) + 1);
-  for (size_t i = cause + 1; i < found_.size(); ++i) {
-    Diagnostic& d = found_[i].diagnostic;
-    bool after = d.location.column > into.location.column ||
-                 d.location.endColumn > into.location.column;
-    if (d.kind != into.kind && d.location.file == into.location.file &&
-        d.location.line == into.location.line && after &&
-        d.severity != Severity::kError) {
-      kept[cause].diagnostic.notes.push_back(
-          Note{d.location, "as a result, " + d.message + " [" + d.kind + "]"});
-    } else {
-      kept.push_back(std::move(found_[i]));
-    }
-  }
-  found_ = std::move(kept);
-}
-
 void DiagnosticsObserver::CheckEmptyParts(const fyl::Line& line, size_t at,
                                           const fyl::DefinitionRow& row) {
   std::string_view name = ColumnView(row.name);

@@ -86,18 +86,59 @@ Location DiagnosticsObserver::Here(const fyl::Line& line, size_t offset,
   return location;
 }
 
+size_t DiagnosticsObserver::Identity(const Diagnostic& d) {
+  size_t h = std::hash<std::string>()(d.kind);
+  for (size_t part :
+       {std::hash<std::string>()(d.location.file), static_cast<size_t>(d.location.line),
+        static_cast<size_t>(d.location.column), std::hash<std::string>()(d.message)}) {
+    h ^= part + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  }
+  return h;
+}
+
+void DiagnosticsObserver::TakeFollowOns(size_t cause) {
+  if (cause >= found_.size()) return;
+  // What was found from `cause` on comes off the end, out of the index too,
+  // so that the index need not be made again, and goes back in folded.
+  const bool indexed = pushedCount_ == found_.size();
+  std::vector<Found> tail;
+  for (size_t i = cause; i < found_.size(); ++i) {
+    if (indexed) {
+      auto same = pushed_.equal_range(Identity(found_[i].diagnostic));
+      for (auto it = same.first; it != same.second; ++it) {
+        if (it->second == i) {
+          pushed_.erase(it);
+          break;
+        }
+      }
+    }
+    tail.push_back(std::move(found_[i]));
+  }
+  found_.erase(found_.begin() + static_cast<long>(cause), found_.end());
+  if (indexed) pushedCount_ = found_.size();
+  Diagnostic& into = tail[0].diagnostic;
+  std::vector<Found*> kept;
+  for (size_t i = 1; i < tail.size(); ++i) {
+    const Diagnostic& d = tail[i].diagnostic;
+    bool after = d.location.column > into.location.column ||
+                 d.location.endColumn > into.location.column;
+    if (d.kind != into.kind && d.location.file == into.location.file &&
+        d.location.line == into.location.line && after &&
+        d.severity != Severity::kError) {
+      into.notes.push_back(
+          Note{d.location, "as a result, " + d.message + " [" + d.kind + "]"});
+    } else {
+      kept.push_back(&tail[i]);
+    }
+  }
+  Push(std::move(into), tail[0].order);
+  for (Found* f : kept) Push(std::move(f->diagnostic), f->order);
+}
+
 void DiagnosticsObserver::Push(Diagnostic diagnostic, const long order[4]) {
   // A file read twice (included twice, or including itself) tells each of
   // its lines once.
-  auto identity = [](const Diagnostic& d) {
-    size_t h = std::hash<std::string>()(d.kind);
-    for (size_t part :
-         {std::hash<std::string>()(d.location.file), static_cast<size_t>(d.location.line),
-          static_cast<size_t>(d.location.column), std::hash<std::string>()(d.message)}) {
-      h ^= part + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    }
-    return h;
-  };
+  auto identity = Identity;
   if (pushedCount_ != found_.size()) {
     pushed_.clear();
     for (size_t i = 0; i < found_.size(); ++i) {

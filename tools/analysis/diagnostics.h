@@ -115,9 +115,11 @@ class DiagnosticsObserver : public ReadRecorder {
   // Reports the Unicode spaces of a definition line's tokens; returns the
   // index in found_ of the first report, SIZE_MAX when there is none.
   size_t CheckUnicodeSpaces(const fyl::Line& line, const fyl::DefinitionScan& scan);
-  // Moves what was found after found_[cause] on its line, after its place,
-  // into its notes: the follow-ons of a cause that is not told as a fold.
+  // Moves what was found after found_[cause], all of it while one line was
+  // read, into its notes where it stands after its place: the follow-ons of
+  // a cause that the kinds' folding does not take them into.
   void TakeFollowOns(size_t cause);
+  static size_t Identity(const Diagnostic& d);  // what Push compares, hashed
   void CheckEmptyParts(const fyl::Line& line, size_t at, const fyl::DefinitionRow& row);
   void CheckRedefinition(const fyl::Line& line, size_t at, size_t length,
                          const fyl::DefinitionRow& before,
