@@ -344,14 +344,14 @@ bool DiagnosticsObserver::CheckBindingSpace(const fyl::Line& line, size_t from, 
     const UnicodeSpace* space = UnicodeSpaceAt(text, from + i);
     if (space == nullptr) continue;
     std::string_view trimmed = TrimUnicodeSpaces(bound);
-    std::string message = SpaceName(*space) + " is no whitespace to the loader, so " +
-                          (item ? "the item binds " : "the binding name is ") +
-                          Quote(bound);
+    std::string message = SpaceName(*space) + " is no whitespace to the loader, so ";
     if (trimmed.size() < bound.size()) {
-      message += ", not " + Quote(trimmed);
+      message += (item ? "the item binds " : "the binding name is ") + Quote(bound) +
+                 ", not " + Quote(trimmed);
       if (!item) message += ", and passes no filter list that names " + Quote(trimmed);
     } else {
-      message += item ? ", as one item" : ", as one name";
+      message += item ? "it stays inside the item, which binds " + Quote(bound)
+                      : "it stays inside the binding name " + Quote(bound);
     }
     Add("unicode-space", Here(line, from + i, space->length), message);
     return true;
