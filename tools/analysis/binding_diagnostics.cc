@@ -37,8 +37,9 @@ std::string Unbracketed(std::string_view item, size_t nameLength) {
 }
 
 // The size of a binding name or an item that is too long, for a message:
-// "is longer than 63 characters", or "is 64 bytes (62 characters), longer
-// than the 63 bytes" of a text with characters of several bytes.
+// "is longer than 63 characters", or "is 64 bytes (62 characters), more
+// than the 63 bytes the loader takes" of a text with characters of several
+// bytes.
 std::string TooLong(std::string_view text) {
   std::string size = SizeText(text);
   if (size == std::to_string(text.size()) + " characters")
@@ -118,7 +119,7 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
   binding_.listStartTold = false;
   binding_.lineLength = line.length;
   size_t start = LeadingSpace(name);
-  CheckBindingSpace(line, 0, spans.name.end, false, text.substr(0, spans.name.end));
+  CheckBindingSpace(line, 0, spans.name.end, 0, false, text.substr(0, spans.name.end));
   if (start > 0) {
     std::string bare = Quote(name.substr(start));
     Add("binding-name-space", Here(line, 0, start),
@@ -294,7 +295,8 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
     case fyl::kItemNotCounted: {
       if (row == nullptr) return;
       fyl::Line whole{text - offset, binding_.lineLength, false, line.line};
-      if (CheckBindingSpace(whole, offset, spans.variant.end, true, FullName(*row)))
+      if (CheckBindingSpace(whole, offset, spans.variant.end, spans.name.end - offset,
+                            true, FullName(*row)))
         return;
       if (CheckItem(item, offset, spans.name.end - offset, row)) return;
       if (row->name[0] == '\0') {
@@ -335,10 +337,10 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
 }
 
 bool DiagnosticsObserver::CheckBindingSpace(const fyl::Line& line, size_t from, size_t to,
-                                            bool item, const std::string& bound) {
+                                            size_t stripped, bool item,
+                                            const std::string& bound) {
   std::string_view text(line.text, std::min(to, line.length));
-  std::string bare = item ? Unbracketed(text.substr(from), text.size() - from)
-                          : std::string(text.substr(from));
+  std::string bare = Unbracketed(text.substr(from), stripped);
   for (size_t i = 0; i < bare.size(); ++i) {
     if (static_cast<unsigned char>(bare[i]) < 0x80) continue;
     const UnicodeSpace* space = UnicodeSpaceAt(text, from + i);

@@ -125,10 +125,11 @@ class DiagnosticsObserver : public ReadRecorder {
                          const fyl::DefinitionRow& before,
                          const fyl::DefinitionRow& after, const std::string& earlierFile,
                          int earlierLine);
-  // The Unicode space of a binding name or item (bytes [from, to) of the
-  // line, brackets' insides passed over when `item`), told; false when none.
-  bool CheckBindingSpace(const fyl::Line& line, size_t from, size_t to, bool item,
-                         const std::string& bound);
+  // The first Unicode space of a binding name or item, bytes [from, to) of
+  // the line, told; false when there is none. The first `stripped` bytes are
+  // an item's name, whose brackets go with what they hold.
+  bool CheckBindingSpace(const fyl::Line& line, size_t from, size_t to, size_t stripped,
+                         bool item, const std::string& bound);
   // `nameLength`: the bytes of `item` before its variant suffix, which its
   // brackets are stripped from.
   bool CheckItem(std::string_view item, size_t offset, size_t nameLength,
