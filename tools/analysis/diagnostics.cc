@@ -379,11 +379,21 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
     return;
   }
   if (kind != fyl::kDefinitionLine) return;
-  // Only a line that starts with '[' is taken for a marker.
+  // Only a line that starts with '[' is taken for a marker, after
+  // whitespace and what looks like it.
   std::string_view raw(line.text, line.length);
-  if (raw.size() <= LeadingSpace(raw) || raw[LeadingSpace(raw)] != '[') return;
+  size_t start = 0;
+  for (const UnicodeSpace* space; start < raw.size();) {
+    if (fyl::IsSpace(static_cast<unsigned char>(raw[start]))) {
+      ++start;
+    } else if ((space = UnicodeSpaceAt(raw, start)) != nullptr) {
+      start += space->length;
+    } else {
+      break;
+    }
+  }
+  if (start >= raw.size() || raw[start] != '[') return;
   std::string text = TrimRight(LineText(line));
-  size_t start = LeadingSpace(text);
   std::string marker = text.substr(start);
   const char* message = nullptr;
   bool header = StartsWithNoCase(marker, "[bindings]");
