@@ -61,6 +61,9 @@ const KindCase kKinds[] = {
     {"clean", 0},
     // Definition lines.
     {"token-cut", 1},
+    {"token-cut-bytes", 1},  // widths in bytes: cuts inside a character
+    {"unicode-space", 1},
+    {"empty-name-part", 1},
     {"number-cut", 1},
     {"not-a-number", 1},
     {"number-range", 1},
@@ -107,6 +110,7 @@ const KindCase kKinds[] = {
     {"binding-no-scan", 1},
     {"binding-empty", 1},
     {"binding-name-long", 1},
+    {"binding-name-padding", 1},  // the whitespace before "=" or "," made it long
     {"binding-name-space", 1},
     {"binding-name-blank", 1},
     {"item-list-start", 1},
@@ -115,6 +119,7 @@ const KindCase kKinds[] = {
     {"item-variant", 1},
     {"item-empty", 1},
     {"item-missing-comma", 1},
+    {"item-qualifier-blank", 1},  // blanks inside brackets are stripped: no report
     {"item-space-dot", 1},
     {"item-bracket", 1},
     // Across the load, and the in-file switches.

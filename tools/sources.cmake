@@ -25,6 +25,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/read_recorder.cc
   analysis/source_file.cc
   analysis/standard_input.cc
+  analysis/unicode_spaces.cc
   analysis/unused_switches.cc
   check/check_output.cc
   check/sarif_output.cc
