@@ -2,7 +2,8 @@
 # what renders it (check's outputs, the lookup's answer, the language
 # server), for the tool, the tests and the fuzzers (which build them again
 # with their sanitizers); and the commands over them, for the tool. The
-# text escapes (analysis/text_escape.cc) are the formatter's library's.
+# text escapes (analysis/text_escape.cc, with analysis/unicode_spaces.cc)
+# are the formatter's library's.
 set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/binding_diagnostics.cc
   analysis/bound_name_check.cc
@@ -25,7 +26,6 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/read_recorder.cc
   analysis/source_file.cc
   analysis/standard_input.cc
-  analysis/unicode_spaces.cc
   analysis/unused_switches.cc
   check/check_output.cc
   check/sarif_output.cc
