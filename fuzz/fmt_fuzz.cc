@@ -3,7 +3,9 @@
 // input's size), it must load to the same table as the input, every row and
 // every column in order, under each filter list its bindings give (see
 // tools/fmt/same_table.h), and formatting the result again must change
-// nothing. A broken promise aborts with the details printed.
+// nothing. A broken promise aborts with the details printed. It also holds
+// the comment markers of other syntaxes to what the formatter assumes of
+// them (analysis/misread_lines.h).
 //
 // Both texts are loaded from the same path in a fresh directory under
 // $TMPDIR, from an empty working directory, so that an include line that
@@ -18,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/diagnostic_text.h"
+#include "analysis/misread_lines.h"
 #include "fmt/formatter.h"
 #include "fmt/same_table.h"
 #include "fuzz_scratch.h"
@@ -86,6 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fyl_fmt::Result result = fyl_fmt::Format(input, options);
   const std::string& formatted = result.text;
 
+  // The formatter looks for a comment marker of another syntax only where
+  // one may start.
+  if (fyl_tool::ForeignCommentMarker(input) != nullptr &&
+      !fyl_tool::MayStartForeignComment(input[0])) {
+    Fail("a comment marker starts where the formatter does not look for one", input,
+         formatted);
+  }
   if (Count(formatted, '\n') != Count(input, '\n')) {
     Fail("the formatted text has other lines", input, formatted);
   }

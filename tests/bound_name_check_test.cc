@@ -42,14 +42,20 @@ std::vector<std::string> Items(const std::string& text) {
 
 // What the check must say of each item: nothing when the table answers it,
 // else its unknown-name message, with the suggestion of a comparison with
-// every name of a value type, for the item or one of its shorter forms.
+// every name of a value type, for the item or one of its shorter forms; a
+// name with an empty dotted part, which no lookup reaches as meant, is never
+// offered.
 std::vector<std::string> Expected(const std::string& text) {
   fyl_tool::LoadedTable table;
   EXPECT_EQ(table.LoadText("[ALL]", "mem.fyl", text, nullptr, {}), 1);
   std::vector<std::string> defined;
   fyl::DefinitionRow row;
   for (long long i = 0; table.RowAt(i, &row); ++i) {
-    if (row.valueType[0] != '\0') defined.push_back(fyl_tool::FullName(row));
+    const std::string full = fyl_tool::FullName(row);
+    const std::string name = full.substr(0, full.rfind('#'));
+    bool emptyPart = !name.empty() && (name.front() == '.' || name.back() == '.' ||
+                                       name.find("..") != std::string::npos);
+    if (row.valueType[0] != '\0' && !emptyPart) defined.push_back(full);
   }
   std::vector<std::string> messages;
   for (const std::string& item : Items(text)) {
@@ -102,6 +108,9 @@ TEST(BoundNameCheckTest, TellsWhatALookupDoesNotAnswer) {
       // Shorter forms: a lookup drops leading components.
       "Flow  FLOAT\nLine3.Pump.Temp  INT\n[BINDINGS]\n"
       "B = X.Y.Flow, Site1.Line3.Pump.Temp, Site1.Line3.Pump.Tmp, Y.Flw\n",
+      // Names with a stray dot: a suggestion never adds it.
+      ".Pump.Flow  FLOAT\nTank.Level.  INT\nMixer..Speed#raw  INT\nTank.Levels  INT\n"
+      "[BINDINGS]\nB = Line1.Pump.Flow, Tank.Level, Mixer.Speed#raw, Tank.Levl\n",
       // Names and variants at the columns' widths.
       std::string(63, 'n') + "  INT\n" + std::string(40, 'm') + "#" +
           std::string(30, 'v') + "  INT\n[BINDINGS]\nB = " + std::string(63, 'n') + ", " +

@@ -61,6 +61,9 @@ const KindCase kKinds[] = {
     {"clean", 0},
     // Definition lines.
     {"token-cut", 1},
+    {"token-cut-bytes", 1},  // widths in bytes: cuts inside a character
+    {"unicode-space", 1},
+    {"empty-name-part", 1},
     {"number-cut", 1},
     {"not-a-number", 1},
     {"number-range", 1},
@@ -107,6 +110,7 @@ const KindCase kKinds[] = {
     {"binding-no-scan", 1},
     {"binding-empty", 1},
     {"binding-name-long", 1},
+    {"binding-name-padding", 1},  // the whitespace before "=" or "," made it long
     {"binding-name-space", 1},
     {"binding-name-blank", 1},
     {"item-list-start", 1},
@@ -115,12 +119,14 @@ const KindCase kKinds[] = {
     {"item-variant", 1},
     {"item-empty", 1},
     {"item-missing-comma", 1},
+    {"item-qualifier-blank", 1},  // blanks inside brackets are stripped: no report
     {"item-space-dot", 1},
     {"item-bracket", 1},
     // Across the load, and the in-file switches.
     {"unknown-name", 1},
     {"unused-filter", 1, {"--filter", "PLANT SERVCE MAINTENANCE"}},
     {"bad-switch", 1},
+    {"unused-switch", 1},
 };
 
 // Each kind's fixture twice: as text, NAME.expected, and as SARIF,
@@ -242,6 +248,12 @@ const GoldenCase kCalls[] = {
     {"list_kinds", kDirectory, {"check", "--list-kinds"}, Golden("kinds.txt"), 0},
     // The shipped example passes the strictest call.
     {"plant", "examples", {"check", "--werror", "plant.fyl"}, Golden("empty"), 0},
+    // With its project file, fyl.toml, which holds for the file it includes.
+    {"plant_project_file",
+     "examples",
+     {"check", "--werror", "plant.fyl", "common.fyl"},
+     Golden("empty"),
+     0},
     {"plant_sarif",
      "examples",
      {"check", "--werror", "--format", "sarif", "plant.fyl"},

@@ -1,7 +1,9 @@
 # The sources of the tools' library, relative to tools/: the analysis and
 # what renders it (check's outputs, the lookup's answer, the language
 # server), for the tool, the tests and the fuzzers (which build them again
-# with their sanitizers); and the commands over them, for the tool.
+# with their sanitizers); and the commands over them, for the tool. The
+# text escapes (analysis/text_escape.cc, with analysis/unicode_spaces.cc)
+# are the formatter's library's.
 set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/binding_diagnostics.cc
   analysis/bound_name_check.cc
@@ -18,10 +20,13 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/location.cc
   analysis/name_index.cc
   analysis/opened_path.cc
+  analysis/path_glob.cc
+  analysis/project_config.cc
+  analysis/project_config_file.cc
   analysis/read_recorder.cc
   analysis/source_file.cc
   analysis/standard_input.cc
-  analysis/text_escape.cc
+  analysis/unused_switches.cc
   check/check_output.cc
   check/sarif_output.cc
   lookup/lookup_answer.cc

@@ -21,10 +21,11 @@ FYL_LEGS=(linux paths coverage sanitizers valgrind fuzz bench windows release)
 
 # fyl_debian_packages WHAT: the Debian packages the example or a leg needs.
 fyl_debian_packages() {
-  # The fyl tool parses its command line with CLI11 and writes JSON with
-  # nlohmann-json, both header-only; `fmt --write` keeps a file's access
-  # control list through libacl.
-  local build=(cmake g++ make libcli11-dev nlohmann-json3-dev libacl1-dev)
+  # The fyl tool parses its command line with CLI11, writes JSON with
+  # nlohmann-json and reads fyl.toml with toml++, all three header-only;
+  # `fmt --write` keeps a file's access control list through libacl.
+  local build=(cmake g++ make libcli11-dev nlohmann-json3-dev libtomlplusplus-dev
+    libacl1-dev)
   case ${CMAKE_GENERATOR-} in
     *Ninja*) build+=(ninja-build) ;;
   esac

@@ -67,6 +67,12 @@ TEST(FmtCommand, CheckNamesTheFilesThatWouldChangeAndSaysWhyLinesStay) {
       InFixtures({"fmt", "--check", "plant.formatted", "kept.fyl", "plant.fyl"},
                  "check.expected", 1));
 
+  // Lines that fyl check reports as read otherwise than they look: a
+  // byte-order mark on a comment, comments of other syntaxes, carriage
+  // returns alone.
+  fyl_test::ExpectGoldenOutput(InFixtures(
+      {"fmt", "--check", "misread.fyl", "cr-only.fyl"}, "misread.expected", 1));
+
   ToolRun clean = RunTool(kGoldenDir, {"fmt", "--check", "crlf.formatted"});
   EXPECT_EQ(clean.status, 0);
   EXPECT_EQ(clean.out, "");
@@ -75,6 +81,10 @@ TEST(FmtCommand, CheckNamesTheFilesThatWouldChangeAndSaysWhyLinesStay) {
 TEST(FmtCommand, DiffShowsTheChanges) {
   fyl_test::ExpectGoldenOutput(
       InFixtures({"fmt", "--diff", "plant.fyl", "plant.formatted"}, "plant.diff", 0));
+  // Control bytes escaped as fyl check echoes them: a tab, an escape, a
+  // carriage return alone, a byte-order mark.
+  fyl_test::ExpectGoldenOutput(
+      InFixtures({"fmt", "--diff", "misread.fyl"}, "misread.diff", 0));
 }
 
 TEST(FmtCommand, WriteRewritesOnlyTheFilesThatChange) {

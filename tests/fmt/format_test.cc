@@ -95,6 +95,18 @@ TEST(Format, SetsEachBlockOfDefinitionLinesInColumns) {
        "T \xC2\xB0"
        "C   x\nT degC x\n",
        {}},
+      {"wide characters and emoji take two columns, combining marks none",
+       "T \xE6\xB8\xA9\xE5\xBA\xA6 x\n"  // U+6E29 U+5EA6, wide
+       "T \xF0\x9F\x94\xA5 x\n"          // U+1F525, an emoji
+       "T \xEF\xBC\xA1 x\n"              // U+FF21, fullwidth
+       "T e\xCC\x81 x\n"                 // e and U+0301, which combines
+       "T degC x\n",
+       "T \xE6\xB8\xA9\xE5\xBA\xA6 x\n"
+       "T \xF0\x9F\x94\xA5   x\n"
+       "T \xEF\xBC\xA1   x\n"
+       "T e\xCC\x81    x\n"
+       "T degC x\n",
+       {}},
       {"any other file: widths in bytes",
        "T \xB0\xB0"
        "C x\nT degC x\n",
@@ -118,7 +130,11 @@ TEST(Format, KeepsEveryOtherLineAndEveryLineEnd) {
        "A   B\r\nC  D\nE   F\r\n[BINDINGS]\nP = A,B",
        "A B\r\nC D\nE F\r\n[BINDINGS]\nP = A, B",
        {}},
-      {"a carriage return of its own is whitespace", "A\rB   C\n", "A B C\n", {}},
+      {"a carriage return before a line feed, or with only blanks after it, is "
+       "whitespace",
+       "A   B  \r  \nC   D\r\n",
+       "A B\nC D\r\n",
+       {}},
       {"a byte-order mark is part of the first token, and takes no room",
        "\xEF\xBB\xBF"
        "A  B\nLonger C\n",
@@ -220,6 +236,53 @@ TEST(Format, LeavesLinesThatARewriteCouldChange) {
        "[BINDINGS]\nP = " + item + "    ,B\n",
        "[BINDINGS]\nP = " + item + "    ,B\n",
        {"2 scan-change"}},
+  };
+  for (const FormatCase& c : cases) ExpectFormat(c);
+}
+
+// Lines that `fyl check` reports as read otherwise than an editor shows
+// them stay as written, end their block as the line that was meant would,
+// and set no column's width.
+TEST(Format, LeavesLinesTheReaderReadsOtherwiseThanTheyLook) {
+  const FormatCase cases[] = {
+      {"a byte-order mark on a comment",
+       "\xEF\xBB\xBF// Name  Type\nA B\n",
+       "\xEF\xBB\xBF// Name  Type\nA B\n",
+       {"1 byte-order-mark"}},
+      {"a byte-order mark on the bindings header",
+       "\xEF\xBB\xBF[BINDINGS]  \nA   B\n",
+       "\xEF\xBB\xBF[BINDINGS]  \nA B\n",
+       {"1 byte-order-mark"}},
+      {"a byte-order mark on an include line",
+       "\xEF\xBB\xBF[INCLUDE  x.fyl]\nA   B\n",
+       "\xEF\xBB\xBF[INCLUDE  x.fyl]\nA B\n",
+       {"1 byte-order-mark"}},
+      {"comments of other syntaxes between definitions",
+       "; Boilers\nA   B\nLonger C\n-- Pumps\nD  E\n  ;  indented\n",
+       "; Boilers\nA      B\nLonger C\n-- Pumps\nD E\n  ;  indented\n",
+       {"1 foreign-comment", "4 foreign-comment", "6 foreign-comment"}},
+      {"each marker of another syntax",
+       "/* a  b */\n* a  b\n% a  b\n' a  b\n<!-- a  b -->\n",
+       "/* a  b */\n* a  b\n% a  b\n' a  b\n<!-- a  b -->\n",
+       {"1 foreign-comment", "2 foreign-comment", "3 foreign-comment",
+        "4 foreign-comment", "5 foreign-comment"}},
+      {"a binding line that starts with one; one that binds nothing is not told of",
+       "[BINDINGS]\n; P = A,B\n; Plants\nP = A,B\n",
+       "[BINDINGS]\n; P = A,B\n; Plants\nP = A, B\n",
+       {"2 foreign-comment"}},
+      {"a carriage return inside a line, which an editor shows as a line end",
+       "A   B\nC\rD   E\nLonger F\n",
+       "A B\nC\rD   E\nLonger F\n",
+       {"2 cr-line-end"}},
+      {"a binding line with one",
+       "[BINDINGS]\nP = A,\rB,C\n",
+       "[BINDINGS]\nP = A,\rB,C\n",
+       {"2 cr-line-end"}},
+      {"a file whose lines end in carriage returns alone",
+       "A  B\rLonger C\r",
+       "A  B\rLonger C\r",
+       {"1 cr-line-end"}},
+      {"such a file whose one line is a comment", "// A\rA  B\r", "// A\rA  B\r", {}},
   };
   for (const FormatCase& c : cases) ExpectFormat(c);
 }

@@ -826,6 +826,92 @@ TEST(LspBuffers, AnOpenIncludedDocumentIsReadFromItsBuffer) {
   EXPECT_EQ(client.Finish(), 0);
 }
 
+// The project file nearest a document, two folders up, sets the filter list
+// its load uses and the kinds reported; the client's own filter list and
+// --no-config outweigh it, and a wrong project file is shown to the user
+// while the document is checked without it.
+TEST(LspProjectConfig, LoadsWithTheFilterListOfTheNearestProjectFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    Json options;
+    const char* config;
+    std::vector<std::string> codes;
+    const char* hover;  // on the binding name SERVICE
+    bool shown;         // whether a message tells of a wrong project file
+  };
+  const Case cases[] = {
+      {"the walk up",
+       {},
+       Json::object(),
+       "[check]\nfilter = [\"SERVICE\", \"SPARE\"]\nallow = [\"item-quoted\"]\n",
+       {"unused-filter"},
+       "passes the filter list 'SERVICE SPARE'",
+       false},
+      {"the client's filter list",
+       {},
+       Json{{"filter", "SERVICE"}},
+       "[check]\nfilter = \"PLANT SPARE\"\nallow = [\"item-quoted\"]\n",
+       {},
+       "passes the filter list 'SERVICE'",
+       false},
+      {"--no-config",
+       {"--no-config"},
+       Json::object(),
+       "[check]\nfilter = \"SERVICE SPARE\"\nallow = [\"item-quoted\"]\n",
+       {"item-quoted"},
+       "does not pass the filter list '[ALL]'",
+       false},
+      {"no project file",
+       {},
+       Json{{"config", false}},
+       "[check]\nfilter = \"SERVICE SPARE\"\n",
+       {"item-quoted"},
+       "does not pass the filter list '[ALL]'",
+       false},
+      {"an unknown kind",
+       {},
+       Json::object(),
+       "[check]\nallow = [\"item-qoted\"]\n",
+       {"item-quoted"},
+       "does not pass the filter list '[ALL]'",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fyl_test::TempDir scratch;
+    fs::create_directories(fs::path(scratch.path()) / "plant" / "lines" / "one");
+    scratch.Write("plant/fyl.toml", c.config);
+    const std::string uri =
+        FileUri(fs::path(scratch.path()) / "plant" / "lines" / "one" / "line.fyl");
+    std::vector<std::string> arguments = {"lsp"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    Client client(fyl_test::ProgramCall{FYL_TOOL_PATH, arguments, scratch.path(), {}});
+    client.Call("initialize", Json{{"processId", nullptr},
+                                   {"rootUri", nullptr},
+                                   {"capabilities", Json::object()},
+                                   {"initializationOptions", c.options}});
+    client.Notify("initialized", Json::object());
+    client.Open(uri,
+                "Boiler.Temp  FLOAT  ANALOG  TRUE  8  1  degC  T  TT\n[BINDINGS]\n"
+                "SERVICE = Boiler.Temp, \"Spare.Temp\"\n");
+    if (c.shown) {
+      Json message = client.Notification("window/showMessage")["params"];
+      EXPECT_EQ(message["type"], 1);
+      EXPECT_NE(message["message"].get<std::string>().find(
+                    "fyl.toml:2:10: error: no kind is named 'item-qoted'"),
+                std::string::npos)
+          << message.dump();
+    }
+    Json published = client.Notification("textDocument/publishDiagnostics")["params"];
+    EXPECT_EQ(Codes(published), c.codes) << published.dump(1);
+    EXPECT_NE(HoverText(client.At("textDocument/hover", uri, 2, 2)).find(c.hover),
+              std::string::npos)
+        << HoverText(client.At("textDocument/hover", uri, 2, 2));
+    EXPECT_EQ(client.Finish(), 0);
+  }
+}
+
 #if !defined(_WIN32)
 
 // An unsaved buffer in a folder the server may not write to: its include is

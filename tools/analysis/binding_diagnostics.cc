@@ -8,7 +8,9 @@
 #include "analysis/diagnostic_text.h"
 #include "analysis/diagnostics.h"
 #include "analysis/loaded_table.h"
+#include "analysis/name_parts.h"
 #include "analysis/text_escape.h"
+#include "analysis/unicode_spaces.h"
 #include "reader/binding_line.h"
 
 namespace fyl_tool {
@@ -16,6 +18,59 @@ namespace {
 
 bool IsWhitespace(char c) {
   return fyl::IsSpace(static_cast<unsigned char>(c));
+}
+
+// `item` with what the loader strips from the first `nameLength` bytes (the
+// name before its variant suffix) blotted out by 0x01 bytes, place for
+// place: its bracketed qualifiers, and all after a "[" left open
+// (StripBrackets). What stands there never reaches the bound name.
+std::string Unbracketed(std::string_view item, size_t nameLength) {
+  std::string kept(item);
+  bool inside = false;
+  for (size_t i = 0; i < nameLength && i < kept.size(); ++i) {
+    if (inside || kept[i] == '[') {
+      inside = kept[i] != ']';
+      kept[i] = '\x01';
+    }
+  }
+  return kept;
+}
+
+// The size of a binding name or an item that is too long, for a message:
+// "is longer than 63 characters", or "is 64 bytes (62 characters), more
+// than the 63 bytes the loader takes" of a text with characters of several
+// bytes.
+std::string TooLong(std::string_view text) {
+  std::string size = SizeText(text);
+  if (size == std::to_string(text.size()) + " characters")
+    return "is longer than 63 characters";
+  return "is " + size + ", more than the 63 bytes the loader takes";
+}
+
+// How long a name or item is with the whitespace the loader counts in: "65",
+// or "65 bytes" when `text` holds characters of several bytes.
+std::string PaddedSize(std::string_view text, size_t padded) {
+  bool bytes = CharacterCount(text) != text.size();
+  return std::to_string(padded) + (bytes ? " bytes" : "");
+}
+
+// `text` without the Unicode spaces at its ends, which a reader takes for
+// blanks.
+std::string_view TrimUnicodeSpaces(std::string_view text) {
+  while (!text.empty() && UnicodeSpaceAt(text, 0) != nullptr)
+    text.remove_prefix(UnicodeSpaceAt(text, 0)->length);
+  for (bool more = true; more;) {
+    more = false;
+    for (size_t back = 2; back <= 3 && back <= text.size(); ++back) {
+      const UnicodeSpace* last = UnicodeSpaceAt(text, text.size() - back);
+      if (last != nullptr && last->length == back) {
+        text.remove_suffix(back);
+        more = true;
+        break;
+      }
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -62,7 +117,9 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
   binding_.name = name;
   binding_.items = 0;
   binding_.listStartTold = false;
+  binding_.lineLength = line.length;
   size_t start = LeadingSpace(name);
+  CheckBindingSpace(line, 0, spans.name.end, 0, false, text.substr(0, spans.name.end));
   if (start > 0) {
     std::string bare = Quote(name.substr(start));
     Add("binding-name-space", Here(line, 0, start),
@@ -79,9 +136,27 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
             Quote(name));
   }
   if (binding->nameTooLong) {
-    Add("binding-name-long", Here(line, 0, std::min<size_t>(spans.equals, 63)),
-        "binding name " + Quote(text.substr(0, spans.name.end)) +
-            " is longer than 63 characters, so the binding never passes the filter");
+    std::string written = text.substr(0, spans.name.end);
+    size_t padding = spans.equals - spans.name.end;
+    if (written.size() <= 63) {
+      // The loader cuts what stands before the "=" before it trims it: the
+      // whitespace in front of the "=" made the name too long.
+      bool blank = written.size() + 1 <= 63;
+      Fix fix{"remove the whitespace before '='",
+              {Edit{ShownFile(), line.number, static_cast<int>(spans.name.end) + 1,
+                    line.number, static_cast<int>(spans.equals) + 1, blank ? " " : ""}}};
+      Add("binding-name-long", Here(line, spans.name.end, padding),
+          "binding name " + Quote(written) + " is " + SizeText(written) +
+              ", but the loader measures it before it trims the whitespace before its "
+              "'=': with that whitespace it is " +
+              PaddedSize(written, spans.equals) +
+              ", more than 63, so the binding never passes the filter",
+          {}, fix);
+    } else {
+      Add("binding-name-long", Here(line, 0, std::min<size_t>(spans.equals, 63)),
+          "binding name " + Quote(written) + " " + TooLong(written) +
+              ", so the binding never passes the filter");
+    }
   }
   const char* items = binding->items;
   if (items < binding->itemsEnd && (*items == ',' || *items == '"')) {
@@ -95,7 +170,7 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
 }
 
 bool DiagnosticsObserver::CheckItem(std::string_view item, size_t offset,
-                                    const fyl::DefinitionRow* row) {
+                                    size_t nameLength, const fyl::DefinitionRow* row) {
   // Most items hold none of what is looked for below.
   auto plain = [](char c) {
     return c != '/' && c != '[' && c != ']' && c != ' ' && c != '\t' && c != '\v' &&
@@ -109,18 +184,20 @@ bool DiagnosticsObserver::CheckItem(std::string_view item, size_t offset,
     return Location{line.file, line.line, static_cast<int>(offset + from) + 1,
                     static_cast<int>(offset + from + length) + 1};
   };
-  size_t comment = item.find("//");
+  // Blanks and a "//" inside brackets are stripped with them.
+  const std::string bare = Unbracketed(item, nameLength);
+  size_t comment = bare.find("//");
   if (comment != std::string::npos) {
     Add("inline-comment", at(comment, item.size() - comment),
         "'//' starts no comment in a binding line: the item " + Quote(item) +
             " is bound as written");
     return true;
   }
-  size_t blank = item.find_first_of(" \t\v\f\r");
+  size_t blank = bare.find_first_of(" \t\v\f\r");
   if (blank != std::string::npos) {
     size_t after = blank;
     while (after < item.size() && IsWhitespace(item[after])) ++after;
-    if (item[blank - 1] == '.' || item[after] == '.') {
+    if (bare[blank - 1] == '.' || bare[after] == '.') {
       std::string joined;
       for (char c : bound()) {
         if (!IsWhitespace(c)) joined += c;
@@ -189,11 +266,25 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
           "binding item " + Quote("\"" + std::string(item) + "\"") +
               " is quoted, so it is passed over");
       return;
-    case fyl::kItemTooLong:
+    case fyl::kItemTooLong: {
+      if (item.size() <= 63) {
+        // The loader measures the item before it trims the whitespace that
+        // stands after it.
+        const int padEnd = static_cast<int>(offset + length) + 1;
+        Fix fix{"remove the whitespace after the item",
+                {Edit{line.file, line.line, endColumn, line.line, padEnd, ""}}};
+        Add("item-long", Location{line.file, line.line, endColumn, padEnd},
+            "binding item " + Quote(item) + " is " + SizeText(item) +
+                ", but the loader measures it before it trims the whitespace after it: "
+                "with that whitespace it is " +
+                PaddedSize(item, length) + ", more than 63, so it is passed over",
+            {}, fix);
+        return;
+      }
       Add("item-long", at(),
-          "binding item " + Quote(item) +
-              " is longer than 63 characters, so it is passed over");
+          "binding item " + Quote(item) + " " + TooLong(item) + ", so it is passed over");
       return;
+    }
     case fyl::kItemOnlyVariant:
       Add("item-variant", at(),
           "binding item " + Quote(item) +
@@ -201,9 +292,13 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
       return;
     case fyl::kItemMadeRow:
     case fyl::kItemCounted:
-    case fyl::kItemNotCounted:
+    case fyl::kItemNotCounted: {
       if (row == nullptr) return;
-      if (CheckItem(item, offset, row)) return;
+      fyl::Line whole{text - offset, binding_.lineLength, false, line.line};
+      if (CheckBindingSpace(whole, offset, spans.variant.end, spans.name.end - offset,
+                            true, FullName(*row)))
+        return;
+      if (CheckItem(item, offset, spans.name.end - offset, row)) return;
       if (row->name[0] == '\0') {
         Add("item-empty", at(),
             "binding item " + Quote(item) +
@@ -211,12 +306,59 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
                 "binds the empty name");
         return;
       }
+      std::string_view bound = ColumnView(row->name);
+      size_t dot = EmptyPartDot(bound);
+      if (dot != std::string_view::npos) {
+        // Without brackets the item is bound as written; with them the loader
+        // tidies the dots, and only one at the end is left.
+        bool brackets = spans.qualifiers.end > spans.qualifiers.start;
+        size_t width = dot > 0 && dot + 1 < bound.size() ? 2 : 1;
+        Add("empty-name-part",
+            brackets ? at()
+                     : Location{line.file, line.line, column + static_cast<int>(dot),
+                                column + static_cast<int>(dot + width)},
+            "binding item " + Quote(item) + " binds " + Quote(FullName(*row)) +
+                (dot == 0                  ? ", which starts with a dot"
+                 : dot + 1 == bound.size() ? ", which ends with a dot"
+                                           : ", which has two dots in a row") +
+                (brackets ? "" : " (only an item with brackets has its dots tidied)") +
+                ": one of its dotted parts is empty, so it is not " +
+                Quote(WithoutEmptyParts(bound) + Column(row->variant)));
+        return;
+      }
       boundNames_.Add(ColumnView(row->name), ColumnView(row->variant), line.file,
-                      line.line, column, endColumn, ThroughInclude() ? &include_ : nullptr);
+                      line.line, column, endColumn,
+                      ThroughInclude() ? &include_ : nullptr);
       return;
+    }
     case fyl::kItemStoreFailed:
       return;
   }
+}
+
+bool DiagnosticsObserver::CheckBindingSpace(const fyl::Line& line, size_t from, size_t to,
+                                            size_t stripped, bool item,
+                                            const std::string& bound) {
+  std::string_view text(line.text, std::min(to, line.length));
+  std::string bare = Unbracketed(text.substr(from), stripped);
+  for (size_t i = 0; i < bare.size(); ++i) {
+    if (static_cast<unsigned char>(bare[i]) < 0x80) continue;
+    const UnicodeSpace* space = UnicodeSpaceAt(text, from + i);
+    if (space == nullptr) continue;
+    std::string_view trimmed = TrimUnicodeSpaces(bound);
+    std::string message = SpaceName(*space) + " is no whitespace to the loader, so ";
+    if (trimmed.size() < bound.size()) {
+      message += (item ? "the item binds " : "the binding name is ") + Quote(bound) +
+                 ", not " + Quote(trimmed);
+      if (!item) message += ", and passes no filter list that names " + Quote(trimmed);
+    } else {
+      message += item ? "it stays inside the item, which binds " + Quote(bound)
+                      : "it stays inside the binding name " + Quote(bound);
+    }
+    Add("unicode-space", Here(line, from + i, space->length), message);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace fyl_tool

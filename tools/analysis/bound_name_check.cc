@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "analysis/name_index.h"
+#include "analysis/name_parts.h"
 #include "analysis/text_escape.h"
 
 namespace fyl_tool {
@@ -91,6 +93,37 @@ void Suggest(const NameIndex& defined, std::vector<Unknown>* unknown) {
   });
 }
 
+// The defined names a suggestion may offer: not those with an empty dotted
+// part, which no lookup reaches as meant, so that no suggestion adds a
+// stray dot.
+std::vector<std::string_view> Offered(std::vector<std::string_view> names) {
+  names.erase(std::remove_if(names.begin(), names.end(), HasEmptyPart), names.end());
+  return names;
+}
+
+// The defined names with an empty dotted part, by the name without it that
+// they most likely mean: from `typed` after a load, else from the table.
+std::map<std::string, std::string> StrayDots(const std::vector<std::string_view>& typed,
+                                             const LoadedTable& table, bool loaded) {
+  std::map<std::string, std::string> names;
+  auto add = [&names](std::string_view full) {
+    if (!HasEmptyPart(full)) return;
+    size_t hash = full.rfind('#');
+    std::string_view variant = hash == std::string_view::npos ? "" : full.substr(hash);
+    names.emplace(WithoutEmptyParts(full.substr(0, hash)) + std::string(variant),
+                  std::string(full));
+  };
+  if (loaded) {
+    for (std::string_view full : typed) add(full);
+    return names;
+  }
+  fyl::DefinitionRow row;
+  for (long long i = 0; table.RowAt(i, &row); ++i) {
+    if (row.valueType[0] != '\0') add(FullName(row));
+  }
+  return names;
+}
+
 // The index of the defined names made on a thread of its own, or on the
 // caller's when there are too few names for a thread to pay or no thread
 // can be had.
@@ -101,19 +134,19 @@ class IndexMaker {
   }
   void Start(const DefinedPlaces& places) {
     if (places.size() < 2048) {
-      index_.emplace(places.TypedNames());
+      index_.emplace(Offered(places.TypedNames()));
       return;
     }
     try {
       thread_ = std::thread([this, &places] {
         try {
-          index_.emplace(places.TypedNames());
+          index_.emplace(Offered(places.TypedNames()));
         } catch (...) {
           failure_ = std::current_exception();
         }
       });
     } catch (const std::system_error&) {
-      index_.emplace(places.TypedNames());
+      index_.emplace(Offered(places.TypedNames()));
     }
   }
   bool started() const { return thread_.joinable() || index_.has_value(); }
@@ -166,11 +199,14 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     std::vector<std::string> defined;
     fyl::DefinitionRow row;
     for (long long i = 0; table.RowAt(i, &row); ++i) {
-      if (row.valueType[0] != '\0') defined.push_back(FullName(row));
+      if (row.valueType[0] != '\0' && !HasEmptyPart(FullName(row)))
+        defined.push_back(FullName(row));
     }
     maker.index().emplace(defined);
   }
   Suggest(maker.Index(), &unknown);
+  const std::map<std::string, std::string> strayDots = StrayDots(
+      loaded ? places.TypedNames() : std::vector<std::string_view>(), table, loaded);
 
   for (Unknown& u : unknown) {
     const BoundName& bound = u.bound;
@@ -187,6 +223,19 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     auto source = observer->sources().find(bound.location.file);
     if (source != observer->sources().end()) {
       d.sourceLine = EchoLine(source->second.Line(bound.location.line));
+    }
+    for (size_t cut = 0; !strayDots.empty() && cut != std::string::npos;) {
+      auto meant = strayDots.find(bound.name.substr(cut) + bound.variant);
+      if (meant != strayDots.end()) {
+        d.notes.push_back(Note{Location(), Quote(meant->second) +
+                                               " is defined, but its empty dotted part "
+                                               "keeps the lookup of " +
+                                               Quote(meant->first) +
+                                               " from reaching it"});
+        break;
+      }
+      size_t dot = bound.name.find('.', cut);
+      cut = dot == std::string::npos ? dot : dot + 1;
     }
     if (u.definedWithoutVariant) {
       d.notes.push_back(Note{Location(), Quote(bound.name) +

@@ -16,6 +16,7 @@
 #include "analysis/loaded_table.h"
 #include "analysis/name_index.h"
 #include "analysis/text_escape.h"
+#include "analysis/unused_switches.h"
 
 namespace fyl_tool {
 namespace {
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 struct Switches {
   std::map<std::string, std::map<std::string, Level>> files;
   std::map<std::pair<std::string, int>, std::map<std::string, Level>> lines;
+  std::vector<AllowSwitch> allows;  // for unused-switch
 };
 
 bool IsCommentText(std::string_view line) {
@@ -71,10 +73,14 @@ Switches ReadSwitches(const std::map<std::string, SourceFile>& sources,
     const SourceFile& source = entry.second;
     bool top = true;
     std::vector<std::pair<std::string, Level>> pending;
+    size_t pendingAllows = switches.allows.size();
     source.ForEachLine([&](int n, std::string_view line) {
       if (!IsCommentText(line)) {
         for (const auto& set : pending) switches.lines[{file, n}][set.first] = set.second;
         pending.clear();
+        for (; pendingAllows < switches.allows.size(); ++pendingAllows) {
+          switches.allows[pendingAllows].target = n;
+        }
         top = false;
         return;
       }
@@ -107,6 +113,14 @@ Switches ReadSwitches(const std::map<std::string, SourceFile>& sources,
         return;
       }
       if (words.empty()) bad(actionAt, action.size(), "the switch names no kind");
+      if (action == "allow" && !words.empty()) {
+        AllowSwitch allow{file, n, top, 0, {}};
+        for (const auto& word : words) {
+          allow.words.push_back(
+              {word.first, word.second, FindKind(word.first) != nullptr});
+        }
+        switches.allows.push_back(std::move(allow));
+      }
       for (const auto& word : words) {
         const Kind* kind = FindKind(word.first);
         if (kind == nullptr) {
@@ -128,12 +142,14 @@ Switches ReadSwitches(const std::map<std::string, SourceFile>& sources,
   return switches;
 }
 
-// The level of a finding: its kind's, the caller's, then the file's and the
-// line's switches.
+// The level of a finding: its kind's, the project file's for its file, the
+// caller's, then the file's and the line's switches.
 Level LevelOf(const Diagnostic& d, const CheckSettings& settings,
-              const Switches& switches) {
+              const std::map<std::string, Level>& configured, const Switches& switches) {
   const Kind* kind = FindKind(d.kind);
   Level level = kind != nullptr ? DefaultLevel(*kind) : Level::kWarning;
+  auto set = configured.find(d.kind);
+  if (set != configured.end()) level = set->second;
   auto given = settings.levels.find(d.kind);
   if (given != settings.levels.end()) level = given->second;
   auto file = switches.files.find(d.location.file);
@@ -285,6 +301,7 @@ std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
   std::vector<DiagnosticsObserver::Found>& found = observer.found();
   Fold(&found);
   Switches switches = ReadSwitches(observer.sources(), &observer);
+  ReportUnusedSwitches(switches.allows, &observer);
   std::stable_sort(
       found.begin(), found.end(),
       [](const DiagnosticsObserver::Found& a, const DiagnosticsObserver::Found& b) {
@@ -294,8 +311,18 @@ std::vector<Diagnostic> CheckDefinitionFile(const std::string& path,
         return a.sequence < b.sequence;
       });
   std::vector<Diagnostic> diagnostics;
+  std::map<std::string, std::map<std::string, Level>> configured;  // by file
   for (DiagnosticsObserver::Found& f : found) {
-    Level level = LevelOf(f.diagnostic, settings, switches);
+    const std::string& file = f.diagnostic.location.file;
+    auto levels = configured.find(file);
+    if (levels == configured.end()) {
+      levels =
+          configured
+              .emplace(file, settings.config != nullptr ? settings.config->LevelsFor(file)
+                                                        : std::map<std::string, Level>())
+              .first;
+    }
+    Level level = LevelOf(f.diagnostic, settings, levels->second, switches);
     if (level == Level::kOff) continue;
     if (level == Level::kWarning && settings.werror) level = Level::kError;
     f.diagnostic.severity = level == Level::kError  ? Severity::kError

@@ -13,6 +13,7 @@
 
 #include "analysis/check_kinds.h"
 #include "analysis/location.h"
+#include "analysis/project_config.h"
 #include "analysis/source_file.h"
 #include "reader/include_opener.h"
 #include "reader/read_observer.h"
@@ -62,6 +63,9 @@ struct CheckSettings {
   bool filterGiven = false;             // named by the caller, so its names are checked
   std::map<std::string, Level> levels;  // kinds set by the caller
   bool werror = false;                  // warnings reported as errors
+  // The project file, whose levels for the file a finding is in stand below
+  // the caller's (null: none). Its filter list is the caller's to apply.
+  const ProjectConfig* config = nullptr;
 };
 
 class LoadedTable;

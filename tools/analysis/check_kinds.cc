@@ -48,8 +48,9 @@ const std::vector<Kind>& Kinds() {
        "separate the tokens by blanks or tabs"},
       {"binding-in-header", W, L, "a binding line before the '[BINDINGS]' line",
        "move the line after the '[BINDINGS]' line"},
-      {"binding-name-long", W, L, "a binding name longer than 63 characters",
-       "shorten the binding name"},
+      {"binding-name-long", W, L,
+       "a binding name longer than 63 bytes, whitespace before the '=' counted",
+       "shorten the binding name, or remove the whitespace before '='"},
       {"marker", W, L, "a marker with whitespace before it or in other letters",
        "write '[INCLUDE ' and '[BINDINGS]' in capitals at the start of the line"},
       // Causes that take what follows them on their line.
@@ -57,9 +58,19 @@ const std::vector<Kind>& Kinds() {
        "put the comment on a line of its own"},
       {"token-cut", W, T,
        "a token longer than its width is cut, its rest read as the next",
-       "shorten the token: names and texts hold 63 characters, words 15"},
+       "shorten the token: names and texts hold 63 bytes, words 15 (a non-ASCII "
+       "character "
+       "takes two to four)"},
       {"number-cut", W, T, "a number followed by other characters",
        "write whole numbers with only digits (and a sign)"},
+      {"unicode-space", W, N,
+       "a Unicode space or invisible character (U+00A0, U+3000, U+200B...), which is no "
+       "whitespace to the loader",
+       "write a blank (or a tab) between tokens, and no such character inside one"},
+      {"empty-name-part", W, N,
+       "a dotted name with an empty part ('.Boiler.Temp', 'Pump.Speed.', 'A..B'), which "
+       "lookups never reach as meant",
+       "remove the stray dot"},
       // Definition lines.
       {"not-a-number", W, N, "the scan stops where a number should stand",
        "write the length and the precision as whole numbers"},
@@ -132,8 +143,9 @@ const std::vector<Kind>& Kinds() {
        "start the list with an item that binds"},
       {"item-quoted", W, N, "a quoted item, passed over",
        "remove the quotes to bind it, or allow the kind where the quote is meant"},
-      {"item-long", W, N, "an item longer than 63 characters, passed over",
-       "shorten the name"},
+      {"item-long", W, N,
+       "an item longer than 63 bytes, whitespace before the comma counted, passed over",
+       "shorten the name, or remove the whitespace after it"},
       {"item-variant", W, N, "an item that is only a variant suffix, passed over",
        "write the name before the '#'"},
       {"item-empty", W, N, "an item that is empty once its brackets are removed",
@@ -152,6 +164,9 @@ const std::vector<Kind>& Kinds() {
        "correct the filter name, or the binding name"},
       {"bad-switch", W, N, "an in-file switch that names no known kind or action",
        "write '// fyl-check: allow KIND' with a kind that fyl check --list-kinds shows"},
+      {"unused-switch", W, N,
+       "an in-file switch that allows a kind not found where it applies",
+       "remove the switch, or the kinds of it that silence nothing"},
   };
   return kinds;
 }

@@ -2,6 +2,7 @@
 // it wrote tell about it.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "analysis/diagnostic_text.h"
 #include "analysis/diagnostics.h"
 #include "analysis/loaded_table.h"
+#include "analysis/name_parts.h"
 #include "analysis/text_escape.h"
+#include "analysis/unicode_spaces.h"
 #include "reader/token_scanner.h"
 
 namespace fyl_tool {
@@ -132,19 +135,33 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
     return;
   }
   if (CheckLineShape(line, scan, *after)) return;
+  // What a Unicode space does to the tokens after it comes of it.
+  const size_t spaceFound = CheckUnicodeSpaces(line, scan);
   CheckTokens(line, scan);
+  CheckEmptyParts(line, at, *after);
   if (scan.count == 1 && after->valueType[0] == '\0') {
     Add("name-only", Here(line, at, name.runLength),
         "the line gives only the name " + Quote(FullName(*after)) +
             ", so its row has no value type, and lookups pass over it");
   }
-  if (write != fyl::kRowUpdated || earlier.line == 0) return;
-  const std::string& earlierFile = definingFiles_[earlier.file];
-  if (earlierFile == file && earlier.line == line.number) return;
-  std::vector<std::string> changes = Changes(*before, *after);
-  std::string shown = Quote(FullName(*after));
-  Location where = Here(line, at, name.runLength);
-  std::string earlierAt = Shown(earlierFile) + ":" + std::to_string(earlier.line);
+  const std::string* earlierFile = write == fyl::kRowUpdated && earlier.line != 0
+                                       ? &definingFiles_[earlier.file]
+                                       : nullptr;
+  if (earlierFile != nullptr && !(*earlierFile == file && earlier.line == line.number)) {
+    CheckRedefinition(line, at, name.runLength, *before, *after, *earlierFile,
+                      earlier.line);
+  }
+  if (spaceFound != SIZE_MAX) TakeFollowOns(spaceFound);
+}
+
+void DiagnosticsObserver::CheckRedefinition(
+    const fyl::Line& line, size_t at, size_t length, const fyl::DefinitionRow& before,
+    const fyl::DefinitionRow& after, const std::string& earlierFile, int earlierLine) {
+  const std::string& file = CurrentFile();
+  std::vector<std::string> changes = Changes(before, after);
+  std::string shown = Quote(FullName(after));
+  Location where = Here(line, at, length);
+  std::string earlierAt = Shown(earlierFile) + ":" + std::to_string(earlierLine);
   if (changes.empty()) {
     Add("duplicate-definition", where,
         shown + " repeats the definition at " + earlierAt + " and changes nothing");
@@ -153,7 +170,7 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
   std::string message =
       shown + " was defined at " + earlierAt + "; this line changes its " + Join(changes);
   std::vector<std::string> notes;
-  if (before->falseFlag != after->falseFlag) {
+  if (before.falseFlag != after.falseFlag) {
     notes.push_back(
         "each definition line sets falseFlag anew, to 1 only when its flag is 'FALSE'");
   }
@@ -165,6 +182,66 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
     message += " (" + notes[0] + (notes.size() > 1 ? "; " + notes[1] : "") + ")";
   }
   Add(overrides ? "include-override" : "redefinition", where, message);
+}
+
+size_t DiagnosticsObserver::CheckUnicodeSpaces(const fyl::Line& line,
+                                               const fyl::DefinitionScan& scan) {
+  std::string_view text(line.text, line.length);
+  size_t first = SIZE_MAX;
+  for (size_t p = OffsetOf(line, scan.tokens[0].text); p < text.size(); ++p) {
+    if (static_cast<unsigned char>(text[p]) < 0x80) continue;
+    const UnicodeSpace* space = UnicodeSpaceAt(text, p);
+    if (space == nullptr) continue;
+    if (p == 0 && line.number == 1 && space->codePoint == 0xFEFF) {
+      continue;  // a byte-order mark, told as that
+    }
+    // The word that holds it, from whitespace to whitespace.
+    size_t start = p, end = p;
+    while (start > 0 && !fyl::IsSpace(static_cast<unsigned char>(text[start - 1])))
+      --start;
+    while (end < text.size() && !fyl::IsSpace(static_cast<unsigned char>(text[end])))
+      ++end;
+    // What the loader read it as: the token that holds its first byte.
+    std::string role;
+    for (int i = scan.count - 1; i >= 0 && role.empty(); --i) {
+      const fyl::ScannedToken& token = scan.tokens[i];
+      size_t from = OffsetOf(line, token.text);
+      if (from > p) continue;
+      if (p < from + token.length) role = std::string(", read as the ") + kRoles[i];
+      break;
+    }
+    if (role.empty() && scan.stop != nullptr && p >= OffsetOf(line, scan.stop)) {
+      role = std::string(", where the ") + kRoles[scan.count] + " should stand";
+    } else if (role.empty() && scan.rest != nullptr) {
+      role = ", after the third text";
+    }
+    std::string word(text.substr(start, end - start));
+    bool alone = end - start == space->length;
+    if (first == SIZE_MAX) first = found_.size();
+    Add("unicode-space", Here(line, p, space->length),
+        SpaceName(*space) + " is no whitespace to the loader, so " +
+            (alone ? "it is a token of its own" : Quote(word) + " is one token") + role);
+    p = end;
+  }
+  return first;
+}
+
+void DiagnosticsObserver::CheckEmptyParts(const fyl::Line& line, size_t at,
+                                          const fyl::DefinitionRow& row) {
+  std::string_view name = ColumnView(row.name);
+  size_t dot = EmptyPartDot(name);
+  if (dot == std::string_view::npos) return;
+  std::string meant = WithoutEmptyParts(name) + Column(row.variant);
+  std::string shown = Quote(FullName(row));
+  std::string where = dot == 0                 ? " starts with a dot"
+                      : dot + 1 == name.size() ? " ends with a dot"
+                                               : " has two dots in a row";
+  Add("empty-name-part", Here(line, at + dot, dot + 1 < name.size() && dot > 0 ? 2 : 1),
+      "name " + shown + where +
+          ", so one of its dotted parts is empty: the lookup drops whole parts, and " +
+          (meant.empty() ? std::string("no other key")
+                         : "neither " + Quote(meant) + " nor a longer key ending in it") +
+          " reaches this row");
 }
 
 uint32_t DiagnosticsObserver::DefiningFile(const std::string& path) {
@@ -195,9 +272,25 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
       std::string fate = i + 1 < 9 ? std::string("was read as the ") + kRoles[i + 1]
                                    : std::string("is dropped");
       if (token.width > 0) {
-        Add("token-cut", Here(line, at + token.length, rest.size()),
-            "token " + Quote(run) + " is longer than " + std::to_string(token.width) +
-                " characters; its rest " + Quote(rest) + " " + fate);
+        // The width counts bytes, which a character of more than one may
+        // straddle.
+        std::string_view text(line.text, line.length);
+        size_t cut = at + token.length;
+        size_t start = CharacterStart(text, cut);
+        std::string size = SizeText(run);
+        std::string message = size == std::to_string(run.size()) + " characters"
+                                  ? "token " + Quote(run) + " is longer than " +
+                                        std::to_string(token.width) + " characters"
+                                  : "token " + Quote(run) + " is " + size + ", and the " +
+                                        kRoles[i] + " holds at most " +
+                                        std::to_string(token.width) + " bytes";
+        message += start < cut
+                       ? "; it is cut inside " +
+                             Quote(text.substr(start, CharacterEnd(text, cut) - start)) +
+                             ", so its rest "
+                       : "; its rest ";
+        Add("token-cut", Here(line, cut, rest.size()),
+            message + Quote(rest) + " " + fate);
       } else {
         Add("number-cut", Here(line, at + token.length, rest.size()),
             "number " + Quote(run) + " ends after " + Quote(TokenText(token)) +

@@ -10,8 +10,10 @@
 #include "analysis/diagnostic_text.h"
 #include "analysis/load_failure.h"
 #include "analysis/loaded_table.h"
+#include "analysis/misread_lines.h"
 #include "analysis/opened_path.h"
 #include "analysis/text_escape.h"
+#include "analysis/unicode_spaces.h"
 #include "reader/binding_line.h"
 #include "reader/definition_file_reader.h"
 #include "reader/line_reader.h"
@@ -70,6 +72,13 @@ Location DiagnosticsObserver::Here(const fyl::Line& line, size_t offset,
   // A line may be longer than an int counts (up to the reader's file size
   // limit): columns stop at INT_MAX.
   Location location{ShownFile(), line.number, 0, 0};
+  // A place that starts or ends inside a character takes all of it.
+  std::string_view text(line.text, line.length);
+  if (offset < text.size() && length <= text.size() - offset) {
+    size_t start = CharacterStart(text, offset);
+    length = CharacterEnd(text, offset + length) - start;
+    offset = start;
+  }
   const size_t kMax = INT_MAX;
   location.column = static_cast<int>(offset < kMax ? offset + 1 : kMax);
   location.endColumn = static_cast<int>(
@@ -78,18 +87,59 @@ Location DiagnosticsObserver::Here(const fyl::Line& line, size_t offset,
   return location;
 }
 
+size_t DiagnosticsObserver::Identity(const Diagnostic& d) {
+  size_t h = std::hash<std::string>()(d.kind);
+  for (size_t part :
+       {std::hash<std::string>()(d.location.file), static_cast<size_t>(d.location.line),
+        static_cast<size_t>(d.location.column), std::hash<std::string>()(d.message)}) {
+    h ^= part + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  }
+  return h;
+}
+
+void DiagnosticsObserver::TakeFollowOns(size_t cause) {
+  if (cause >= found_.size()) return;
+  // What was found from `cause` on comes off the end, out of the index too,
+  // so that the index need not be made again, and goes back in folded.
+  const bool indexed = pushedCount_ == found_.size();
+  std::vector<Found> tail;
+  for (size_t i = cause; i < found_.size(); ++i) {
+    if (indexed) {
+      auto same = pushed_.equal_range(Identity(found_[i].diagnostic));
+      for (auto it = same.first; it != same.second; ++it) {
+        if (it->second == i) {
+          pushed_.erase(it);
+          break;
+        }
+      }
+    }
+    tail.push_back(std::move(found_[i]));
+  }
+  found_.erase(found_.begin() + static_cast<long>(cause), found_.end());
+  if (indexed) pushedCount_ = found_.size();
+  Diagnostic& into = tail[0].diagnostic;
+  std::vector<Found*> kept;
+  for (size_t i = 1; i < tail.size(); ++i) {
+    const Diagnostic& d = tail[i].diagnostic;
+    bool after = d.location.column > into.location.column ||
+                 d.location.endColumn > into.location.column;
+    if (d.kind != into.kind && d.location.file == into.location.file &&
+        d.location.line == into.location.line && after &&
+        d.severity != Severity::kError) {
+      into.notes.push_back(
+          Note{d.location, "as a result, " + d.message + " [" + d.kind + "]"});
+    } else {
+      kept.push_back(&tail[i]);
+    }
+  }
+  Push(std::move(into), tail[0].order);
+  for (Found* f : kept) Push(std::move(f->diagnostic), f->order);
+}
+
 void DiagnosticsObserver::Push(Diagnostic diagnostic, const long order[4]) {
   // A file read twice (included twice, or including itself) tells each of
   // its lines once.
-  auto identity = [](const Diagnostic& d) {
-    size_t h = std::hash<std::string>()(d.kind);
-    for (size_t part :
-         {std::hash<std::string>()(d.location.file), static_cast<size_t>(d.location.line),
-          static_cast<size_t>(d.location.column), std::hash<std::string>()(d.message)}) {
-      h ^= part + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    }
-    return h;
-  };
+  auto identity = Identity;
   if (pushedCount_ != found_.size()) {
     pushed_.clear();
     for (size_t i = 0; i < found_.size(); ++i) {
@@ -178,7 +228,7 @@ void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
                                      (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
   bool lineFeeds = bytes.find('\n') != std::string_view::npos;
   size_t returns = std::count(bytes.begin(), bytes.end(), '\r');
-  if (!lineFeeds && returns > 0 && HoldsText(bytes.substr(bytes.find('\r')))) {
+  if (CarriageReturnsEndLines(bytes)) {
     Add("cr-line-end", Location{ShownFile(), 1, 1, 1},
         "the file's lines end in a carriage return alone, which ends no line: the "
         "whole file (" +
@@ -202,12 +252,8 @@ void DiagnosticsObserver::ScanBytes(const SourceFile& source) {
               Quote(WithoutZeros(line.substr(zero + 1))) + " is not read");
     }
     if (!lineFeeds) return;
-    // The first carriage return with text before it.
-    auto text = std::find_if(line.begin(), line.end(), IsText);
-    size_t cr = text == line.end()
-                    ? std::string_view::npos
-                    : line.find('\r', static_cast<size_t>(text - line.begin()) + 1);
-    if (cr != std::string_view::npos && HoldsText(line.substr(cr + 1))) {
+    size_t cr = JoiningCarriageReturn(line);
+    if (cr != std::string_view::npos) {
       Add("cr-line-end",
           Location{ShownFile(), n, static_cast<int>(cr) + 1, static_cast<int>(cr) + 2},
           "a carriage return ends no line: " + Quote(TrimRight(line.substr(0, cr))) +
@@ -275,12 +321,13 @@ void DiagnosticsObserver::ByteOrderMarkFound(fyl::ByteOrderMark mark) {
   std::string_view token = text.substr(0, text.find_first_of(" \t\v\f\r"));
   std::string named = "'\\xEF\\xBB\\xBF" + Quote(token).substr(1);
   std::string reads;
-  if (text.compare(0, 10, "[BINDINGS]") == 0) {
+  const MarkHides hidden = WhatTheMarkHides(text);
+  if (hidden == MarkHides::kBindingsHeader) {
     reads = "is not the bindings header but a definition line that defines " + named;
     bomHidesHeader_.insert(ShownFile());
-  } else if (text.compare(0, 2, "//") == 0 || (!text.empty() && text[0] == '#')) {
+  } else if (hidden == MarkHides::kComment) {
     reads = "is not a comment but a definition line that defines " + named;
-  } else if (text.compare(0, 9, "[INCLUDE ") == 0) {
+  } else if (hidden == MarkHides::kInclude) {
     reads = "is not an include line but a definition line that defines " + named;
   } else if (token.empty()) {
     reads = "is a definition line that defines the name made of the mark's three bytes";
@@ -330,11 +377,21 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
     return;
   }
   if (kind != fyl::kDefinitionLine) return;
-  // Only a line that starts with '[' is taken for a marker.
+  // Only a line that starts with '[' is taken for a marker, after
+  // whitespace and what looks like it.
   std::string_view raw(line.text, line.length);
-  if (raw.size() <= LeadingSpace(raw) || raw[LeadingSpace(raw)] != '[') return;
+  size_t start = 0;
+  for (const UnicodeSpace* space; start < raw.size();) {
+    if (fyl::IsSpace(static_cast<unsigned char>(raw[start]))) {
+      ++start;
+    } else if ((space = UnicodeSpaceAt(raw, start)) != nullptr) {
+      start += space->length;
+    } else {
+      break;
+    }
+  }
+  if (start >= raw.size() || raw[start] != '[') return;
   std::string text = TrimRight(LineText(line));
-  size_t start = LeadingSpace(text);
   std::string marker = text.substr(start);
   const char* message = nullptr;
   bool header = StartsWithNoCase(marker, "[bindings]");
@@ -369,12 +426,13 @@ void DiagnosticsObserver::LineCut(const fyl::Line& line, size_t writtenLength) {
   // that copy holds the line as the reader counted it. Quote shortens what
   // is over 80 characters to 77 and "...": 81 are enough for it to tell.
   const size_t dropped = writtenLength - fyl::kMaxLineLength;
-  std::string quoted;
+  std::string quoted, size = std::to_string(writtenLength) + " characters";
   auto source = sources_.find(ShownFile());
   if (source != sources_.end()) {
     std::string_view text = source->second.Line(line.number);
     if (text.size() == writtenLength) {
       quoted = Quote(text.substr(fyl::kMaxLineLength, 81));
+      size = SizeText(text);  // the limit counts bytes
     }
   }
   std::string fate;
@@ -385,10 +443,9 @@ void DiagnosticsObserver::LineCut(const fyl::Line& line, size_t writtenLength) {
            (quoted.empty() ? "" : ", " + quoted + ",") + " are dropped";
   }
   Add("long-line", Here(line, fyl::kMaxLineLength, dropped),
-      "line is " + std::to_string(writtenLength) +
-          " characters long; a line holds at most 2047 with its newline, so only its "
-          "first 2047 are read and " +
-          fate);
+      "line is " + size + " long; a line holds at most 2047" +
+          (size.back() == ')' ? " bytes" : "") +
+          " with its newline, so only its first 2047 are read and " + fate);
 }
 
 void DiagnosticsObserver::NoBindingsHeader(int lineCount) {

@@ -112,7 +112,28 @@ class DiagnosticsObserver : public ReadRecorder {
   void CheckTokens(const fyl::Line& line, const fyl::DefinitionScan& scan);
   bool CheckLineShape(const fyl::Line& line, const fyl::DefinitionScan& scan,
                       const fyl::DefinitionRow& row);
-  bool CheckItem(std::string_view item, size_t offset, const fyl::DefinitionRow* row);
+  // Reports the Unicode spaces of a definition line's tokens; returns the
+  // index in found_ of the first report, SIZE_MAX when there is none.
+  size_t CheckUnicodeSpaces(const fyl::Line& line, const fyl::DefinitionScan& scan);
+  // Moves what was found after found_[cause], all of it while one line was
+  // read, into its notes where it stands after its place: the follow-ons of
+  // a cause that the kinds' folding does not take them into.
+  void TakeFollowOns(size_t cause);
+  static size_t Identity(const Diagnostic& d);  // what Push compares, hashed
+  void CheckEmptyParts(const fyl::Line& line, size_t at, const fyl::DefinitionRow& row);
+  void CheckRedefinition(const fyl::Line& line, size_t at, size_t length,
+                         const fyl::DefinitionRow& before,
+                         const fyl::DefinitionRow& after, const std::string& earlierFile,
+                         int earlierLine);
+  // The first Unicode space of a binding name or item, bytes [from, to) of
+  // the line, told; false when there is none. The first `stripped` bytes are
+  // an item's name, whose brackets go with what they hold.
+  bool CheckBindingSpace(const fyl::Line& line, size_t from, size_t to, size_t stripped,
+                         bool item, const std::string& bound);
+  // `nameLength`: the bytes of `item` before its variant suffix, which its
+  // brackets are stripped from.
+  bool CheckItem(std::string_view item, size_t offset, size_t nameLength,
+                 const fyl::DefinitionRow* row);
   void CheckTrailingText(const fyl::Line& line, size_t from, const char* kind,
                          const std::string& what);
   void EndBindingLine();
@@ -149,6 +170,7 @@ class DiagnosticsObserver : public ReadRecorder {
     std::string name;
     int items = 0;
     bool listStartTold = false;
+    size_t lineLength = 0;  // of the line its items point into
   } binding_;
   bool failed_ = false;  // the load failed for a reason already told
   bool outOfMemory_ = false;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "analysis/unicode_spaces.h"
+
 namespace fyl_tool {
 namespace {
 
@@ -13,7 +15,7 @@ std::string Hex(unsigned char c) {
 
 }  // namespace
 
-size_t Utf8Length(const std::string& text, size_t i) {
+size_t Utf8Length(std::string_view text, size_t i) {
   unsigned char c = static_cast<unsigned char>(text[i]);
   if (c < 0x80) return 1;
   size_t n;
@@ -39,11 +41,38 @@ size_t Utf8Length(const std::string& text, size_t i) {
   return n;
 }
 
+size_t CharacterStart(std::string_view text, size_t i) {
+  for (size_t back = 1; back <= 3 && back <= i && i < text.size(); ++back) {
+    if ((static_cast<unsigned char>(text[i - back + 1]) & 0xC0) != 0x80) break;
+    if (Utf8Length(text, i - back) > back) return i - back;
+  }
+  return i;
+}
+
+size_t CharacterEnd(std::string_view text, size_t i) {
+  if (i == 0 || i >= text.size()) return i;
+  size_t start = CharacterStart(text, i - 1);
+  size_t n = Utf8Length(text, start);
+  return start + n > i ? start + n : i;
+}
+
 std::string Quote(std::string_view text) {
   std::string shown;
   for (size_t i = 0; i < text.size() && shown.size() <= 80; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n') {
+    if (c >= 0x80) {
+      const UnicodeSpace* space = UnicodeSpaceAt(text, i);
+      size_t n = Utf8Length(text, i);
+      if (space != nullptr && space->codePoint != 0xFEFF) {
+        shown += SpaceEscape(*space);
+      } else if (n > 1 && space == nullptr) {
+        shown += text.substr(i, n);
+      } else {
+        for (size_t k = 0; k < (n > 1 ? n : 1); ++k)
+          shown += Hex(static_cast<unsigned char>(text[i + k]));
+      }
+      i += (n > 1 ? n : 1) - 1;
+    } else if (c == '\n') {
       shown += "\\n";
     } else if (c == '\r') {
       shown += "\\r";
@@ -55,8 +84,40 @@ std::string Quote(std::string_view text) {
       shown += static_cast<char>(c);
     }
   }
-  if (shown.size() > 80) shown = shown.substr(0, 77) + "...";
+  if (shown.size() > 80) {
+    size_t cut = 77;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown = shown.substr(0, cut) + "...";
+  }
   return "'" + shown + "'";
+}
+
+std::string EscapeLine(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  const std::string text(line);
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const size_t n = c >= 0x80 ? Utf8Length(text, i) : 1;
+    if (n == 3 && text.compare(i, 3, "\xEF\xBB\xBF") == 0) {
+      out += "\\xEF\\xBB\\xBF";
+    } else if (n > 1) {
+      out.append(text, i, n);
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += Hex(c);
+    }
+    i += n == 0 ? 1 : n;
+  }
+  return out;
 }
 
 std::string EscapeField(const std::string& text, char quote) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ struct CheckOptions {
   std::string format = "text";
   std::string color = "auto";
   std::vector<std::string> allow, deny, enable;
+  std::string config;  // --config FILE
+  bool noConfig = false;
   bool listKinds = false;
   std::vector<std::string> paths;
 };
@@ -77,6 +80,9 @@ int Run(const CLI::App& app, CheckOptions options) {
     return 0;
   }
   if (options.paths.empty()) return UsageError(app, "FILE is required");
+  if (options.noConfig && !options.config.empty()) {
+    return UsageError(app, "--config and --no-config do not go together");
+  }
   struct Setting {
     const std::vector<std::string>* kinds;
     const char* option;
@@ -98,10 +104,45 @@ int Run(const CLI::App& app, CheckOptions options) {
           setting.level == Level::kNote ? kind->level : setting.level;
     }
   }
+  // Every project file is read before any file is checked: a wrong one
+  // stops the call as a wrong option would.
+  std::map<std::string, ProjectConfig> configs;  // by path
+  std::vector<const ProjectConfig*> configOf;    // by FILE
+  for (const std::string& path : options.paths) {
+    std::string found = options.noConfig          ? ""
+                        : !options.config.empty() ? options.config
+                                                  : FindProjectConfig(path);
+    if (found.empty()) {
+      configOf.push_back(nullptr);
+      continue;
+    }
+    auto known = configs.find(found);
+    if (known == configs.end()) {
+      ConfigError error;
+      ProjectConfig config;
+      std::string shown = options.config.empty() ? ShownPath(found) : found;
+      if (!ReadProjectConfig(found, shown, &config, &error)) {
+        std::fprintf(stderr, "%s\n", ToString(error).c_str());
+        return 2;
+      }
+      known = configs.emplace(found, std::move(config)).first;
+    }
+    configOf.push_back(&known->second);
+  }
   std::vector<Diagnostic> all;
   StandardInput input;
   bool inputRead = false;
-  for (const std::string& path : options.paths) {
+  for (size_t i = 0; i < options.paths.size(); ++i) {
+    const std::string& path = options.paths[i];
+    CheckSettings settings = options.settings;
+    settings.config = configOf[i];
+    if (settings.config != nullptr && !settings.filterGiven) {
+      std::optional<std::string> filter = settings.config->FilterFor(path);
+      if (filter) {
+        settings.filter = *filter;
+        settings.filterGiven = true;
+      }
+    }
     const std::string shown = path == "-" ? "<stdin>" : path;
     std::optional<std::string_view> contents;
     if (path == "-") {
@@ -114,8 +155,7 @@ int Run(const CLI::App& app, CheckOptions options) {
       contents = input.bytes();
     }
     try {
-      std::vector<Diagnostic> found =
-          CheckDefinitionFile(path, contents, options.settings);
+      std::vector<Diagnostic> found = CheckDefinitionFile(path, contents, settings);
       all.insert(all.end(), std::make_move_iterator(found.begin()),
                  std::make_move_iterator(found.end()));
     } catch (const std::bad_alloc&) {
@@ -173,6 +213,11 @@ Command AddCheckCommand(CLI::App* tool) {
                   "report KIND as an error (may be repeated, or name several: KIND,KIND)")
       ->type_name("KIND")
       ->allow_extra_args(false);
+  app->add_option("--config", options->config,
+                  "the project file for every FILE, in place of the fyl.toml found by "
+                  "walking up from each")
+      ->type_name("FILE");
+  app->add_flag("--no-config", options->noConfig, "read no project file (fyl.toml)");
   app->add_flag("--list-kinds", options->listKinds,
                 "list every kind with its level and what it reports");
   app->add_option("FILE", options->paths,

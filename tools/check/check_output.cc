@@ -4,6 +4,7 @@
 
 #include "analysis/json_text.h"
 #include "analysis/text_escape.h"
+#include "analysis/unicode_spaces.h"
 
 namespace fyl_tool {
 namespace {
@@ -31,13 +32,19 @@ std::string Where(const Location& location) {
   return where;
 }
 
-// One byte of a line as the echo shows it, and how many columns it takes.
+// One character of a line as the echo shows it: a character that shows as a
+// blank or as nothing is escaped, and so is every byte that is not UTF-8,
+// so that the echo is UTF-8 and never hides what the loader reads.
 std::string Shown(const std::string& line, size_t* i) {
   unsigned char c = static_cast<unsigned char>(line[*i]);
   size_t n = Utf8Length(line, *i);
   if (n == 3 && line.compare(*i, 3, "\xEF\xBB\xBF") == 0) {
     *i += 3;  // a byte-order mark, which shows as nothing
     return "\\xEF\\xBB\\xBF";
+  }
+  if (const UnicodeSpace* space = n > 1 ? UnicodeSpaceAt(line, *i) : nullptr) {
+    *i += n;
+    return SpaceEscape(*space);
   }
   if (n > 1) {
     std::string sequence = line.substr(*i, n);
@@ -55,9 +62,31 @@ std::string Shown(const std::string& line, size_t* i) {
   return std::string(1, static_cast<char>(c));
 }
 
+// The columns a terminal gives a character: two for the wide ones of East
+// Asian scripts and for emoji, one for the others.
+size_t CharacterColumns(const std::string& sequence) {
+  uint32_t c = static_cast<unsigned char>(sequence[0]);
+  c = sequence.size() == 2   ? (c & 0x1F) << 6
+      : sequence.size() == 3 ? (c & 0x0F) << 12
+                             : (c & 0x07) << 18;
+  for (size_t k = 1; k < sequence.size(); ++k)
+    c |= (static_cast<unsigned char>(sequence[k]) & 0x3Fu)
+         << (6 * (sequence.size() - 1 - k));
+  static const uint32_t kWide[][2] = {
+      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF}, {0x3400, 0x4DBF},
+      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
+      {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F},
+      {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+  };
+  for (const auto& range : kWide) {
+    if (c >= range[0] && c <= range[1]) return 2;
+  }
+  return 1;
+}
+
 size_t Width(const std::string& shown) {
-  // A UTF-8 sequence takes one column; an escape takes its characters.
-  return Utf8Length(shown, 0) > 1 ? 1 : shown.size();
+  // An escape takes its characters.
+  return Utf8Length(shown, 0) > 1 ? CharacterColumns(shown) : shown.size();
 }
 
 // The echo of the line and the caret under bytes [column, endColumn).
@@ -69,21 +98,25 @@ void Echo(const Diagnostic& d, bool color, std::string* out) {
   const size_t kShown = 160;
   size_t first = 0;
   size_t column = d.location.column > 0 ? static_cast<size_t>(d.location.column - 1) : 0;
-  if (line.size() > kShown && column > kShown / 2) first = column - kShown / 2;
-  size_t last = std::min(line.size(), first + kShown);
+  if (line.size() > kShown && column > kShown / 2)
+    first = CharacterStart(line, column - kShown / 2);
+  size_t last = CharacterEnd(line, std::min(line.size(), first + kShown));
   std::string text = first > 0 ? "..." : "", marks = first > 0 ? "   " : "";
   size_t end = d.location.endColumn > d.location.column
                    ? static_cast<size_t>(d.location.endColumn - 1)
                    : column + 1;
+  // A range that starts or ends inside a character marks the whole of it.
+  bool marked = false;
   for (size_t i = first; i < last;) {
     size_t at = i;
     std::string shown = Shown(line, &i);
     text += shown;
     size_t width = Width(shown);
-    if (d.location.column == 0 || at < column || at >= end) {
+    if (d.location.column == 0 || i <= column || at >= end) {
       marks += std::string(width, ' ');
     } else {
-      marks += (at == column ? "^" : "~") + std::string(width - 1, '~');
+      marks += (marked ? "~" : "^") + std::string(width - 1, '~');
+      marked = true;
     }
   }
   if (last < line.size()) text += "...";

@@ -59,10 +59,14 @@ std::string UriOf(std::string path) {
 }
 
 // A byte column of `line` (from 1) as a code-point column: a valid UTF-8
-// sequence counts once, every other byte once.
-int CodePointColumn(const std::string& line, int column) {
+// sequence counts once, every other byte once. A start column inside a
+// character is that character's, an end column inside one is past it, so
+// that a region covers every character a range touches.
+int CodePointColumn(const std::string& line, int column, bool end) {
   if (column <= 1) return column;
   size_t limit = static_cast<size_t>(column - 1);
+  if (limit < line.size())
+    limit = end ? CharacterEnd(line, limit) : CharacterStart(line, limit);
   int points = 1;
   for (size_t i = 0; i < limit;) {
     if (i >= line.size()) {
@@ -82,12 +86,13 @@ Json PhysicalLocation(const Location& location, const std::string* line) {
   // systems show only results with a line.
   Json region = {{"startLine", location.line > 0 ? location.line : 1}};
   if (location.column > 0) {
-    int start =
-        line != nullptr ? CodePointColumn(*line, location.column) : location.column;
+    int start = line != nullptr ? CodePointColumn(*line, location.column, false)
+                                : location.column;
     region["startColumn"] = start;
     if (location.endColumn > location.column) {
-      region["endColumn"] = line != nullptr ? CodePointColumn(*line, location.endColumn)
-                                            : location.endColumn;
+      region["endColumn"] = line != nullptr
+                                ? CodePointColumn(*line, location.endColumn, true)
+                                : location.endColumn;
     }
   }
   physical["region"] = region;

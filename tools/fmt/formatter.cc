@@ -7,6 +7,10 @@
 #include <deque>
 #include <string_view>
 
+#include "analysis/diagnostic_text.h"
+#include "analysis/misread_lines.h"
+#include "analysis/text_escape.h"
+#include "fmt/terminal_width.h"
 #include "reader/binding_line.h"
 #include "reader/line_kinds.h"
 #include "reader/line_reader.h"
@@ -135,6 +139,106 @@ bool KeepUnseen(const SourceLine& line, std::vector<KeptLine>* kept) {
              " characters long, and the reader takes only the first " +
              std::to_string((int)fyl::kMaxLineLength) + ", its newline counted",
          kept);
+    return true;
+  }
+  return false;
+}
+
+// What a file's carriage returns make of its lines.
+struct Returns {
+  size_t alone = 0;     // when they end its lines, no line feed: the lines an
+                        // editor shows (the reader reads one); else 0
+  bool inside = false;  // whether one stands elsewhere than before a line feed
+};
+
+Returns ReturnsOf(const std::string& text) {
+  Returns returns;
+  for (size_t at = text.find('\r'); at != std::string::npos;
+       at = text.find('\r', at + 1)) {
+    if (at + 1 == text.size() || text[at + 1] != '\n') {
+      returns.inside = true;
+      break;
+    }
+  }
+  if (returns.inside && fyl_tool::CarriageReturnsEndLines(text)) {
+    returns.alone =
+        (size_t)std::count(text.begin(), text.end(), '\r') + (text.back() != '\r');
+  }
+  return returns;
+}
+
+// What line 1 would be without the byte-order mark that hides it, or null.
+const char* LineTheMarkHides(fyl_tool::MarkHides hidden) {
+  switch (hidden) {
+    case fyl_tool::MarkHides::kComment:
+      return "a comment";
+    case fyl_tool::MarkHides::kBindingsHeader:
+      return "the bindings header";
+    case fyl_tool::MarkHides::kInclude:
+      return "an include line";
+    case fyl_tool::MarkHides::kNothing:
+      break;
+  }
+  return nullptr;
+}
+
+// Why a definition or binding line stays as written, with what `fyl check`
+// reports of it, when the reader reads it otherwise than an editor shows it:
+// a byte-order mark that makes a comment, the bindings header or an include
+// line of line 1 a definition line, a comment marker of another syntax, or a
+// carriage return that an editor shows as a line end. Set in columns, such a
+// line would be formatted as what its author did not mean. False when the
+// line is read as it looks, or a binding line binds nothing, which stays as
+// written anyway.
+bool Misread(const SourceLine& line, const Returns& returns, KeptLine* why) {
+  const std::string_view content = line.content;
+  why->line = line.seen.number;
+  if (returns.alone > 0) {
+    why->kind = "cr-line-end";
+    why->message =
+        "the file's lines end in a carriage return alone, which ends no line: the whole "
+        "file (" +
+        std::to_string(returns.alone) +
+        " lines as an editor shows them) is read as one line";
+    return true;
+  }
+  if (line.kind == Kind::kBinding) {
+    fyl::BindingLine binding;
+    if (!fyl::ScanBindingLine(line.seen, &binding)) return false;
+  }
+  if (line.seen.number == 1 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    const fyl_tool::MarkHides hidden = fyl_tool::WhatTheMarkHides(content.substr(3));
+    const char* meant = LineTheMarkHides(hidden);
+    if (meant != nullptr) {
+      why->kind = "byte-order-mark";
+      why->message = std::string(
+                         "the file starts with a UTF-8 byte-order mark, which the format "
+                         "does not recognise, so line 1 is not ") +
+                     meant + " but a definition line";
+      return true;
+    }
+  }
+  const std::string_view text = content.substr(fyl_tool::LeadingSpace(content));
+  const char* marker = text.empty() || !fyl_tool::MayStartForeignComment(text[0])
+                           ? nullptr
+                           : fyl_tool::ForeignCommentMarker(text);
+  if (marker != nullptr) {
+    why->kind = "foreign-comment";
+    why->message = fyl_tool::Quote(marker) +
+                   " does not start a comment: only '//' or '#' at the first character "
+                   "of a line does, so this line is read as a " +
+                   (line.kind == Kind::kBinding ? "binding line" : "definition line");
+    return true;
+  }
+  if (!returns.inside) return false;
+  const std::string_view seen = content.substr(0, fyl::kMaxLineLength);
+  const size_t cr = fyl_tool::JoiningCarriageReturn(seen);
+  if (cr != std::string_view::npos) {
+    why->kind = "cr-line-end";
+    why->message =
+        "a carriage return ends no line: " + fyl_tool::Quote(TrimEnd(seen.data(), cr)) +
+        " and " + fyl_tool::Quote(TrimEnd(seen.data() + cr + 1, seen.size() - cr - 1)) +
+        " are read as one line";
     return true;
   }
   return false;
@@ -272,23 +376,14 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
-// How wide a cell is on the screen, in characters when the text is UTF-8
-// throughout, else in bytes. A byte-order mark takes no room.
+// How wide a cell is on the screen: in a text that is UTF-8 throughout, the
+// columns a terminal gives it (a byte-order mark takes none); else its bytes.
 size_t WidthOf(std::string_view cell, bool utf8) {
   if (!utf8) return cell.size();
-  size_t characters = 0;
   for (size_t i = 0; i < cell.size(); ++i) {
-    const unsigned char c = (unsigned char)cell[i];
-    if (c < 0x80) {
-      ++characters;
-    } else if (c == 0xEF && cell.size() - i >= 3 && cell[i + 1] == '\xBB' &&
-               cell[i + 2] == '\xBF') {
-      i += 2;
-    } else {
-      characters += (c & 0xC0) != 0x80;
-    }
+    if ((unsigned char)cell[i] >= 0x80) return i + TerminalWidth(cell.substr(i));
   }
-  return characters;
+  return cell.size();
 }
 
 // How a block's columns are set.
@@ -440,6 +535,15 @@ class Formatter {
  public:
   Formatter(size_t gap, bool utf8, Result* result)
       : gap_(gap), utf8_(utf8), out_(&result->text), kept_(&result->kept) {}
+
+  // A line that stays as written for `why`, which ends a block as the line
+  // its author meant does.
+  void AddMisread(const SourceLine& line, const KeptLine& why) {
+    FlushBlock();
+    kept_->push_back(why);
+    out_->append(line.content);
+    out_->append(line.lineEnd);
+  }
 
   void Add(SourceLine* line) {
     if (line->kind == Kind::kDefinition) {
@@ -612,8 +716,10 @@ Result Format(const std::string& text, const Options& options) {
   // stay as written.
   fyl::LineReader reader(ViewOf(text));
   const char* end = text.data() + text.size();
+  const Returns returns = ReturnsOf(text);
   bool bindings = false;
   fyl::Line seen;
+  KeptLine misread;
   while (reader.Next(&seen)) {
     SourceLine line = LineAt(seen, end);
     if (bindings) {
@@ -627,7 +733,11 @@ Result Format(const std::string& text, const Options& options) {
         line.kind = Kind::kDefinition;
       }
     }
-    formatter.Add(&line);
+    if (line.kind != Kind::kAsWritten && Misread(line, returns, &misread)) {
+      formatter.AddMisread(line, misread);
+    } else {
+      formatter.Add(&line);
+    }
   }
   formatter.FlushBlock();
   return result;

@@ -6,7 +6,9 @@
 //     comment, blank, include or header line ends a block) are set in
 //     columns, each column as wide as its widest token plus the gap, with no
 //     whitespace before the first column or after the last token; widths
-//     count characters in a text that is UTF-8 throughout, bytes otherwise;
+//     count terminal columns in a text that is UTF-8 throughout (a wide
+//     character or an emoji two, a combining mark none:
+//     fmt/terminal_width.h), bytes otherwise;
 //   - the items of a binding line are separated by ", ", with no whitespace
 //     after the last one; what stands before the first item (the binding
 //     name, the "=" and the whitespace after it) stays as written.
@@ -19,8 +21,16 @@
 // otherwise the line stays as written and a KeptLine says why. Lines the
 // reader does not see whole (a zero byte, more than 2047 characters), lines
 // with a token the reader cuts and item lists with double quotes are never
-// rewritten. The columns come from the tokens alone, which a rewrite keeps,
-// so formatting a formatted text changes nothing.
+// rewritten. Nor are the lines that `fyl check` reports as read otherwise
+// than an editor shows them (analysis/misread_lines.h): line 1 of a file that
+// starts with a byte-order mark, when after the mark it would be a comment,
+// the bindings header or an include line; a line that starts with a comment
+// marker of another syntax; a line that holds a carriage return an editor
+// shows as a line end, and every line of a file whose lines end in carriage
+// returns alone. Such a line ends its block, as the line its author meant
+// would, and a KeptLine of the kind check reports says why. The columns come
+// from the tokens alone, which a rewrite keeps, so formatting a formatted
+// text changes nothing.
 
 #ifndef FYL_TOOLS_FMT_FORMATTER_H_
 #define FYL_TOOLS_FMT_FORMATTER_H_
@@ -39,7 +49,8 @@ struct Options {
 // it.
 struct KeptLine {
   int line;             // 1-based
-  std::string kind;     // a stable name: "token-cut", "quoted-items", ...
+  std::string kind;     // a stable name: "token-cut", "quoted-items", ...; for a
+                        // line check reports, its kind there ("foreign-comment")
   std::string message;  // for a person: what stands in the way
 };
 

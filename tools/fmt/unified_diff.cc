@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/text_escape.h"
+
 namespace fyl_fmt {
 namespace {
 
@@ -18,9 +20,17 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The line with its control bytes escaped, as `fyl check` echoes a line, so
+// that none of them reaches the terminal (a carriage return alone would
+// write over the line); its line end as written.
 void PrintDiffLine(char mark, const std::string& line, std::string* out) {
-  *out += mark + line;
-  if (line.empty() || line.back() != '\n') *out += "\n\\ No newline at end of file\n";
+  const bool newline = !line.empty() && line.back() == '\n';
+  size_t end = line.size();
+  if (newline) end -= end >= 2 && line[end - 2] == '\r' ? 2 : 1;
+  *out += mark;
+  *out += fyl_tool::EscapeLine(std::string_view(line).substr(0, end));
+  out->append(line, end, std::string::npos);
+  if (!newline) *out += "\n\\ No newline at end of file\n";
 }
 
 }  // namespace

@@ -11,7 +11,10 @@ namespace fyl_fmt {
 
 // The hunks with three lines of context, under "--- NAME" and "+++ NAME";
 // a line without its newline is marked as diff(1) marks it. Lines past the
-// end of the shorter text are not compared.
+// end of the shorter text are not compared. Control bytes in a line (a tab,
+// a carriage return that ends no line) are shown escaped, as fyl check shows
+// them (analysis/text_escape.h), which makes the diff one to read rather
+// than one for patch(1) where a line holds one; line ends stay as written.
 std::string UnifiedDiff(const std::string& name, const std::string& before,
                         const std::string& after);
 

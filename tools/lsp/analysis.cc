@@ -10,7 +10,8 @@
 namespace fyl_lsp {
 
 Analysis::Analysis(const std::string& name, const std::string& text, size_t lines,
-                   const std::string& filter, fyl::IncludeOpener* opener)
+                   const std::string& filter, fyl::IncludeOpener* opener,
+                   const fyl_tool::ProjectConfig* config)
     : document_(name), filter_(filter) {
   model_.Expect(lines);
   fyl_tool::CheckLoad load;
@@ -21,6 +22,7 @@ Analysis::Analysis(const std::string& name, const std::string& text, size_t line
   fyl_tool::CheckSettings settings;
   settings.filter = filter_;
   settings.filterGiven = filter_ != "[ALL]";
+  settings.config = config;
   findings_ = fyl_tool::CheckDefinitionFile(name, std::string_view(text), settings, load);
   files_.erase(document_);
   for (const auto& file : files_) included_.insert(FileKey(file.first));

@@ -27,10 +27,12 @@ class Analysis {
  public:
   // `name`: the path of the document's file as the reader is to open it, or
   // the name it is shown by when it has none; `text`: the buffer; `opener`:
-  // what include paths open; `lines`: about how many lines it has. Throws
+  // what include paths open; `lines`: about how many lines it has;
+  // `config`: the project file of the document, or null. Throws
   // std::bad_alloc when there is too little memory.
   Analysis(const std::string& name, const std::string& text, size_t lines,
-           const std::string& filter, fyl::IncludeOpener* opener);
+           const std::string& filter, fyl::IncludeOpener* opener,
+           const fyl_tool::ProjectConfig* config = nullptr);
   // An analysis that read nothing (when there was too little memory for
   // one): no findings, no rows.
   explicit Analysis(const std::string& filter) : filter_(filter) {}

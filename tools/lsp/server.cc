@@ -5,9 +5,10 @@
 
 namespace fyl_lsp {
 
-Server::Server(std::FILE* in, std::FILE* out, const std::string& filter)
+Server::Server(std::FILE* in, std::FILE* out, const std::string& filter, bool filterGiven)
     : inbox_(in), out_(out) {
   session_.filter = filter;
+  session_.filterGiven = filterGiven;
   session_.send = [this](const Json& message) { Send(message); };
 }
 

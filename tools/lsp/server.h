@@ -28,8 +28,17 @@ namespace fyl_lsp {
 class Server {
  public:
   // `filter`: the filter list the documents are loaded with, until the
-  // client's initialization options or settings give another.
-  Server(std::FILE* in, std::FILE* out, const std::string& filter);
+  // client's initialization options or settings give another; named by the
+  // caller when `filterGiven`, so that it outweighs a project file's.
+  Server(std::FILE* in, std::FILE* out, const std::string& filter,
+         bool filterGiven = false);
+
+  // The documents' project file: `path` for every document, or none at all
+  // when `read` is false; by default, the fyl.toml nearest each document.
+  void SetProjectConfig(bool read, const std::string& path) {
+    session_.readConfig = read;
+    session_.configPath = path;
+  }
 
   // Serves until the client's "exit", the end of the input, or a message
   // too large to read past (see ReadStatus::kTooLarge). Returns the exit

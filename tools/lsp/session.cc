@@ -38,13 +38,41 @@ bool Session::AnalyseOneStale() {
   return false;
 }
 
+bool Session::ConfigOf(const Document& document, fyl_tool::ProjectConfig* config) {
+  if (!readConfig) return false;
+  std::string found =
+      !configPath.empty()
+          ? configPath
+          : fyl_tool::FindProjectConfig(document.path().empty() ? "-" : document.path());
+  if (found.empty()) return false;
+  fyl_tool::ConfigError error;
+  std::string shown = configPath.empty() ? fyl_tool::ShownPath(found) : found;
+  if (fyl_tool::ReadProjectConfig(found, shown, config, &error)) {
+    configError.clear();
+    return true;
+  }
+  // Told once, not at each keystroke; the documents are checked without it.
+  std::string told = fyl_tool::ToString(error);
+  if (told != configError) {
+    Notify("window/showMessage", Json{{"type", 1}, {"message", "fyl: " + told}});
+    configError = told;
+  }
+  return false;
+}
+
 void Session::Analyse(Document* document) {
   if (beforeAnalysis) beforeAnalysis(document->uri(), document->version());
   ++counters.analyses;
+  fyl_tool::ProjectConfig config;
+  const bool configured = ConfigOf(*document, &config);
+  std::string loadFilter = filter;
+  if (configured && !filterGiven) {
+    loadFilter = config.FilterFor(document->name()).value_or(filter);
+  }
   // The analysis it replaces goes first: the new one then takes the memory
   // the old one had, which the process has already mapped. Nothing reads a
   // document's analysis while it is analysed again.
-  document->SetAnalysis(std::unique_ptr<Analysis>(new Analysis(filter))).reset();
+  document->SetAnalysis(std::unique_ptr<Analysis>(new Analysis(loadFilter))).reset();
   std::unique_ptr<Analysis> analysis;
   try {
     // Includes read the editor's buffers of the open documents.
@@ -55,11 +83,11 @@ void Session::Analyse(Document* document) {
     }
     analysis.reset(new Analysis(document->name(), document->text(),
                                 static_cast<size_t>(document->lines().LineCount()),
-                                filter, &open));
+                                loadFilter, &open, configured ? &config : nullptr));
   } catch (const std::bad_alloc&) {
     // Too little memory for this buffer's load: the document is known as
     // one that could not be read, and the server goes on.
-    document->SetAnalysis(std::unique_ptr<Analysis>(new Analysis(filter)));
+    document->SetAnalysis(std::unique_ptr<Analysis>(new Analysis(loadFilter)));
     Log("too little memory to load " + document->uri());
     PublishDiagnostics(*this, *document);
     return;

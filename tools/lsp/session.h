@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/project_config.h"
 #include "lsp/document.h"
 #include "lsp/json_rpc.h"
 #include "lsp/text_positions.h"
@@ -25,6 +26,14 @@ namespace fyl_lsp {
 
 struct Session {
   std::string filter;  // the filter list documents are loaded with
+  // Whether the client named it (on the command line, in its initialization
+  // options or settings): then it outweighs a project file's.
+  bool filterGiven = false;
+  // The documents' project file (analysis/project_config.h): found by
+  // walking up from each document, or `configPath` for all, or none.
+  bool readConfig = true;
+  std::string configPath;
+  std::string configError;  // the last one told, so that it is told once
   PositionEncoding encoding = PositionEncoding::kUtf16;
   bool markdown = false;
   bool hierarchicalSymbols = false;
@@ -45,6 +54,9 @@ struct Session {
   Document* Analysed(const Json& params);
   // Analyses the document's latest text and publishes what the check says.
   void Analyse(Document* document);
+  // The project file for `document`: false when there is none, or when it
+  // is wrong (which the client is shown).
+  bool ConfigOf(const Document& document, fyl_tool::ProjectConfig* config);
   // Analyses one document whose text changed since; false when none did.
   bool AnalyseOneStale();
 

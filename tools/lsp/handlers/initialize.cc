@@ -22,6 +22,16 @@ Reply Initialize(Session& session, const Json& params) {
   if (options.is_object() && options.contains("filter") &&
       options["filter"].is_string()) {
     session.filter = options["filter"].get<std::string>();
+    session.filterGiven = true;
+  }
+  // "config": a project file for every document, or false for none.
+  if (options.is_object() && options.contains("config")) {
+    if (options["config"].is_string()) {
+      session.configPath = options["config"].get<std::string>();
+      session.readConfig = true;
+    } else if (options["config"] == false) {
+      session.readConfig = false;
+    }
   }
   const bool utf8 = session.encoding == PositionEncoding::kUtf8;
   return Json{{"capabilities",

@@ -90,7 +90,7 @@ void DidSave(Session& session, Json& params) {
   if (params.contains("text") && params["text"].is_string() &&
       params["text"].get_ref<const std::string&>() != document->text()) {
     document->SetText(params["text"].get<std::string>());
-    }
+  }
   // Files on disk may have changed with it (those it includes that are not
   // open, when the editor saves them all).
   for (auto& entry : session.documents) entry.second->MarkStale();
@@ -111,6 +111,7 @@ void DidChangeConfiguration(Session& session, Json& params) {
   Json fyl = settings.value("fyl", Json::object());
   if (!fyl.is_object() || !fyl.contains("filter") || !fyl["filter"].is_string()) return;
   session.filter = fyl["filter"].get<std::string>();
+  session.filterGiven = true;
   for (auto& entry : session.documents) entry.second->MarkStale();
 }
 
