@@ -74,10 +74,13 @@ debootstrap --variant=minbase bookworm "$root" "$mirror" >"$scratch/debootstrap.
   echo "release leg FAILED: debootstrap of Debian 12 from $mirror" >&2
   exit 1
 }
-# Unmounted in the reverse order (cleanup), inner mounts first.
+# The root's own device nodes, which debootstrap made, never the machine's
+# /dev: whatever the packages' scripts do to /dev/null there stays there. A
+# terminal of its own (a new devpts instance) for apt's log.
 mount -t proc proc "$root/proc" && mounted+=("$root/proc")
-mount --bind /dev "$root/dev" && mounted=("$root/dev" "${mounted[@]}")
-mount --bind /dev/pts "$root/dev/pts" && mounted=("$root/dev/pts" "${mounted[@]}")
+mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts" &&
+  mounted+=("$root/dev/pts")
+ln -sf pts/ptmx "$root/dev/ptmx"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mkdir -p "$root/work"
 cp "$scratch/out/fyl_${version}_amd64.deb" "$root/work/"
