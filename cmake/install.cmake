@@ -2,8 +2,8 @@
 # (libdbfast), the fyl tool, a CMake package and a pkg-config file, in two
 # components:
 #   runtime      the two shared libraries (libfyl.so.1 and libdbfast.so.1 by
-#                their sonames, or fyl.dll and dbfast.dll) and the fyl tool:
-#                what a host program needs to run;
+#                their sonames, or fyl.dll and dbfast.dll), the fyl tool and
+#                the licence: what a host program needs to run and to ship;
 #   development  the header, the CMake package, fyl.pc and what a host's
 #                build links against (libfyl.so, or the import library
 #                fyl.lib, libfyl.dll.a).
@@ -47,6 +47,8 @@ install(TARGETS dbfast
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/fyl/fyl.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/fyl COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT runtime)
 
 # The tool installs itself (tools/CMakeLists.txt), beside these rules.
 

@@ -6,8 +6,8 @@
 # host must depend on libfyl by its soname and run on examples/plant.fyl.
 # The package must give hosts no target of the store (fyl::dbfast), and the
 # components runtime and development must split the install between them:
-# the libraries by their sonames and the tool in runtime, the header, the
-# packages and the libraries' link names in development.
+# the libraries by their sonames, the tool and the licence in runtime; the
+# header, the packages and the libraries' link names in development.
 #
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DSCRATCH=... -DGENERATOR=...
 #         -DCXX=... -DCONFIG=... -DREADELF=... -P install_test.cmake
@@ -110,7 +110,7 @@ foreach(component runtime development)
   installed_files(${component_prefix} files)
   foreach(file IN LISTS files)
     get_filename_component(name ${file} NAME)
-    if(name MATCHES "\\.so\\.[0-9]" OR file MATCHES "^bin/")
+    if(name MATCHES "\\.so\\.[0-9]" OR file MATCHES "^(bin|share/doc)/")
       set(expected runtime)
     else()
       set(expected development)

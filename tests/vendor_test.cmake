@@ -70,13 +70,14 @@ if(NOT installed STREQUAL "bin/plant_viewer")
 endif()
 
 # A host that ships fyl's libraries beside its program turns FYL_INSTALL on
-# and installs the runtime component: the libraries by their sonames, and no
-# header, package or tool.
+# and installs the runtime component: the libraries by their sonames and the
+# licence, and no header, package or tool.
 run(${CMAKE_COMMAND} -DFYL_INSTALL=ON ${build})
 run(${CMAKE_COMMAND} --build ${build} --parallel 3)
 run(${CMAKE_COMMAND} --install ${build} --prefix ${scratch}/runtime --component runtime)
 files_under(${scratch}/runtime runtime)
-set(expected lib/libdbfast.so.1 lib/libdbfast.so.1.0.0 lib/libfyl.so.1 lib/libfyl.so.1.0.0)
+set(expected lib/libdbfast.so.1 lib/libdbfast.so.1.0.0 lib/libfyl.so.1 lib/libfyl.so.1.0.0
+    share/doc/fyl/LICENSE)
 if(NOT runtime STREQUAL expected)
   message(FATAL_ERROR "the runtime component holds ${runtime}, not ${expected}")
 endif()
