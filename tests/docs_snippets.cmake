@@ -40,10 +40,14 @@ function(fyl_doc_snippets target)
         endif()
         fyl_next_line(text line)
       endwhile()
+      set(fyl_include "#include \"fyl/fyl.h\"\n")
+      if(includes MATCHES "#include \"fyl/fyl.h\"")
+        set(fyl_include "")
+      endif()
       string(MAKE_C_IDENTIFIER "${page}_${block_${i}_LINE}" name)
       set(source ${out_dir}/${name}.cc)
       file(WRITE ${source} "// ${page}, line ${block_${i}_LINE} (tests/docs_snippets.cmake).\n"
-        "${includes}#include \"fyl/fyl.h\"\n\n"
+        "${includes}${fyl_include}\n"
         "int Snippet_${name}(OrvKit::OrvFylLib* lib) {\n  (void)lib;\n  {\n${body}  }\n"
         "  return 0;\n}\n")
       list(APPEND sources ${source})
