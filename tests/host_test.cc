@@ -218,7 +218,9 @@ TEST_F(HostTest, FailedLoadsLeaveTheSystemsError) {
     const int error = errno;
 #if defined(_WIN32)
     const unsigned long lastError = GetLastError();
-    if (c.lastError != 0) EXPECT_EQ(lastError, c.lastError) << c.what;
+    if (c.lastError != 0) {
+      EXPECT_EQ(lastError, c.lastError) << c.what;
+    }
 #endif
     EXPECT_EQ(loaded, 0) << c.what;
     EXPECT_EQ(error, c.error) << c.what << ": " << std::strerror(error);
