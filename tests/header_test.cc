@@ -5,7 +5,8 @@
 
 #include "fyl/fyl.h"
 
-#if !defined(FYL_VERSION_MAJOR) || !defined(FYL_VERSION_MINOR) || !defined(FYL_VERSION_PATCH)
+#if !defined(FYL_VERSION_MAJOR) || !defined(FYL_VERSION_MINOR) || \
+    !defined(FYL_VERSION_PATCH)
 #error "fyl/fyl.h names no version"
 #endif
 // A host may choose code by the version in the preprocessor.
@@ -24,7 +25,8 @@ class NoDefinitions : public OrvKit::OrvFylLib {
                              const char**, int*) {
     return 0;
   }
-  virtual int FindDefinition(const char*, const char**, const char**, const char**, int*) {
+  virtual int FindDefinition(const char*, const char**, const char**, const char**,
+                             int*) {
     return 0;
   }
 };
@@ -38,6 +40,7 @@ int main() {
   OrvKit::OrvFylLib* lib = &none;
   const char *type, *unit, *description, *tag;
   int precision = FYL_VERSION_MAJOR * 10000 + FYL_VERSION_MINOR * 100 + FYL_VERSION_PATCH;
-  return lib->FindDefinition("Boiler.Temp", &type, &unit, &description, &tag, &precision) +
+  return lib->FindDefinition("Boiler.Temp", &type, &unit, &description, &tag,
+                             &precision) +
          (create == destroy ? 1 : 0);
 }
