@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "fyl/fyl.h"
@@ -179,6 +181,50 @@ TEST_F(HostTest, FailedLoadsReportZero) {
   EXPECT_EQ(lib->FindDefinition("A", &t1, &t2, &t3, &precision), 1)
       << "a failed read keeps the earlier load";
   EXPECT_EQ(lib->FindDefinition(nullptr, &t1, &t2, &t3, &precision), 0);
+}
+
+// What docs/host.md tells a host of a failed load: errno as the failing call
+// left it, or 0 when no call failed; on Windows also GetLastError, which the
+// system's open under fopen set.
+TEST_F(HostTest, FailedLoadsLeaveTheSystemsError) {
+  Object lib(create_, delete_);
+  ASSERT_TRUE(lib.made());
+  std::filesystem::create_directory(dir_.PathOf("folder"));
+  struct Case {
+    const char* what;
+    std::string path;
+    int error;                // errno
+    unsigned long lastError;  // GetLastError on Windows; 0: not told
+  };
+#if defined(_WIN32)
+  const int kFolderError = EACCES;  // Windows does not open a folder as a file
+#else
+  const int kFolderError = EISDIR;  // from the first read
+#endif
+  const Case cases[] = {
+      {"a missing file", dir_.PathOf("missing.fyl"), ENOENT, 2},  // ERROR_FILE_NOT_FOUND
+      {"a missing folder", dir_.PathOf("nowhere/plant.fyl"), ENOENT, 3},  // ..._PATH_...
+      {"a folder", dir_.PathOf("folder"), kFolderError, 5},  // ERROR_ACCESS_DENIED
+      {"no bindings header", Write("none.fyl", "A FLOAT\n"), 0, 0},
+      {"no bindings header, an include not found",
+       Write("include.fyl", "[INCLUDE not-there.fyl]\nA FLOAT\n"), ENOENT, 0},
+  };
+  for (const Case& c : cases) {
+    errno = EDOM;
+#if defined(_WIN32)
+    SetLastError(ERROR_INVALID_FUNCTION);
+#endif
+    const int loaded = lib->LoadDefinitions(c.path.c_str());
+    const int error = errno;
+#if defined(_WIN32)
+    const unsigned long lastError = GetLastError();
+    if (c.lastError != 0) {
+      EXPECT_EQ(lastError, c.lastError) << c.what;
+    }
+#endif
+    EXPECT_EQ(loaded, 0) << c.what;
+    EXPECT_EQ(error, c.error) << c.what << ": " << std::strerror(error);
+  }
 }
 
 }  // namespace

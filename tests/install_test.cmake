@@ -4,6 +4,10 @@
 # builds examples/host against it as a project of its own (find_package(fyl))
 # and, where pkg-config is found, once more with the flags of fyl.pc; each
 # host must depend on libfyl by its soname and run on examples/plant.fyl.
+# The package must give hosts no target of the store (fyl::dbfast), and the
+# components runtime and development must split the install between them:
+# the libraries by their sonames, the tool and the licence in runtime; the
+# header, the packages and the libraries' link names in development.
 #
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DSCRATCH=... -DGENERATOR=...
 #         -DCXX=... -DCONFIG=... -DREADELF=... -P install_test.cmake
@@ -82,6 +86,45 @@ foreach(library fyl dbfast)
   endif()
 endforeach()
 check_needs(${libdir}/libfyl.so.${version} libdbfast.so.${major})
+
+file(GLOB package_files ${libdir}/cmake/fyl/*.cmake)
+foreach(file IN LISTS package_files)
+  file(READ ${file} text)
+  if(text MATCHES "fyl::dbfast")
+    message(FATAL_ERROR "${file} gives hosts the store's target fyl::dbfast")
+  endif()
+endforeach()
+
+# installed_files(PREFIX OUT): every file and link under PREFIX, relative.
+function(installed_files prefix out)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
+  list(SORT files)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+installed_files(${prefix} all_files)
+set(split_files "")
+foreach(component runtime development)
+  set(component_prefix ${SCRATCH}/${component})
+  run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${component_prefix}
+      --config ${CONFIG} --component ${component})
+  installed_files(${component_prefix} files)
+  foreach(file IN LISTS files)
+    get_filename_component(name ${file} NAME)
+    if(name MATCHES "\\.so\\.[0-9]" OR file MATCHES "^(bin|share/doc)/")
+      set(expected runtime)
+    else()
+      set(expected development)
+    endif()
+    if(NOT component STREQUAL expected)
+      message(FATAL_ERROR "${file} is installed in component ${component}, not ${expected}")
+    endif()
+  endforeach()
+  list(APPEND split_files ${files})
+endforeach()
+list(SORT split_files)
+if(NOT split_files STREQUAL all_files)
+  message(FATAL_ERROR "the components install\n  ${split_files}\nnot the whole install\n  ${all_files}")
+endif()
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host -B ${SCRATCH}/host -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${CONFIG})

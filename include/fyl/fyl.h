@@ -24,6 +24,15 @@
 #ifndef FYL_FYL_H_
 #define FYL_FYL_H_
 
+// The release this header belongs to, and the libraries with it. A major
+// release changes what a host built against an earlier one relies on (the
+// interface's virtual functions, their order or signatures, what a result
+// means, the libraries' or the exports' names); a minor one only adds; a
+// patch only mends. The soname carries the major: libfyl.so.1.
+#define FYL_VERSION_MAJOR 1
+#define FYL_VERSION_MINOR 0
+#define FYL_VERSION_PATCH 0
+
 #if defined(_WIN32)
 #if defined(FYL_BUILDING)
 #define FYL_EXPORT __declspec(dllexport)
