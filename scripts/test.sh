@@ -2,7 +2,8 @@
 # Builds and runs the whole test suite: the Linux build, then every further
 # leg under scripts/legs/ (the Linux tests from an awkward path, coverage
 # report, sanitizers, valgrind, fuzzing, benchmarks smoke run, the Windows
-# builds under Wine). First installs what the legs need that
+# builds under Wine, the release packages where a user would unpack them,
+# which needs root). First installs what the legs need that
 # the machine lacks (as root; otherwise prints the command and stops). Every
 # leg runs; a leg whose tools cannot be had fails the run, as any failure
 # does. To leave legs out, name them:

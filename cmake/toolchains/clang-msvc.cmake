@@ -35,6 +35,11 @@ set(CMAKE_RC_COMPILER llvm-rc-14)
 set(_fyl_flags
     "-nostdlibinc -isystem ${FYL_WINE_INCLUDE_DIR}/msvcrt -isystem ${FYL_WINE_INCLUDE_DIR}/windows"
     "-D_InterlockedCompareExchange128=wine_InterlockedCompareExchange128")
+# Every image as the platform compiler's release builds are: CodeView debug
+# information (the linker gathers it into a PDB beside each image), the stack
+# cookie (/GS) and control-flow guard (/guard:cf). platform/windows/security.cc
+# supplies what vcruntime would for the last two.
+list(APPEND _fyl_flags "-g -gcodeview -fstack-protector-strong -Xclang -cfguard")
 string(JOIN " " _fyl_flags ${_fyl_flags})
 set(CMAKE_C_FLAGS_INIT "${_fyl_flags}")
 # No C++ runtime at all: no exceptions, no RTTI, and function-local statics
@@ -50,6 +55,16 @@ set(CMAKE_C_STANDARD_LIBRARIES
     CACHE STRING "Libraries every image links")
 set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_C_STANDARD_LIBRARIES}"
     CACHE STRING "Libraries every image links")
+
+# /debug writes NAME.pdb beside NAME.dll and names it in the image by its file
+# name alone, not the build's path; the /opt options keep what /debug would
+# otherwise turn off (dropping unused code, folding identical functions).
+# /guard:cf lists the image's indirect-call targets and marks it for the
+# loader.
+set(_fyl_link "/debug /pdbaltpath:%_PDB% /opt:ref /opt:icf /guard:cf")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_fyl_link}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_fyl_link}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${_fyl_link}")
 
 # The compiler checks cannot link a program before our entry points exist.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

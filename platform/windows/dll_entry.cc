@@ -17,6 +17,7 @@ extern "C" int _DllMainCRTStartup(void* instance, unsigned long reason, void* re
   (void)instance;
   (void)reserved;
   if (reason == kProcessAttach) {
+    fyl_init_security_cookie();
     fyl_run_initialisers();
   } else if (reason == kProcessDetach) {
     fyl_run_exit_functions();

@@ -11,6 +11,7 @@ int main(int argc, char** argv);
 
 /* int mainCRTStartup(void), as the loader calls it. */
 int mainCRTStartup(void) {
+  fyl_init_security_cookie();
   _configure_narrow_argv(_crt_argv_unexpanded_arguments);
   fyl_run_initialisers();
   int status = main(*__p___argc(), *__p___argv());

@@ -21,6 +21,11 @@ void fyl_run_initialisers(void);
 // forgets them.
 void fyl_run_exit_functions(void);
 
+// Gives __security_cookie a value of this process, unless the loader has
+// already (security.cc). First thing of each entry point: a function that
+// is running while the cookie changes fails its check on return.
+void fyl_init_security_cookie(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,7 +4,9 @@
 #
 #   msvc-abi  fyl.dll and dbfast.dll as shipped, in the Microsoft C++ ABI:
 #             clang-14 and lld-link-14 against Wine's C runtime (libwine-dev);
-#             their export and import tables, and the ABI host test.
+#             their export and import tables, version resources, PDBs and
+#             load configuration, the stack cookie at work, and the ABI host
+#             test, loading the DLL and linked through fyl.lib.
 #   mingw     the libraries, the fyl tool and the whole test suite, built with
 #             MinGW-w64 g++ (POSIX threads flavour). Its tests run twice
 #             (ctest --repeat until-fail:2): a test that depends on what an

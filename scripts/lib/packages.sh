@@ -17,7 +17,7 @@
 
 # The legs of scripts/test.sh, in the order they run: the Linux build and
 # its tests (in test.sh itself), then scripts/legs/<name>.sh.
-FYL_LEGS=(linux paths coverage sanitizers valgrind fuzz bench windows)
+FYL_LEGS=(linux paths coverage sanitizers valgrind fuzz bench windows release)
 
 # fyl_debian_packages WHAT: the Debian packages the example or a leg needs.
 fyl_debian_packages() {
@@ -51,6 +51,11 @@ fyl_debian_packages() {
     # run under Wine.
     windows) echo "${build[@]}" clang-14 lld-14 llvm-14 libwine-dev \
       g++-mingw-w64-x86-64-posix googletest wine wine64 ;;
+    # release: scripts/release.sh (the Windows builds' tools, CPack's
+    # dpkg-shlibdeps and file, zip) and the tests of its packages, in a
+    # Debian root made by debootstrap and under Wine. Needs root to run.
+    release) echo "${build[@]}" clang-14 lld-14 llvm-14 libwine-dev \
+      g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev file zip unzip debootstrap ;;
     *)
       echo "packages.sh: no package list for '$1'" >&2
       return 1

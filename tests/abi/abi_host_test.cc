@@ -1,6 +1,7 @@
 // The DLLs as a Windows host built with the platform compiler uses them: fyl.dll
 // loaded with LoadLibraryA, the two factory functions found by their
-// Microsoft C++ decorated names, and the object driven through the interface
+// Microsoft C++ decorated names (or, built with FYL_ABI_HOST_LINKED, linked
+// through the import library fyl.lib), and the object driven through the interface
 // only, so that every call goes through the vtable that this compiler lays
 // out for include/fyl/fyl.h. Plain C++ over the C library and the Windows
 // API, like such a host; no test framework.
@@ -20,8 +21,10 @@ namespace {
 
 typedef int (*FactoryFunction)(void**);
 
+#if !defined(FYL_ABI_HOST_LINKED)
 const char kCreateName[] = "?FylFactoryCreate@@YAHPEAPEAX@Z";
 const char kDeleteName[] = "?FylFactoryDelete@@YAHPEAPEAX@Z";
+#endif
 
 int gPassed;
 int gFailed;
@@ -245,6 +248,21 @@ void Run(FactoryFunction create, FactoryFunction destroy) {
 
 }  // namespace
 
+#if defined(FYL_ABI_HOST_LINKED)
+
+// Linked through fyl.lib: fyl.dll (and dbfast.dll with it) is loaded before
+// main, and the factory functions are the header's declarations.
+int main() {
+  bool written = WriteFixtures();
+  Check(written, "writing the definition files under", gDir);
+  if (written) Run(FylFactoryCreate, FylFactoryDelete);
+  RemoveFixtures();
+  printf("%d passed, %d failed\n", gPassed, gFailed);
+  return gFailed == 0 ? 0 : 1;
+}
+
+#else
+
 int main() {
   // Beside the test, where the build puts the DLLs; dbfast.dll comes with it.
   HMODULE library = LoadLibraryA("fyl.dll");
@@ -265,3 +283,5 @@ int main() {
   printf("%d passed, %d failed\n", gPassed, gFailed);
   return gFailed == 0 ? 0 : 1;
 }
+
+#endif  // FYL_ABI_HOST_LINKED
