@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,17 @@ std::vector<std::string> Changes(const fyl::DefinitionRow& before,
   return changes;
 }
 
+// One typing slip apart: a character added, dropped or changed, or two
+// next to each other swapped ("FLAOT").
+bool IsOneSlip(const std::string& a, const std::string& b) {
+  if (EditDistance(a, b) == 1) return true;
+  if (a.size() != b.size()) return false;
+  size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+         a.compare(i + 2, std::string::npos, b, i + 2, std::string::npos) == 0;
+}
+
 }  // namespace
 
 bool DiagnosticsObserver::CheckLineShape(const fyl::Line& line,
@@ -68,7 +80,8 @@ bool DiagnosticsObserver::CheckLineShape(const fyl::Line& line,
         Quote(marker) +
             " does not start a comment: only '//' or '#' at the first character of a "
             "line does, so this line defines the name " +
-            Quote(FullName(row)));
+            Quote(FullName(row)),
+        {}, CommentFix(line, at, marker));
     return true;
   }
   size_t equals = name.find('=');
@@ -182,10 +195,11 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
     const fyl::ScannedToken& token = scan.tokens[i];
     size_t at = OffsetOf(line, token.text);
     std::string_view run(token.text, token.runLength);
-    if (i > 0 && (run.compare(0, 2, "//") == 0 || run == "#")) {
+    const char* comment = i > 0 ? InlineCommentMarker(run) : nullptr;
+    if (comment != nullptr) {
       std::string rest = TrimRight(std::string(token.text, line.text + line.length));
       Add("inline-comment", Here(line, at, rest.size()),
-          Quote(run.substr(0, 2) == "//" ? "//" : "#") +
+          Quote(comment) +
               " starts no comment inside a line: comments are whole lines, so " +
               Quote(rest) + " is read from the " + kRoles[i] + " on");
       return;  // what follows comes of it
@@ -219,6 +233,7 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
                 " is not 'FALSE' (the letter case counts), so it does not set falseFlag");
       }
     }
+    if (i == 3) CheckFlagWord(line, token);
   }
   if (scan.stop != nullptr && scan.count < 9) {
     size_t length = 0;
@@ -229,9 +244,10 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
     std::string token(scan.stop, length);
     std::string dropped = TrimRight(std::string(scan.stop, scan.stopLength));
     size_t at = OffsetOf(line, scan.stop);
-    if (token.compare(0, 2, "//") == 0 || token == "#") {
+    const char* comment = InlineCommentMarker(token);
+    if (comment != nullptr) {
       Add("inline-comment", Here(line, at, dropped.size()),
-          Quote(token.substr(0, 2) == "//" ? "//" : "#") +
+          Quote(comment) +
               " starts no comment inside a line: comments are whole lines; " +
               Quote(dropped) +
               " is dropped here only because a number should stand "
@@ -254,8 +270,10 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
     }
     while (rest < end && fyl::IsSpace(static_cast<unsigned char>(*rest))) ++rest;
     std::string ignored = TrimRight(std::string(rest, end));
-    // A "//" after all nine tokens is ignored as a comment would be.
-    if (!ignored.empty() && ignored.compare(0, 2, "//") != 0) {
+    // A comment marker after all nine tokens: what follows is ignored, as
+    // a comment would be.
+    const std::string word = ignored.substr(0, ignored.find_first_of(" \t\v\f\r"));
+    if (!ignored.empty() && InlineCommentMarker(word) == nullptr) {
       Add("extra-tokens", Here(line, OffsetOf(line, rest), ignored.size()),
           Quote(ignored) +
               " after the third text is ignored: a line holds at most nine tokens, and "
@@ -272,6 +290,49 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
               Quote(TokenText(scan.tokens[5])) + " is replaced by -1");
     }
   }
+  if (scan.count >= 6) CheckFloatWord(line, scan.tokens[1], scan.tokens[5]);
+}
+
+void DiagnosticsObserver::CheckFloatWord(const fyl::Line& line,
+                                         const fyl::ScannedToken& valueType,
+                                         const fyl::ScannedToken& precision) {
+  // 'Float' and the like are float-case's; a cut word is token-cut's.
+  const std::string type = TokenText(valueType);
+  const std::string upper = Upper(type);
+  if (upper == "FLOAT" || valueType.runLength > valueType.length) return;
+  const bool slip = IsOneSlip(upper, "FLOAT");
+  if (!slip && upper != "DOUBLE") return;
+  const Location at = Here(line, OffsetOf(line, valueType.text), valueType.length);
+  std::string message = "value type " + Quote(type) +
+                        " is not 'FLOAT', the only one that keeps a precision, so the "
+                        "precision " +
+                        Quote(TokenText(precision)) + " is replaced by -1";
+  std::optional<Fix> fix;
+  if (slip) {
+    message += "; did you mean 'FLOAT'?";
+    fix = Fix{"write the value type 'FLOAT'",
+              {Edit{at.file, at.line, at.column, at.line, at.endColumn, "FLOAT"}}};
+  }
+  Add("float-word", at, message, {}, fix);
+}
+
+void DiagnosticsObserver::CheckFlagWord(const fyl::Line& line,
+                                        const fyl::ScannedToken& flag) {
+  // 'false' and the like are flag-case's.
+  const std::string word = TokenText(flag);
+  const std::string upper = Upper(word);
+  if (upper == "FALSE" || flag.runLength > flag.length) return;
+  static const char* const kNoWords[] = {"0", "N", "NO", "OFF", "F", "NONE"};
+  bool no = EditDistance(upper, "FALSE") <= 2;
+  for (const char* w : kNoWords) no = no || upper == w;
+  if (!no) return;
+  const Location at = Here(line, OffsetOf(line, flag.text), flag.length);
+  Add("flag-word", at,
+      "flag " + Quote(word) +
+          " is read as true: only 'FALSE' sets falseFlag, so the flag stays set",
+      {},
+      Fix{"write the flag 'FALSE'",
+          {Edit{at.file, at.line, at.column, at.line, at.endColumn, "FALSE"}}});
 }
 
 }  // namespace fyl_tool
