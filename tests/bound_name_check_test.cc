@@ -1,9 +1,9 @@
 // The check of the bound names against what it stands for: a bound name is
 // told unknown exactly when a lookup of it in the loaded table answers
 // nothing (the check asks the table of defined places instead where it
-// can), its suggestion is the one a comparison with every defined name
-// gives, and the findings come in reading order however many there are (the
-// suggestions of many are searched on several threads).
+// can), its suggestion is the one a comparison with every defined name of
+// its form gives, and the findings come in reading order however many there
+// are (the suggestions of many are searched on several threads).
 
 #include <gtest/gtest.h>
 
@@ -40,9 +40,18 @@ std::vector<std::string> Items(const std::string& text) {
   return items;
 }
 
+std::string Digits(const std::string& name) {
+  std::string digits;
+  for (char c : name) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return digits;
+}
+
 // What the check must say of each item: nothing when the table answers it,
 // else its unknown-name message, with the suggestion of a comparison with
-// every name of a value type, for the item or one of its shorter forms.
+// every name of a value type and of the item's form, for the item or one of
+// its shorter forms.
 std::vector<std::string> Expected(const std::string& text) {
   fyl_tool::LoadedTable table;
   EXPECT_EQ(table.LoadText("[ALL]", "mem.fyl", text, nullptr, {}), 1);
@@ -63,7 +72,17 @@ std::vector<std::string> Expected(const std::string& text) {
     const std::string variant = hash == std::string::npos ? "" : item.substr(hash);
     std::string suggestion;
     for (size_t cut = 0; cut != std::string::npos && suggestion.empty();) {
-      std::string close = fyl_tool::Closest(name.substr(cut) + variant, defined);
+      // Only names of the item's form: a variant for a variant, a plain
+      // name for a plain one, and the same numbers.
+      const std::string form = name.substr(cut) + variant;
+      std::vector<std::string> alike;
+      for (const std::string& candidate : defined) {
+        if ((candidate.find('#') == std::string::npos) ==
+                (form.find('#') == std::string::npos) &&
+            Digits(candidate) == Digits(form))
+          alike.push_back(candidate);
+      }
+      std::string close = fyl_tool::Closest(form, alike);
       if (!close.empty()) suggestion = name.substr(0, cut) + close;
       const size_t dot = name.find('.', cut);
       cut = dot == std::string::npos ? dot : dot + 1;

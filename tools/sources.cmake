@@ -17,6 +17,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/loaded_table.cc
   analysis/location.cc
   analysis/name_index.cc
+  analysis/nested_definitions.cc
   analysis/opened_path.cc
   analysis/read_recorder.cc
   analysis/source_file.cc

@@ -148,8 +148,8 @@ bool DiagnosticsObserver::CheckItem(std::string_view item, size_t offset,
                                     const fyl::DefinitionRow* row) {
   // Most items hold none of what is looked for below.
   auto plain = [](char c) {
-    return c != '/' && c != '[' && c != ']' && c != ' ' && c != '\t' && c != '\v' &&
-           c != '\f' && c != '\r';
+    return c != '/' && c != ';' && c != '[' && c != ']' && c != ' ' && c != '\t' &&
+           c != '\v' && c != '\f' && c != '\r';
   };
   if (std::all_of(item.begin(), item.end(), plain)) return false;
   // What the item binds, for the messages.
@@ -159,10 +159,11 @@ bool DiagnosticsObserver::CheckItem(std::string_view item, size_t offset,
     return Location{line.file, line.line, static_cast<int>(offset + from) + 1,
                     static_cast<int>(offset + from + length) + 1};
   };
-  size_t comment = item.find("//");
+  size_t comment = std::min(item.find("//"), item.find(';'));
   if (comment != std::string::npos) {
     Add("inline-comment", at(comment, item.size() - comment),
-        "'//' starts no comment in a binding line: the item " + Quote(item) +
+        Quote(item[comment] == ';' ? ";" : "//") +
+            " starts no comment in a binding line: the item " + Quote(item) +
             " is bound as written");
     return true;
   }

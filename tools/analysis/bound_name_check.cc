@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/check_kinds.h"
 #include "analysis/name_index.h"
 #include "analysis/text_escape.h"
 
@@ -27,22 +28,113 @@ bool DefinedAsLookedUp(const BoundNames& names, size_t i, bool typed) {
          split == names.NameLength(i);
 }
 
+// A bound name that no definition answers, or (`answeredAt` not npos) one
+// that the lookup answered only with the form that starts at that byte.
 struct Unknown {
   BoundName bound;
   bool definedWithoutVariant = false;
+  size_t answeredAt = std::string::npos;
+  const NestedDefinitions::File* nestedIn = nullptr;  // where it is defined, unread
+  std::string nestedForm;                             // the form defined there
   std::string suggestion;
+  std::string missed, nearMiss;  // the form passed over, and the name it slips from
 };
+
+std::string Digits(std::string_view name) {
+  std::string digits;
+  for (char c : name) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return digits;
+}
+
+// Whether `candidate` may stand for `form`: a variant for a variant and a
+// plain name for a plain one, and the same numbers, which tell instances
+// apart ("Line1" is no slip of "Line2").
+bool KeepsForm(std::string_view form, std::string_view candidate) {
+  return (form.find('#') == std::string_view::npos) ==
+             (candidate.find('#') == std::string_view::npos) &&
+         Digits(form) == Digits(candidate);
+}
+
+std::vector<std::string_view> Parts(std::string_view name) {
+  std::vector<std::string_view> parts;
+  for (size_t from = 0;;) {
+    const size_t dot = name.find('.', from);
+    parts.push_back(name.substr(from, dot - from));
+    if (dot == std::string_view::npos) return parts;
+    from = dot + 1;
+  }
+}
+
+// Whether `candidate` is a near miss of the form a lookup passed over: the
+// same parts but one, which a slip of a word (not of a letter or two, "A"
+// and "B" are names of their own) made.
+bool NearMiss(std::string_view form, std::string_view candidate) {
+  if (!KeepsForm(form, candidate)) return false;
+  const std::vector<std::string_view> a = Parts(form), b = Parts(candidate);
+  if (a.size() != b.size()) return false;
+  size_t differ = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    if (++differ > 1 || a[i].size() < 3 || b[i].size() < 3) return false;
+    const size_t slip = std::max<size_t>(1, (a[i].size() + 2) / 3);
+    if (EditDistance(std::string(a[i]), std::string(b[i])) > slip) return false;
+  }
+  return differ == 1;
+}
 
 // The closest defined name to `bound` or to one of the shorter forms the
 // lookup tries, with what the form drops kept in front.
 std::string Suggestion(const NameIndex& defined, const BoundName& bound) {
   for (size_t cut = 0; cut != std::string::npos;) {
-    std::string close = defined.Closest(bound.name.substr(cut) + bound.variant);
+    std::string close = defined.Closest(bound.name.substr(cut) + bound.variant,
+                                        [&](std::string_view candidate) {
+                                          return KeepsForm(
+                                              bound.name.substr(cut) + bound.variant,
+                                              candidate);
+                                        });
     if (!close.empty()) return bound.name.substr(0, cut) + close;
     size_t dot = bound.name.find('.', cut);
     cut = dot == std::string::npos ? std::string::npos : dot + 1;
   }
   return "";
+}
+
+// For a name answered by a shorter form: the first form the lookup passed
+// over that a defined name is a near miss of.
+void FindNearMiss(const NameIndex& defined, Unknown* u) {
+  const BoundName& bound = u->bound;
+  for (size_t cut = 0; cut < u->answeredAt;) {
+    const std::string form = bound.name.substr(cut) + bound.variant;
+    std::string close = defined.Closest(
+        form, [&](std::string_view candidate) { return NearMiss(form, candidate); });
+    if (!close.empty()) {
+      u->missed = form;
+      u->nearMiss = close;
+      u->suggestion = bound.name.substr(0, cut) + close;
+      return;
+    }
+    cut = bound.name.find('.', cut) + 1;
+  }
+}
+
+// Where the form of bound name `i` that a lookup answers with starts in
+// its name, npos when that is not known (a key the lookup cuts).
+size_t AnsweringForm(const BoundNames& names, size_t i, const DefinedPlaces& places) {
+  const std::string_view key = names.KeyText(i);
+  if (key.size() >= sizeof(fyl::DefinitionRow::name)) return std::string::npos;
+  const size_t nameLength = names.NameLength(i);
+  const std::string_view name = key.substr(0, nameLength);
+  const std::string_view variant = key.substr(nameLength);
+  for (size_t cut = 0;;) {
+    std::string form(name.substr(cut));
+    form += variant;
+    if (places.Typed(form)) return cut;
+    const size_t dot = name.find('.', cut);
+    if (dot == std::string_view::npos) return std::string::npos;
+    cut = dot + 1;
+  }
 }
 
 // Runs `work` on this thread and on up to `helpers` more, and rethrows what
@@ -85,7 +177,12 @@ void Suggest(const NameIndex& defined, std::vector<Unknown>* unknown) {
     for (size_t from; (from = next.fetch_add(kChunk)) < unknown->size();) {
       const size_t to = std::min(unknown->size(), from + kChunk);
       for (size_t i = from; i < to; ++i) {
-        (*unknown)[i].suggestion = Suggestion(defined, (*unknown)[i].bound);
+        Unknown& u = (*unknown)[i];
+        if (u.answeredAt != std::string::npos) {
+          FindNearMiss(defined, &u);
+        } else if (u.nestedIn == nullptr) {
+          u.suggestion = Suggestion(defined, u.bound);
+        }
       }
     }
   });
@@ -130,6 +227,36 @@ class IndexMaker {
   std::thread thread_;
 };
 
+void TellNearMiss(const Unknown& u, DiagnosticsObserver* observer) {
+  const BoundName& bound = u.bound;
+  const std::string answer = bound.name.substr(u.answeredAt) + bound.variant;
+  Diagnostic d;
+  d.kind = "fallback-near-miss";
+  d.severity = Severity::kWarning;
+  d.location = bound.location;
+  d.message = "bound name " + Quote(bound.name + bound.variant) +
+              " is answered by the definition of " + Quote(answer) +
+              ", which the lookup falls back to, passing over " + Quote(u.missed) +
+              ", one slip from the defined " + Quote(u.nearMiss) + "; did you mean " +
+              Quote(u.suggestion) + "?";
+  d.includedFrom = bound.includedFrom;
+  auto source = observer->sources().find(bound.location.file);
+  if (source != observer->sources().end()) {
+    const std::string_view line = source->second.Line(bound.location.line);
+    d.sourceLine = EchoLine(line);
+    // The item is corrected in place only where it is written as it is bound.
+    const size_t from = static_cast<size_t>(bound.location.column) - 1;
+    const size_t to = static_cast<size_t>(bound.location.endColumn) - 1;
+    if (to <= line.size() && from < to &&
+        line.substr(from, to - from) == bound.name + bound.variant) {
+      const Location& at = bound.location;
+      d.fix = Fix{"bind " + Quote(u.suggestion),
+                  {Edit{at.file, at.line, at.column, at.line, at.endColumn, u.suggestion}}};
+    }
+  }
+  observer->Push(d, bound.order);
+}
+
 }  // namespace
 
 void CheckBoundNames(const LoadedTable& table, bool loaded,
@@ -151,6 +278,16 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     }
     if (loaded && DefinedAsLookedUp(names, i, typed[i % kBatch])) continue;
     if (table.Find(names.Key(i), &valueType, &text1, &text2, &text3, &precision) == 1) {
+      // Answered by a shorter form: where a longer one is a slip away, the
+      // answer is most likely not the one meant.
+      const size_t at = loaded ? AnsweringForm(names, i, places) : std::string::npos;
+      if (at != std::string::npos && at > 0) {
+        if (!maker.started()) maker.Start(places);
+        Unknown u;
+        u.bound = names.At(i);
+        u.answeredAt = at;
+        unknown.push_back(std::move(u));
+      }
       continue;
     }
     if (loaded && !maker.started()) maker.Start(places);
@@ -170,10 +307,27 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     }
     maker.index().emplace(defined);
   }
+  // A name defined where inclusion does not reach is pointed at there.
+  NestedDefinitions& nested = observer->nestedDefinitions();
+  if (!nested.empty()) {
+    for (Unknown& u : unknown) {
+      if (u.answeredAt != std::string::npos) continue;
+      for (size_t cut = 0; cut != std::string::npos && u.nestedIn == nullptr;) {
+        u.nestedForm = u.bound.name.substr(cut) + u.bound.variant;
+        u.nestedIn = nested.Defining(u.nestedForm);
+        const size_t dot = u.bound.name.find('.', cut);
+        cut = dot == std::string::npos ? dot : dot + 1;
+      }
+    }
+  }
   Suggest(maker.Index(), &unknown);
 
   for (Unknown& u : unknown) {
     const BoundName& bound = u.bound;
+    if (u.answeredAt != std::string::npos) {
+      if (!u.nearMiss.empty()) TellNearMiss(u, observer);
+      continue;
+    }
     std::string message = "bound name " + Quote(bound.name + bound.variant) +
                           " is defined nowhere in the load, nor is any of its shorter "
                           "forms, so a lookup of it answers nothing";
@@ -187,6 +341,13 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     auto source = observer->sources().find(bound.location.file);
     if (source != observer->sources().end()) {
       d.sourceLine = EchoLine(source->second.Line(bound.location.line));
+    }
+    if (u.nestedIn != nullptr) {
+      d.notes.push_back(Note{u.nestedIn->at,
+                             Quote(u.nestedForm) + " is defined in " +
+                                 Quote(u.nestedIn->written) +
+                                 ", which this include line of an included file names; "
+                                 "inclusion is one level deep, so that file is never read"});
     }
     if (u.definedWithoutVariant) {
       d.notes.push_back(Note{Location(), Quote(bound.name) +

@@ -555,6 +555,7 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
       if (Equivalent(CurrentFile(), topFile_)) return;
       Add("include-nested", path,
           "include line in an included file is ignored: inclusion is one level deep");
+      RememberNested(line, spans, path);
       return;
     }
     case fyl::kIncludeNotFound: {
@@ -609,6 +610,25 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
       return;
     }
   }
+}
+
+void DiagnosticsObserver::RememberNested(const fyl::Line& line,
+                                         const fyl::IncludeSpans& spans,
+                                         const Location& path) {
+  // Found as the reader would find it: as written, or beside the file.
+  std::string written = TrimRight(std::string(line.text + spans.path.start,
+                                              spans.path.end - spans.path.start));
+  if (written.empty()) return;
+  std::error_code error;
+  std::string opened = written;
+  if (!std::filesystem::is_regular_file(AsOpened(opened), error)) {
+    const std::string& including = CurrentFile();
+    const size_t cut = including.find_last_of("/\\");
+    if (cut == std::string::npos) return;
+    opened = including.substr(0, cut + 1) + written;
+    if (!std::filesystem::is_regular_file(AsOpened(opened), error)) return;
+  }
+  nested_.Add(path, opened, written);
 }
 
 void DiagnosticsObserver::CheckNonAscii(const Location& path,

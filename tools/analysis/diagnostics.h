@@ -20,6 +20,7 @@
 #include "analysis/bound_names.h"
 #include "analysis/check.h"
 #include "analysis/defined_places.h"
+#include "analysis/nested_definitions.h"
 #include "analysis/read_recorder.h"
 #include "analysis/source_file.h"
 #include "reader/token_scanner.h"
@@ -55,6 +56,8 @@ class DiagnosticsObserver : public ReadRecorder {
   const BoundNames& boundNames() const { return boundNames_; }
   const DefinedPlaces& definedPlaces() const { return definedAt_; }
   const std::set<std::string>& bindingNames() const { return bindingNames_; }
+  // The files that include lines of included files name, never read.
+  NestedDefinitions& nestedDefinitions() { return nested_; }
   // The files read, by the path reports name, with their bytes as the load
   // read them.
   const std::map<std::string, SourceFile>& sources() const { return sources_; }
@@ -119,6 +122,8 @@ class DiagnosticsObserver : public ReadRecorder {
   void CheckShadowed(const Location& path, const std::string& written,
                      const std::string& found, fyl::IncludeOutcome outcome);
   void CheckTokens(const fyl::Line& line, const fyl::DefinitionScan& scan);
+  void RememberNested(const fyl::Line& line, const fyl::IncludeSpans& spans,
+                      const Location& path);
   void CheckHashInclude(const fyl::Line& line);
   void AddHeaderMarker(const fyl::Line& line, const std::string& text, size_t start,
                        size_t form);
@@ -153,6 +158,7 @@ class DiagnosticsObserver : public ReadRecorder {
   Location include_;          // the include line being acted on
   std::vector<std::pair<std::string, int>> included_;  // files read, and where
   BoundNames boundNames_;
+  NestedDefinitions nested_;
   DefinedPlaces definedAt_;
   // The files definitions came from, as the reader opened them, and the
   // last one's index.
