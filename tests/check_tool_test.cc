@@ -104,7 +104,7 @@ const KindCase kKinds[] = {
     {"include-non-ascii", 1},  // a note, and a warning for the path found nowhere
     {"include-quoted", 1},
     {"include-nested-name", 1},
-#if defined(__linux__)         // /proc/self/mem opens, and fails at its first byte
+#if defined(__linux__)  // /proc/self/mem opens, and fails at its first byte
     {"include-unreadable", 2},
 #endif
 #if !defined(_WIN32)  // where "beside" means up to the last "/"

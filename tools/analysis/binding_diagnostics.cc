@@ -28,7 +28,8 @@ void DiagnosticsObserver::EndBindingLine() {
   binding_.open = false;
 }
 
-bool DiagnosticsObserver::CheckNoScanForm(const fyl::Line& line, const std::string& text) {
+bool DiagnosticsObserver::CheckNoScanForm(const fyl::Line& line,
+                                          const std::string& text) {
   const std::string trimmed = TrimRight(text);
   if (HeaderForm(trimmed) == trimmed.size()) {
     std::string first =
@@ -38,8 +39,7 @@ bool DiagnosticsObserver::CheckNoScanForm(const fyl::Line& line, const std::stri
         Quote(trimmed) + " stands after the bindings header" + first +
             ": every line after that one is a binding line, and this one does not scan, "
             "so it is ignored",
-        {},
-        Fix{"remove the line", {Edit{at.file, at.line, 1, at.line + 1, 1, ""}}});
+        {}, Fix{"remove the line", {Edit{at.file, at.line, 1, at.line + 1, 1, ""}}});
     return true;
   }
   // "NAME: ITEMS", as other formats write a mapping.
@@ -56,8 +56,9 @@ bool DiagnosticsObserver::CheckNoScanForm(const fyl::Line& line, const std::stri
   Add("binding-separator", at,
       "':' is no separator of the format: a binding line is 'NAME = ITEMS', so this "
       "line, which has no '=', binds nothing and is ignored",
-      {}, Fix{"write '=' for ':'", {Edit{at.file, at.line, at.column, at.line,
-                                          at.endColumn, "="}}});
+      {},
+      Fix{"write '=' for ':'",
+          {Edit{at.file, at.line, at.column, at.line, at.endColumn, "="}}});
   return true;
 }
 
@@ -264,7 +265,8 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
         return;
       }
       boundNames_.Add(ColumnView(row->name), ColumnView(row->variant), line.file,
-                      line.line, column, endColumn, ThroughInclude() ? &include_ : nullptr);
+                      line.line, column, endColumn,
+                      ThroughInclude() ? &include_ : nullptr);
       return;
     case fyl::kItemStoreFailed:
       return;

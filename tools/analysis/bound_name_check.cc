@@ -88,12 +88,10 @@ bool NearMiss(std::string_view form, std::string_view candidate) {
 // lookup tries, with what the form drops kept in front.
 std::string Suggestion(const NameIndex& defined, const BoundName& bound) {
   for (size_t cut = 0; cut != std::string::npos;) {
-    std::string close = defined.Closest(bound.name.substr(cut) + bound.variant,
-                                        [&](std::string_view candidate) {
-                                          return KeepsForm(
-                                              bound.name.substr(cut) + bound.variant,
-                                              candidate);
-                                        });
+    std::string close = defined.Closest(
+        bound.name.substr(cut) + bound.variant, [&](std::string_view candidate) {
+          return KeepsForm(bound.name.substr(cut) + bound.variant, candidate);
+        });
     if (!close.empty()) return bound.name.substr(0, cut) + close;
     size_t dot = bound.name.find('.', cut);
     cut = dot == std::string::npos ? std::string::npos : dot + 1;
@@ -250,8 +248,9 @@ void TellNearMiss(const Unknown& u, DiagnosticsObserver* observer) {
     if (to <= line.size() && from < to &&
         line.substr(from, to - from) == bound.name + bound.variant) {
       const Location& at = bound.location;
-      d.fix = Fix{"bind " + Quote(u.suggestion),
-                  {Edit{at.file, at.line, at.column, at.line, at.endColumn, u.suggestion}}};
+      d.fix =
+          Fix{"bind " + Quote(u.suggestion),
+              {Edit{at.file, at.line, at.column, at.line, at.endColumn, u.suggestion}}};
     }
   }
   observer->Push(d, bound.order);
@@ -343,11 +342,11 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
       d.sourceLine = EchoLine(source->second.Line(bound.location.line));
     }
     if (u.nestedIn != nullptr) {
-      d.notes.push_back(Note{u.nestedIn->at,
-                             Quote(u.nestedForm) + " is defined in " +
-                                 Quote(u.nestedIn->written) +
-                                 ", which this include line of an included file names; "
-                                 "inclusion is one level deep, so that file is never read"});
+      d.notes.push_back(Note{
+          u.nestedIn->at, Quote(u.nestedForm) + " is defined in " +
+                              Quote(u.nestedIn->written) +
+                              ", which this include line of an included file names; "
+                              "inclusion is one level deep, so that file is never read"});
     }
     if (u.definedWithoutVariant) {
       d.notes.push_back(Note{Location(), Quote(bound.name) +

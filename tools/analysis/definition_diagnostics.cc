@@ -55,15 +55,29 @@ std::vector<std::string> Changes(const fyl::DefinitionRow& before,
   return changes;
 }
 
-// One typing slip apart: a character added, dropped or changed, or two
-// next to each other swapped ("FLAOT").
-bool IsOneSlip(const std::string& a, const std::string& b) {
-  if (EditDistance(a, b) == 1) return true;
-  if (a.size() != b.size()) return false;
+// Whether `word` is one typing slip from `target` (capitals), in any
+// letter case: a character added, dropped or changed, or two next to each
+// other swapped ("FLAOT"). Without an allocation: every definition line asks.
+bool IsOneSlip(std::string_view word, std::string_view target) {
+  auto same = [](char a, char b) { return Lower(a) == Lower(b); };
+  const size_t n = word.size(), m = target.size();
   size_t i = 0;
-  while (i < a.size() && a[i] == b[i]) ++i;
-  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
-         a.compare(i + 2, std::string::npos, b, i + 2, std::string::npos) == 0;
+  while (i < n && i < m && same(word[i], target[i])) ++i;
+  auto rest = [&](size_t a, size_t b) {
+    if (n - a != m - b) return false;
+    for (; a < n; ++a, ++b) {
+      if (!same(word[a], target[b])) return false;
+    }
+    return true;
+  };
+  if (n == m) {
+    if (i == n) return false;  // the word itself
+    return rest(i + 1, i + 1) || (i + 1 < n && same(word[i], target[i + 1]) &&
+                                  same(word[i + 1], target[i]) && rest(i + 2, i + 2));
+  }
+  if (n == m + 1) return rest(i + 1, i);
+  if (n + 1 == m) return rest(i, i + 1);
+  return false;
 }
 
 }  // namespace
@@ -297,11 +311,11 @@ void DiagnosticsObserver::CheckFloatWord(const fyl::Line& line,
                                          const fyl::ScannedToken& valueType,
                                          const fyl::ScannedToken& precision) {
   // 'Float' and the like are float-case's; a cut word is token-cut's.
-  const std::string type = TokenText(valueType);
-  const std::string upper = Upper(type);
-  if (upper == "FLOAT" || valueType.runLength > valueType.length) return;
-  const bool slip = IsOneSlip(upper, "FLOAT");
-  if (!slip && upper != "DOUBLE") return;
+  const std::string_view type(valueType.text, valueType.length);
+  if (valueType.runLength > valueType.length) return;
+  if (type.size() == 5 && StartsWithNoCase(type, "FLOAT")) return;
+  const bool slip = IsOneSlip(type, "FLOAT");
+  if (!slip && !(type.size() == 6 && StartsWithNoCase(type, "DOUBLE"))) return;
   const Location at = Here(line, OffsetOf(line, valueType.text), valueType.length);
   std::string message = "value type " + Quote(type) +
                         " is not 'FLOAT', the only one that keeps a precision, so the "
@@ -318,13 +332,17 @@ void DiagnosticsObserver::CheckFloatWord(const fyl::Line& line,
 
 void DiagnosticsObserver::CheckFlagWord(const fyl::Line& line,
                                         const fyl::ScannedToken& flag) {
-  // 'false' and the like are flag-case's.
-  const std::string word = TokenText(flag);
-  const std::string upper = Upper(word);
-  if (upper == "FALSE" || flag.runLength > flag.length) return;
-  static const char* const kNoWords[] = {"0", "N", "NO", "OFF", "F", "NONE"};
-  bool no = EditDistance(upper, "FALSE") <= 2;
-  for (const char* w : kNoWords) no = no || upper == w;
+  // 'false' and the like are flag-case's; most flags are 'TRUE' or 'FALSE'.
+  const std::string_view word(flag.text, flag.length);
+  if (word.empty() || word.size() > 6 || flag.runLength > flag.length) return;
+  if (StartsWithNoCase(word, "TRUE") && word.size() == 4) return;
+  if (StartsWithNoCase(word, "FALSE") && word.size() == 5) return;
+  static const char* const kNoWords[] = {"0", "N", "NO", "OFF", "F"};
+  bool no = IsOneSlip(word, "FALSE");
+  for (const char* w : kNoWords) {
+    no = no ||
+         (word.size() == std::char_traits<char>::length(w) && StartsWithNoCase(word, w));
+  }
   if (!no) return;
   const Location at = Here(line, OffsetOf(line, flag.text), flag.length);
   Add("flag-word", at,

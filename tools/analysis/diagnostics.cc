@@ -408,23 +408,21 @@ void DiagnosticsObserver::AddHeaderMarker(const fyl::Line& line, const std::stri
 }
 
 void DiagnosticsObserver::CheckHashInclude(const fyl::Line& line) {
-  // "#include", as C writes it, and "# include".
+  // "#include path", as C writes it: "# include" is most likely prose.
   std::string_view text(line.text, line.length);
-  if (text.empty() || text[0] != '#') return;
-  size_t word = 1 + LeadingSpace(text.substr(1));
-  if (text.compare(word, 7, "include") != 0) return;
-  size_t path = word + 7 + LeadingSpace(text.substr(word + 7));
-  if (path == word + 7 || path >= text.size()) return;
-  std::string written = TrimRight(std::string(text.substr(path)));
-  std::string bare = written;
+  if (text.compare(0, 8, "#include") != 0) return;
+  const size_t path = 8 + LeadingSpace(text.substr(8));
+  if (path == 8 || path >= text.size()) return;
+  std::string_view bare = text.substr(path);
+  bare = bare.substr(0, std::min(bare.size(), bare.find_first_of(" \t\v\f\r")));
   if (bare.size() >= 2 && ((bare.front() == '"' && bare.back() == '"') ||
                            (bare.front() == '<' && bare.back() == '>'))) {
     bare = bare.substr(1, bare.size() - 2);
   }
-  Add("hash-include", Here(line, 0, word + 7),
+  Add("hash-include", Here(line, 0, 8),
       "this line is a comment, as every line that starts with '#' is, so nothing is "
       "included; an include line is '[INCLUDE " +
-          bare + "]'");
+          std::string(bare) + "]'");
 }
 
 void DiagnosticsObserver::LineCut(const fyl::Line& line, size_t writtenLength) {
@@ -593,17 +591,18 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
           beside = tried.substr(0, tried.size() - written.size()) + bare;
         }
         std::error_code error;
-        const bool found =
-            std::filesystem::is_regular_file(AsOpened(bare), error) ||
-            (!beside.empty() && std::filesystem::is_regular_file(AsOpened(beside), error));
-        notes.push_back(Note{path, "the quotes are part of the path, so the file looked "
-                                   "for is named " +
-                                       Quote(written) + " with them" +
-                                       (found ? "; " + Quote(bare) + " is found" : "")});
+        const bool found = std::filesystem::is_regular_file(AsOpened(bare), error) ||
+                           (!beside.empty() &&
+                            std::filesystem::is_regular_file(AsOpened(beside), error));
+        notes.push_back(Note{path,
+                             "the quotes are part of the path, so the file looked "
+                             "for is named " +
+                                 Quote(written) + " with them" +
+                                 (found ? "; " + Quote(bare) + " is found" : "")});
         if (found) {
-          fix = Fix{"take the quotes off the path",
-                    {Edit{path.file, path.line, path.column, path.line, path.endColumn,
-                          bare}}};
+          fix = Fix{
+              "take the quotes off the path",
+              {Edit{path.file, path.line, path.column, path.line, path.endColumn, bare}}};
         }
       }
       Add("include-not-found", path, message, notes, fix);
@@ -616,8 +615,8 @@ void DiagnosticsObserver::RememberNested(const fyl::Line& line,
                                          const fyl::IncludeSpans& spans,
                                          const Location& path) {
   // Found as the reader would find it: as written, or beside the file.
-  std::string written = TrimRight(std::string(line.text + spans.path.start,
-                                              spans.path.end - spans.path.start));
+  std::string written = TrimRight(
+      std::string(line.text + spans.path.start, spans.path.end - spans.path.start));
   if (written.empty()) return;
   std::error_code error;
   std::string opened = written;

@@ -164,7 +164,7 @@ class DiagnosticsObserver : public ReadRecorder {
   // last one's index.
   std::vector<std::string> definingFiles_;
   size_t definingFile_ = 0;
-  std::vector<Location> headerMarkers_;            // "[Bindings]" and the like
+  std::vector<Location> headerMarkers_;  // "[Bindings]" and the like
   int headerLine_ = 0;  // the bindings header of the file whose bindings are read
   std::set<std::string> bomHidesHeader_, crOnly_;  // files, as reports name them
   std::set<std::string> bindingNames_;

@@ -39,7 +39,8 @@ const NestedDefinitions::File* NestedDefinitions::Defining(const std::string& fu
             line.compare(0, 9, "[INCLUDE ") == 0)
           continue;
         size_t start = 0;
-        while (start < line.size() && fyl::IsSpace(static_cast<unsigned char>(line[start])))
+        while (start < line.size() &&
+               fyl::IsSpace(static_cast<unsigned char>(line[start])))
           ++start;
         size_t end = start;
         while (end < line.size() && !fyl::IsSpace(static_cast<unsigned char>(line[end])))
