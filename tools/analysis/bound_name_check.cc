@@ -28,16 +28,23 @@ bool DefinedAsLookedUp(const BoundNames& names, size_t i, bool typed) {
          split == names.NameLength(i);
 }
 
-// A bound name that no definition answers, or (`answeredAt` not npos) one
-// that the lookup answered only with the form that starts at that byte.
+// A bound name that no definition answers.
 struct Unknown {
   BoundName bound;
   bool definedWithoutVariant = false;
-  size_t answeredAt = std::string::npos;
   const NestedDefinitions::File* nestedIn = nullptr;  // where it is defined, unread
   std::string nestedForm;                             // the form defined there
   std::string suggestion;
-  std::string missed, nearMiss;  // the form passed over, and the name it slips from
+};
+
+// Bound name `index`, which a lookup answers only with its form from byte
+// `answeredAt` of its name on, and the defined name, if any, that the form
+// one part longer (from `missedAt` on), which the lookup passed over last,
+// is a slip of.
+struct Fallback {
+  size_t index;
+  size_t answeredAt, missedAt;
+  std::string nearMiss;
 };
 
 std::string Digits(std::string_view name) {
@@ -68,8 +75,8 @@ std::vector<std::string_view> Parts(std::string_view name) {
 }
 
 // Whether `candidate` is a near miss of the form a lookup passed over: the
-// same parts but one, which a slip of a word (not of a letter or two, "A"
-// and "B" are names of their own) made.
+// same parts but one, which a slip of a word made (not of a letter or two:
+// "A" and "B" are names of their own), and the same numbers.
 bool NearMiss(std::string_view form, std::string_view candidate) {
   if (!KeepsForm(form, candidate)) return false;
   const std::vector<std::string_view> a = Parts(form), b = Parts(candidate);
@@ -99,38 +106,41 @@ std::string Suggestion(const NameIndex& defined, const BoundName& bound) {
   return "";
 }
 
-// For a name answered by a shorter form: the first form the lookup passed
-// over that a defined name is a near miss of.
-void FindNearMiss(const NameIndex& defined, Unknown* u) {
-  const BoundName& bound = u->bound;
-  for (size_t cut = 0; cut < u->answeredAt;) {
-    const std::string form = bound.name.substr(cut) + bound.variant;
-    std::string close = defined.Closest(
-        form, [&](std::string_view candidate) { return NearMiss(form, candidate); });
-    if (!close.empty()) {
-      u->missed = form;
-      u->nearMiss = close;
-      u->suggestion = bound.name.substr(0, cut) + close;
-      return;
-    }
-    cut = bound.name.find('.', cut) + 1;
-  }
+// The form the lookup passed over last: the part it dropped last, where
+// the name parted from what is defined, and the form that answered. Only
+// names one edit away are looked for (a character added, dropped or
+// changed), so that the search stays close to the form: it is made for
+// every name that falls back, and falling back is what the format is for.
+void FindNearMiss(const NameIndex& defined, const BoundNames& names, Fallback* f) {
+  const std::string_view key = names.KeyText(f->index);
+  const std::string_view name = key.substr(0, names.NameLength(f->index));
+  const std::string form =
+      std::string(name.substr(f->missedAt)) + std::string(key.substr(name.size()));
+  f->nearMiss = defined.Closest(
+      form, [&](std::string_view candidate) { return NearMiss(form, candidate); }, 1);
 }
 
 // Where the form of bound name `i` that a lookup answers with starts in
-// its name, npos when that is not known (a key the lookup cuts).
-size_t AnsweringForm(const BoundNames& names, size_t i, const DefinedPlaces& places) {
+// its name, and the form one part longer; false when that is not known (a
+// key the lookup cuts) or the name answers as it stands.
+bool AnsweringForm(const BoundNames& names, size_t i, const DefinedPlaces& places,
+                   Fallback* f) {
   const std::string_view key = names.KeyText(i);
-  if (key.size() >= sizeof(fyl::DefinitionRow::name)) return std::string::npos;
+  if (key.size() >= sizeof(fyl::DefinitionRow::name)) return false;
   const size_t nameLength = names.NameLength(i);
   const std::string_view name = key.substr(0, nameLength);
   const std::string_view variant = key.substr(nameLength);
-  for (size_t cut = 0;;) {
-    std::string form(name.substr(cut));
+  std::string form;
+  for (size_t cut = 0, before = 0;;) {
+    form.assign(name.substr(cut));
     form += variant;
-    if (places.Typed(form)) return cut;
+    if (places.Typed(form)) {
+      *f = Fallback{i, cut, before, ""};
+      return cut > 0;
+    }
     const size_t dot = name.find('.', cut);
-    if (dot == std::string_view::npos) return std::string::npos;
+    if (dot == std::string_view::npos) return false;
+    before = cut;
     cut = dot + 1;
   }
 }
@@ -165,23 +175,19 @@ void OnThreads(size_t helpers, const Work& work) {
   }
 }
 
-void Suggest(const NameIndex& defined, std::vector<Unknown>* unknown) {
+// Runs `search` for each of `count` searches, on a few threads when there
+// are many.
+template <class Search>
+void SearchAll(size_t count, const Search& search) {
   // A thread pays for itself from a few dozen searches on.
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t helpers = std::min<size_t>({3, cores - 1, unknown->size() / 64});
+  const size_t helpers = std::min<size_t>({3, cores - 1, count / 64});
   std::atomic<size_t> next{0};
   OnThreads(helpers, [&] {
     constexpr size_t kChunk = 16;
-    for (size_t from; (from = next.fetch_add(kChunk)) < unknown->size();) {
-      const size_t to = std::min(unknown->size(), from + kChunk);
-      for (size_t i = from; i < to; ++i) {
-        Unknown& u = (*unknown)[i];
-        if (u.answeredAt != std::string::npos) {
-          FindNearMiss(defined, &u);
-        } else if (u.nestedIn == nullptr) {
-          u.suggestion = Suggestion(defined, u.bound);
-        }
-      }
+    for (size_t from; (from = next.fetch_add(kChunk)) < count;) {
+      const size_t to = std::min(count, from + kChunk);
+      for (size_t i = from; i < to; ++i) search(i);
     }
   });
 }
@@ -225,18 +231,21 @@ class IndexMaker {
   std::thread thread_;
 };
 
-void TellNearMiss(const Unknown& u, DiagnosticsObserver* observer) {
-  const BoundName& bound = u.bound;
-  const std::string answer = bound.name.substr(u.answeredAt) + bound.variant;
+void TellNearMiss(const Fallback& f, const BoundNames& names,
+                  DiagnosticsObserver* observer) {
+  const BoundName bound = names.At(f.index);
+  const std::string answer = bound.name.substr(f.answeredAt) + bound.variant;
+  const std::string missed = bound.name.substr(f.missedAt) + bound.variant;
+  const std::string suggestion = bound.name.substr(0, f.missedAt) + f.nearMiss;
   Diagnostic d;
   d.kind = "fallback-near-miss";
   d.severity = Severity::kWarning;
   d.location = bound.location;
   d.message = "bound name " + Quote(bound.name + bound.variant) +
               " is answered by the definition of " + Quote(answer) +
-              ", which the lookup falls back to, passing over " + Quote(u.missed) +
-              ", one slip from the defined " + Quote(u.nearMiss) + "; did you mean " +
-              Quote(u.suggestion) + "?";
+              ", which the lookup falls back to, passing over " + Quote(missed) +
+              ", one slip from the defined " + Quote(f.nearMiss) + "; did you mean " +
+              Quote(suggestion) + "?";
   d.includedFrom = bound.includedFrom;
   auto source = observer->sources().find(bound.location.file);
   if (source != observer->sources().end()) {
@@ -248,9 +257,8 @@ void TellNearMiss(const Unknown& u, DiagnosticsObserver* observer) {
     if (to <= line.size() && from < to &&
         line.substr(from, to - from) == bound.name + bound.variant) {
       const Location& at = bound.location;
-      d.fix =
-          Fix{"bind " + Quote(u.suggestion),
-              {Edit{at.file, at.line, at.column, at.line, at.endColumn, u.suggestion}}};
+      d.fix = Fix{"bind " + Quote(suggestion),
+                  {Edit{at.file, at.line, at.column, at.line, at.endColumn, suggestion}}};
     }
   }
   observer->Push(d, bound.order);
@@ -264,6 +272,7 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
   const DefinedPlaces& places = observer->definedPlaces();
   IndexMaker maker;
   std::vector<Unknown> unknown;
+  std::vector<Fallback> fallbacks;
   constexpr size_t kBatch = 256;
   std::string_view keys[kBatch];
   bool typed[kBatch] = {};
@@ -279,13 +288,10 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     if (table.Find(names.Key(i), &valueType, &text1, &text2, &text3, &precision) == 1) {
       // Answered by a shorter form: where a longer one is a slip away, the
       // answer is most likely not the one meant.
-      const size_t at = loaded ? AnsweringForm(names, i, places) : std::string::npos;
-      if (at != std::string::npos && at > 0) {
+      Fallback f;
+      if (loaded && AnsweringForm(names, i, places, &f)) {
         if (!maker.started()) maker.Start(places);
-        Unknown u;
-        u.bound = names.At(i);
-        u.answeredAt = at;
-        unknown.push_back(std::move(u));
+        fallbacks.push_back(std::move(f));
       }
       continue;
     }
@@ -296,6 +302,14 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
         !u.bound.variant.empty() && table.Find(u.bound.name.c_str(), &valueType, &text1,
                                                &text2, &text3, &precision) == 1;
     unknown.push_back(std::move(u));
+  }
+  if (!fallbacks.empty()) {
+    const NameIndex& index = maker.Index();
+    SearchAll(fallbacks.size(),
+              [&](size_t k) { FindNearMiss(index, names, &fallbacks[k]); });
+    for (const Fallback& f : fallbacks) {
+      if (!f.nearMiss.empty()) TellNearMiss(f, names, observer);
+    }
   }
   if (unknown.empty()) return;
   if (!maker.started()) {
@@ -310,7 +324,6 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
   NestedDefinitions& nested = observer->nestedDefinitions();
   if (!nested.empty()) {
     for (Unknown& u : unknown) {
-      if (u.answeredAt != std::string::npos) continue;
       for (size_t cut = 0; cut != std::string::npos && u.nestedIn == nullptr;) {
         u.nestedForm = u.bound.name.substr(cut) + u.bound.variant;
         u.nestedIn = nested.Defining(u.nestedForm);
@@ -319,14 +332,15 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
       }
     }
   }
-  Suggest(maker.Index(), &unknown);
+  const NameIndex& index = maker.Index();
+  SearchAll(unknown.size(), [&](size_t k) {
+    if (unknown[k].nestedIn == nullptr) {
+      unknown[k].suggestion = Suggestion(index, unknown[k].bound);
+    }
+  });
 
   for (Unknown& u : unknown) {
     const BoundName& bound = u.bound;
-    if (u.answeredAt != std::string::npos) {
-      if (!u.nearMiss.empty()) TellNearMiss(u, observer);
-      continue;
-    }
     std::string message = "bound name " + Quote(bound.name + bound.variant) +
                           " is defined nowhere in the load, nor is any of its shorter "
                           "forms, so a lookup of it answers nothing";

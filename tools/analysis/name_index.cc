@@ -221,11 +221,12 @@ std::string NameIndex::Closest(std::string_view word) const {
   return Closest(word, nullptr);
 }
 
-std::string NameIndex::Closest(
-    std::string_view word, const std::function<bool(std::string_view)>& accept) const {
+std::string NameIndex::Closest(std::string_view word,
+                               const std::function<bool(std::string_view)>& accept,
+                               size_t most) const {
   if (nodes_.empty()) return "";
   // A slip is at most one edit in three characters, as Closest judges it.
-  const size_t limit = std::max<size_t>(1, (word.size() + 2) / 3);
+  const size_t limit = std::min(most, std::max<size_t>(1, (word.size() + 2) / 3));
   Search search;
   search.word = word;
   if (accept) search.accept = &accept;

@@ -42,10 +42,12 @@ class NameIndex {
   // Searches on many threads at once do not disturb each other.
   std::string Closest(std::string_view word) const;
   // The same among the names that `accept` takes: the closest of those,
-  // whatever closer names it refuses. `accept` is asked only about names
-  // that would be the answer so far, so it may cost more than a step.
+  // whatever closer names it refuses, and at most `most` edits away.
+  // `accept` is asked only about names that would be the answer so far, so
+  // it may cost more than a step.
   std::string Closest(std::string_view word,
-                      const std::function<bool(std::string_view)>& accept) const;
+                      const std::function<bool(std::string_view)>& accept,
+                      size_t most = SIZE_MAX) const;
 
   // The work of every search so far: rows of the edit-distance table, one
   // for each prefix of a name that a search worked out. A comparison with
