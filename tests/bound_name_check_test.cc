@@ -130,6 +130,51 @@ TEST(BoundNameCheckTest, TellsWhatALookupDoesNotAnswer) {
   for (const std::string& text : cases) EXPECT_EQ(Told(text), Expected(text)) << text;
 }
 
+// A name that a lookup answers only with a shorter form is told when the
+// form it passed over last is a slip of a defined name, and only then.
+TEST(BoundNameCheckTest, TellsAFallBackPastANearMissOnly) {
+  struct Case {
+    std::string text;
+    std::string meant;  // the suggestion, "" when nothing is to be told
+  };
+  const Case cases[] = {
+      {"Temp  FLOAT\nBoiler.Temp  FLOAT\n[BINDINGS]\nB = Line1.Boilr.Temp\n",
+       "Line1.Boiler.Temp"},
+      {"Temp  FLOAT\nLine1.Boiler.Temp  FLOAT\n[BINDINGS]\nB = Line1.Boilr.Temp\n",
+       "Line1.Boiler.Temp"},
+      {"Temp#raw  INT\nBoiler.Temp#raw  INT\n[BINDINGS]\nB = Boilr.Temp#raw\n",
+       "Boiler.Temp#raw"},
+      // Another instance, not a slip: the numbers differ.
+      {"Pump.Flow  FLOAT\nLine2.Pump.Flow  FLOAT\n[BINDINGS]\nB = Line1.Pump.Flow\n", ""},
+      // A part of a letter or two is a name of its own.
+      {"Level  FLOAT\nTank.A.Level  FLOAT\n[BINDINGS]\nB = Tank.B.Level\n", ""},
+      // A plain name is no near miss of a variant, nor the reverse.
+      {"Temp#raw  INT\nBoiler.Temp  FLOAT\n[BINDINGS]\nB = Boilr.Temp#raw\n", ""},
+      // Farther than a slip, or without a value type, which lookups pass over.
+      {"Temp  FLOAT\nBoiler.Temp  FLOAT\n[BINDINGS]\nB = Mixer.Temp\n", ""},
+      {"Temp  FLOAT\nBoiler.Temp\n[BINDINGS]\nB = Boilr.Temp\n", ""},
+      // Answered as it stands.
+      {"Temp  FLOAT\nBoilr.Temp  FLOAT\nBoiler.Temp  FLOAT\n[BINDINGS]\nB = Boilr.Temp\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> told;
+    for (const Diagnostic& d :
+         fyl_tool::CheckDefinitionFile("mem.fyl", c.text, fyl_tool::CheckSettings())) {
+      EXPECT_NE(d.kind, "unknown-name") << c.text;
+      if (d.kind == "fallback-near-miss") told.push_back(d.message);
+    }
+    if (c.meant.empty()) {
+      EXPECT_TRUE(told.empty()) << c.text;
+    } else {
+      ASSERT_EQ(told.size(), 1u) << c.text;
+      EXPECT_NE(told[0].find("; did you mean " + fyl_tool::Quote(c.meant) + "?"),
+                std::string::npos)
+          << told[0];
+    }
+  }
+}
+
 TEST(BoundNameCheckTest, ManyUnknownNamesAreToldInOrderWithTheirSuggestions) {
   std::mt19937 random(7);
   std::string text;

@@ -38,12 +38,12 @@ struct Unknown {
 };
 
 // Bound name `index`, which a lookup answers only with its form from byte
-// `answeredAt` of its name on, and the defined name, if any, that the form
-// one part longer (from `missedAt` on), which the lookup passed over last,
-// is a slip of.
+// `answeredAt` of its name on, passing over the longer forms, the last from
+// `missedAt` on; and the defined name, if any, that one of those (from
+// `nearAt` on) is a slip of.
 struct Fallback {
   size_t index;
-  size_t answeredAt, missedAt;
+  size_t answeredAt, missedAt, nearAt;
   std::string nearMiss;
 };
 
@@ -106,18 +106,24 @@ std::string Suggestion(const NameIndex& defined, const BoundName& bound) {
   return "";
 }
 
-// The form the lookup passed over last: the part it dropped last, where
-// the name parted from what is defined, and the form that answered. Only
-// names one edit away are looked for (a character added, dropped or
-// changed), so that the search stays close to the form: it is made for
-// every name that falls back, and falling back is what the format is for.
+// The forms the lookup passed over, the longest first, each against the
+// defined names one edit away (a character added, dropped or changed):
+// a search that stays close to its form, as it is made for every name that
+// falls back, and falling back is what the format is for.
 void FindNearMiss(const NameIndex& defined, const BoundNames& names, Fallback* f) {
   const std::string_view key = names.KeyText(f->index);
   const std::string_view name = key.substr(0, names.NameLength(f->index));
-  const std::string form =
-      std::string(name.substr(f->missedAt)) + std::string(key.substr(name.size()));
-  f->nearMiss = defined.Closest(
-      form, [&](std::string_view candidate) { return NearMiss(form, candidate); }, 1);
+  const std::string_view variant = key.substr(name.size());
+  for (size_t cut = 0;; cut = name.find('.', cut) + 1) {
+    const std::string form = std::string(name.substr(cut)) + std::string(variant);
+    f->nearMiss = defined.Closest(
+        form, [&](std::string_view candidate) { return NearMiss(form, candidate); }, 1);
+    if (!f->nearMiss.empty()) {
+      f->nearAt = cut;
+      return;
+    }
+    if (cut == f->missedAt) return;
+  }
 }
 
 // Where the form of bound name `i` that a lookup answers with starts in
@@ -135,7 +141,7 @@ bool AnsweringForm(const BoundNames& names, size_t i, const DefinedPlaces& place
     form.assign(name.substr(cut));
     form += variant;
     if (places.Typed(form)) {
-      *f = Fallback{i, cut, before, ""};
+      *f = Fallback{i, cut, before, 0, ""};
       return cut > 0;
     }
     const size_t dot = name.find('.', cut);
@@ -235,8 +241,8 @@ void TellNearMiss(const Fallback& f, const BoundNames& names,
                   DiagnosticsObserver* observer) {
   const BoundName bound = names.At(f.index);
   const std::string answer = bound.name.substr(f.answeredAt) + bound.variant;
-  const std::string missed = bound.name.substr(f.missedAt) + bound.variant;
-  const std::string suggestion = bound.name.substr(0, f.missedAt) + f.nearMiss;
+  const std::string missed = bound.name.substr(f.nearAt) + bound.variant;
+  const std::string suggestion = bound.name.substr(0, f.nearAt) + f.nearMiss;
   Diagnostic d;
   d.kind = "fallback-near-miss";
   d.severity = Severity::kWarning;
