@@ -146,7 +146,12 @@ TEST(WordFixTest, QuotesComeOffAnIncludePathThatIsFoundWithout) {
   std::ofstream(dir + "/base.fyl") << "Temp  FLOAT  ANALOG  TRUE  8  1\n[BINDINGS]\n";
   const std::string text =
       "[INCLUDE \"base.fyl\"]\n[INCLUDE \"other.fyl\"]\n[BINDINGS]\nB = Temp\n";
+  // Beside it, as the reader joins a directory and a path.
+#if defined(_WIN32)
+  const std::string main = dir + "\\main.fyl";
+#else
   const std::string main = dir + "/main.fyl";
+#endif
   std::vector<const Diagnostic*> notFound;
   const std::vector<Diagnostic> found =
       fyl_tool::CheckDefinitionFile(main, text, fyl_tool::CheckSettings());

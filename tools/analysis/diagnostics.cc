@@ -621,8 +621,13 @@ void DiagnosticsObserver::RememberNested(const fyl::Line& line,
   std::error_code error;
   std::string opened = written;
   if (!std::filesystem::is_regular_file(AsOpened(opened), error)) {
+#if defined(_WIN32)
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
     const std::string& including = CurrentFile();
-    const size_t cut = including.find_last_of("/\\");
+    const size_t cut = including.rfind(separator);
     if (cut == std::string::npos) return;
     opened = including.substr(0, cut + 1) + written;
     if (!std::filesystem::is_regular_file(AsOpened(opened), error)) return;
