@@ -621,13 +621,14 @@ void DiagnosticsObserver::RememberNested(const fyl::Line& line,
   std::error_code error;
   std::string opened = written;
   if (!std::filesystem::is_regular_file(AsOpened(opened), error)) {
+    // Either separator on Windows: the included file's path is as written.
 #if defined(_WIN32)
-    const char separator = '\\';
+    const char* separators = "/\\";
 #else
-    const char separator = '/';
+    const char* separators = "/";
 #endif
     const std::string& including = CurrentFile();
-    const size_t cut = including.rfind(separator);
+    const size_t cut = including.find_last_of(separators);
     if (cut == std::string::npos) return;
     opened = including.substr(0, cut + 1) + written;
     if (!std::filesystem::is_regular_file(AsOpened(opened), error)) return;
