@@ -1,9 +1,9 @@
 // The check of the bound names against what it stands for: a bound name is
 // told unknown exactly when a lookup of it in the loaded table answers
 // nothing (the check asks the table of defined places instead where it
-// can), its suggestion is the one a comparison with every defined name
-// gives, and the findings come in reading order however many there are (the
-// suggestions of many are searched on several threads).
+// can), its suggestion is the one a comparison with every defined name of
+// its form gives, and the findings come in reading order however many there
+// are (the suggestions of many are searched on several threads).
 
 #include <gtest/gtest.h>
 
@@ -40,11 +40,19 @@ std::vector<std::string> Items(const std::string& text) {
   return items;
 }
 
+std::string Digits(const std::string& name) {
+  std::string digits;
+  for (char c : name) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return digits;
+}
+
 // What the check must say of each item: nothing when the table answers it,
 // else its unknown-name message, with the suggestion of a comparison with
-// every name of a value type, for the item or one of its shorter forms; a
-// name with an empty dotted part, which no lookup reaches as meant, is never
-// offered.
+// every name of a value type and of the item's form, for the item or one of
+// its shorter forms; a name with an empty dotted part, which no lookup
+// reaches as meant, is never offered.
 std::vector<std::string> Expected(const std::string& text) {
   fyl_tool::LoadedTable table;
   EXPECT_EQ(table.LoadText("[ALL]", "mem.fyl", text, nullptr, {}), 1);
@@ -69,7 +77,17 @@ std::vector<std::string> Expected(const std::string& text) {
     const std::string variant = hash == std::string::npos ? "" : item.substr(hash);
     std::string suggestion;
     for (size_t cut = 0; cut != std::string::npos && suggestion.empty();) {
-      std::string close = fyl_tool::Closest(name.substr(cut) + variant, defined);
+      // Only names of the item's form: a variant for a variant, a plain
+      // name for a plain one, and the same numbers.
+      const std::string form = name.substr(cut) + variant;
+      std::vector<std::string> alike;
+      for (const std::string& candidate : defined) {
+        if ((candidate.find('#') == std::string::npos) ==
+                (form.find('#') == std::string::npos) &&
+            Digits(candidate) == Digits(form))
+          alike.push_back(candidate);
+      }
+      std::string close = fyl_tool::Closest(form, alike);
       if (!close.empty()) suggestion = name.substr(0, cut) + close;
       const size_t dot = name.find('.', cut);
       cut = dot == std::string::npos ? dot : dot + 1;
@@ -118,6 +136,51 @@ TEST(BoundNameCheckTest, TellsWhatALookupDoesNotAnswer) {
           std::string(22, 'v') + "\n",
   };
   for (const std::string& text : cases) EXPECT_EQ(Told(text), Expected(text)) << text;
+}
+
+// A name that a lookup answers only with a shorter form is told when the
+// form it passed over last is a slip of a defined name, and only then.
+TEST(BoundNameCheckTest, TellsAFallBackPastANearMissOnly) {
+  struct Case {
+    std::string text;
+    std::string meant;  // the suggestion, "" when nothing is to be told
+  };
+  const Case cases[] = {
+      {"Temp  FLOAT\nBoiler.Temp  FLOAT\n[BINDINGS]\nB = Line1.Boilr.Temp\n",
+       "Line1.Boiler.Temp"},
+      {"Temp  FLOAT\nLine1.Boiler.Temp  FLOAT\n[BINDINGS]\nB = Line1.Boilr.Temp\n",
+       "Line1.Boiler.Temp"},
+      {"Temp#raw  INT\nBoiler.Temp#raw  INT\n[BINDINGS]\nB = Boilr.Temp#raw\n",
+       "Boiler.Temp#raw"},
+      // Another instance, not a slip: the numbers differ.
+      {"Pump.Flow  FLOAT\nLine2.Pump.Flow  FLOAT\n[BINDINGS]\nB = Line1.Pump.Flow\n", ""},
+      // A part of a letter or two is a name of its own.
+      {"Level  FLOAT\nTank.A.Level  FLOAT\n[BINDINGS]\nB = Tank.B.Level\n", ""},
+      // A plain name is no near miss of a variant, nor the reverse.
+      {"Temp#raw  INT\nBoiler.Temp  FLOAT\n[BINDINGS]\nB = Boilr.Temp#raw\n", ""},
+      // Farther than a slip, or without a value type, which lookups pass over.
+      {"Temp  FLOAT\nBoiler.Temp  FLOAT\n[BINDINGS]\nB = Mixer.Temp\n", ""},
+      {"Temp  FLOAT\nBoiler.Temp\n[BINDINGS]\nB = Boilr.Temp\n", ""},
+      // Answered as it stands.
+      {"Temp  FLOAT\nBoilr.Temp  FLOAT\nBoiler.Temp  FLOAT\n[BINDINGS]\nB = Boilr.Temp\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> told;
+    for (const Diagnostic& d :
+         fyl_tool::CheckDefinitionFile("mem.fyl", c.text, fyl_tool::CheckSettings())) {
+      EXPECT_NE(d.kind, "unknown-name") << c.text;
+      if (d.kind == "fallback-near-miss") told.push_back(d.message);
+    }
+    if (c.meant.empty()) {
+      EXPECT_TRUE(told.empty()) << c.text;
+    } else {
+      ASSERT_EQ(told.size(), 1u) << c.text;
+      EXPECT_NE(told[0].find("; did you mean " + fyl_tool::Quote(c.meant) + "?"),
+                std::string::npos)
+          << told[0];
+    }
+  }
 }
 
 TEST(BoundNameCheckTest, ManyUnknownNamesAreToldInOrderWithTheirSuggestions) {

@@ -80,6 +80,12 @@ const KindCase kKinds[] = {
     {"foreign-comment", 1},
     {"comma-in-name", 1},
     {"binding-in-header", 1},
+    {"float-word", 1},
+    {"flag-word", 1},
+    {"comment-syntaxes", 1},
+    {"hash-include", 1},
+    {"header-form", 2},
+    {"header-singular", 2},
     // The file's bytes and lines.
     {"no-bindings-header", 2},
     {"nul-byte", 1},
@@ -99,7 +105,9 @@ const KindCase kKinds[] = {
     {"include-trailing-text", 1},
     {"include-override", 0, {"--enable", "include-override"}},  // a note, off by default
     {"include-non-ascii", 1},  // a note, and a warning for the path found nowhere
-#if defined(__linux__)         // /proc/self/mem opens, and fails at its first byte
+    {"include-quoted", 1},
+    {"include-nested-name", 1},
+#if defined(__linux__)  // /proc/self/mem opens, and fails at its first byte
     {"include-unreadable", 2},
 #endif
 #if !defined(_WIN32)  // where "beside" means up to the last "/"
@@ -107,6 +115,8 @@ const KindCase kKinds[] = {
 #endif
     // Binding lines.
     {"header-trailing-text", 1},
+    {"header-repeated", 1},
+    {"binding-separator", 1},
     {"binding-no-scan", 1},
     {"binding-empty", 1},
     {"binding-name-long", 1},
@@ -124,6 +134,9 @@ const KindCase kKinds[] = {
     {"item-bracket", 1},
     // Across the load, and the in-file switches.
     {"unknown-name", 1},
+    {"suggestion-form", 1},
+    {"fallback-near-miss", 1},
+    {"filter-forms", 1, {"--filter", "PLANT ALL HMI SERVICE,ARCHIVE"}},
     {"unused-filter", 1, {"--filter", "PLANT SERVCE MAINTENANCE"}},
     {"bad-switch", 1},
     {"unused-switch", 1},

@@ -112,6 +112,18 @@ TEST(NameIndexTest, AgreesWithClosestOnRandomNames) {
                                : RandomWord(random, alphabet, 12);
         ASSERT_EQ(index.Closest(word), fyl_tool::Closest(word, names))
             << "word '" << word << "' among " << names.size() << " names";
+        // Among the names a test takes: those a comparison with each of them
+        // that passes it gives, however many closer ones it refuses.
+        const char refused = alphabet[query % alphabet.size()];
+        auto accept = [refused](std::string_view name) {
+          return name.find(refused) == std::string_view::npos;
+        };
+        std::vector<std::string> taken;
+        for (const std::string& name : names) {
+          if (accept(name)) taken.push_back(name);
+        }
+        ASSERT_EQ(index.Closest(word, accept), fyl_tool::Closest(word, taken))
+            << "word '" << word << "' among the names without '" << refused << "'";
       }
     }
   }

@@ -35,7 +35,8 @@ struct ReadCase {
 const char kPipeText[] = "A FLOAT\n[Bindings]\n[BINDINGS]\n";
 const char kMarker[] =
     ":2:1: warning: '[Bindings]' is not the bindings header, which is '[BINDINGS]' in "
-    "capitals at the start of the line; it is read as a definition line [marker]\n"
+    "capitals at the start of the line; it is read as a definition line; did you mean "
+    "'[BINDINGS]'? [marker]\n"
     " 2 | [Bindings]\n"
     "   | ^~~~~~~~~~\n";
 

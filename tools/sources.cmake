@@ -19,6 +19,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/loaded_table.cc
   analysis/location.cc
   analysis/name_index.cc
+  analysis/nested_definitions.cc
   analysis/opened_path.cc
   analysis/path_glob.cc
   analysis/project_config.cc

@@ -83,6 +83,40 @@ void DiagnosticsObserver::EndBindingLine() {
   binding_.open = false;
 }
 
+bool DiagnosticsObserver::CheckNoScanForm(const fyl::Line& line,
+                                          const std::string& text) {
+  const std::string trimmed = TrimRight(text);
+  if (HeaderForm(trimmed) == trimmed.size()) {
+    std::string first =
+        headerLine_ > 0 ? ", at line " + std::to_string(headerLine_) : std::string();
+    const Location at = Here(line, 0, trimmed.size());
+    Add("header-repeated", at,
+        Quote(trimmed) + " stands after the bindings header" + first +
+            ": every line after that one is a binding line, and this one does not scan, "
+            "so it is ignored",
+        {}, Fix{"remove the line", {Edit{at.file, at.line, 1, at.line + 1, 1, ""}}});
+    return true;
+  }
+  // "NAME: ITEMS", as other formats write a mapping.
+  const size_t colon = trimmed.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= trimmed.size() ||
+      trimmed.find('=') != std::string::npos) {
+    return false;
+  }
+  const std::string name = TrimRight(trimmed.substr(0, colon));
+  if (name.empty() || name.find_first_of(" \t\v\f\r") != std::string::npos) {
+    return false;
+  }
+  const Location at = Here(line, colon, 1);
+  Add("binding-separator", at,
+      "':' is no separator of the format: a binding line is 'NAME = ITEMS', so this "
+      "line, which has no '=', binds nothing and is ignored",
+      {},
+      Fix{"write '=' for ':'",
+          {Edit{at.file, at.line, at.column, at.line, at.endColumn, "="}}});
+  return true;
+}
+
 void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
                                           const fyl::BindingLine* binding,
                                           fyl::BindingLineProblem problem, bool passes,
@@ -90,6 +124,7 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
   ReadRecorder::BindingLineRead(line, binding, problem, passes, spans);
   std::string text = LineText(line);
   if (binding == nullptr) {
+    if (CheckNoScanForm(line, text)) return;
     const char* why = problem == fyl::kBindingLineNoEquals ? "it has no '='"
                       : problem == fyl::kBindingLineNothingBefore
                           ? "nothing stands before its '='"
@@ -118,6 +153,22 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
   binding_.items = 0;
   binding_.listStartTold = false;
   binding_.lineLength = line.length;
+  binding_.separatorTold = false;
+  const size_t equals = spans.equals;
+  if (equals + 1 < text.size() && (text[equals + 1] == '>' || text[equals + 1] == '=')) {
+    std::string first = text.substr(spans.items.start);
+    first = TrimRight(first.substr(0, first.find(',')));
+    const Location at = Here(line, equals, 2);
+    binding_.separatorTold = true;
+    Add("binding-separator", at,
+        Quote(text.substr(equals, 2)) +
+            " is no separator of the format: a binding line is 'NAME = ITEMS', split at "
+            "its first '=', so the first item of this line is " +
+            Quote(first),
+        {},
+        Fix{"write '=' alone",
+            {Edit{at.file, at.line, at.column, at.line, at.endColumn, "="}}});
+  }
   size_t start = LeadingSpace(name);
   CheckBindingSpace(line, 0, spans.name.end, 0, false, text.substr(0, spans.name.end));
   if (start > 0) {
@@ -173,8 +224,8 @@ bool DiagnosticsObserver::CheckItem(std::string_view item, size_t offset,
                                     size_t nameLength, const fyl::DefinitionRow* row) {
   // Most items hold none of what is looked for below.
   auto plain = [](char c) {
-    return c != '/' && c != '[' && c != ']' && c != ' ' && c != '\t' && c != '\v' &&
-           c != '\f' && c != '\r';
+    return c != '/' && c != ';' && c != '[' && c != ']' && c != ' ' && c != '\t' &&
+           c != '\v' && c != '\f' && c != '\r';
   };
   if (std::all_of(item.begin(), item.end(), plain)) return false;
   // What the item binds, for the messages.
@@ -184,12 +235,13 @@ bool DiagnosticsObserver::CheckItem(std::string_view item, size_t offset,
     return Location{line.file, line.line, static_cast<int>(offset + from) + 1,
                     static_cast<int>(offset + from + length) + 1};
   };
-  // Blanks and a "//" inside brackets are stripped with them.
+  // Blanks, a "//" and a ";" inside brackets are stripped with them.
   const std::string bare = Unbracketed(item, nameLength);
-  size_t comment = bare.find("//");
+  size_t comment = std::min(bare.find("//"), bare.find(';'));
   if (comment != std::string::npos) {
     Add("inline-comment", at(comment, item.size() - comment),
-        "'//' starts no comment in a binding line: the item " + Quote(item) +
+        Quote(item[comment] == ';' ? ";" : "//") +
+            " starts no comment in a binding line: the item " + Quote(item) +
             " is bound as written");
     return true;
   }
@@ -252,7 +304,8 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
                                       const fyl::DefinitionRow* row,
                                       const fyl::ItemSpans& spans) {
   ReadRecorder::BindingItem(text, length, outcome, row, spans);
-  ++binding_.items;
+  // What "=>" or "==" left of the first item is told with the separator.
+  if (++binding_.items == 1 && binding_.separatorTold) return;
   std::string_view item(text, length);
   while (!item.empty() && IsWhitespace(item.back())) item.remove_suffix(1);
   const size_t offset = spans.written.start;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/check_kinds.h"
 #include "analysis/name_index.h"
 #include "analysis/name_parts.h"
 #include "analysis/text_escape.h"
@@ -29,22 +30,127 @@ bool DefinedAsLookedUp(const BoundNames& names, size_t i, bool typed) {
          split == names.NameLength(i);
 }
 
+// A bound name that no definition answers.
 struct Unknown {
   BoundName bound;
   bool definedWithoutVariant = false;
+  const NestedDefinitions::File* nestedIn = nullptr;  // where it is defined, unread
+  std::string nestedForm;                             // the form defined there
   std::string suggestion;
 };
+
+// Bound name `index`, which a lookup answers only with its form from byte
+// `answeredAt` of its name on, passing over the longer forms, the last from
+// `missedAt` on; and the defined name, if any, that one of those (from
+// `nearAt` on) is a slip of.
+struct Fallback {
+  size_t index;
+  size_t answeredAt, missedAt, nearAt;
+  std::string nearMiss;
+};
+
+std::string Digits(std::string_view name) {
+  std::string digits;
+  for (char c : name) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return digits;
+}
+
+// Whether `candidate` may stand for `form`: a variant for a variant and a
+// plain name for a plain one, and the same numbers, which tell instances
+// apart ("Line1" is no slip of "Line2").
+bool KeepsForm(std::string_view form, std::string_view candidate) {
+  return (form.find('#') == std::string_view::npos) ==
+             (candidate.find('#') == std::string_view::npos) &&
+         Digits(form) == Digits(candidate);
+}
+
+std::vector<std::string_view> Parts(std::string_view name) {
+  std::vector<std::string_view> parts;
+  for (size_t from = 0;;) {
+    const size_t dot = name.find('.', from);
+    parts.push_back(name.substr(from, dot - from));
+    if (dot == std::string_view::npos) return parts;
+    from = dot + 1;
+  }
+}
+
+// Whether `candidate` is a near miss of the form a lookup passed over: the
+// same parts but one, which a slip of a word made (not of a letter or two:
+// "A" and "B" are names of their own), and the same numbers.
+bool NearMiss(std::string_view form, std::string_view candidate) {
+  if (!KeepsForm(form, candidate)) return false;
+  const std::vector<std::string_view> a = Parts(form), b = Parts(candidate);
+  if (a.size() != b.size()) return false;
+  size_t differ = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    if (++differ > 1 || a[i].size() < 3 || b[i].size() < 3) return false;
+    const size_t slip = std::max<size_t>(1, (a[i].size() + 2) / 3);
+    if (EditDistance(std::string(a[i]), std::string(b[i])) > slip) return false;
+  }
+  return differ == 1;
+}
 
 // The closest defined name to `bound` or to one of the shorter forms the
 // lookup tries, with what the form drops kept in front.
 std::string Suggestion(const NameIndex& defined, const BoundName& bound) {
   for (size_t cut = 0; cut != std::string::npos;) {
-    std::string close = defined.Closest(bound.name.substr(cut) + bound.variant);
+    std::string close = defined.Closest(
+        bound.name.substr(cut) + bound.variant, [&](std::string_view candidate) {
+          return KeepsForm(bound.name.substr(cut) + bound.variant, candidate);
+        });
     if (!close.empty()) return bound.name.substr(0, cut) + close;
     size_t dot = bound.name.find('.', cut);
     cut = dot == std::string::npos ? std::string::npos : dot + 1;
   }
   return "";
+}
+
+// The forms the lookup passed over, the longest first, each against the
+// defined names one edit away (a character added, dropped or changed):
+// a search that stays close to its form, as it is made for every name that
+// falls back, and falling back is what the format is for.
+void FindNearMiss(const NameIndex& defined, const BoundNames& names, Fallback* f) {
+  const std::string_view key = names.KeyText(f->index);
+  const std::string_view name = key.substr(0, names.NameLength(f->index));
+  const std::string_view variant = key.substr(name.size());
+  for (size_t cut = 0;; cut = name.find('.', cut) + 1) {
+    const std::string form = std::string(name.substr(cut)) + std::string(variant);
+    f->nearMiss = defined.Closest(
+        form, [&](std::string_view candidate) { return NearMiss(form, candidate); }, 1);
+    if (!f->nearMiss.empty()) {
+      f->nearAt = cut;
+      return;
+    }
+    if (cut == f->missedAt) return;
+  }
+}
+
+// Where the form of bound name `i` that a lookup answers with starts in
+// its name, and the form one part longer; false when that is not known (a
+// key the lookup cuts) or the name answers as it stands.
+bool AnsweringForm(const BoundNames& names, size_t i, const DefinedPlaces& places,
+                   Fallback* f) {
+  const std::string_view key = names.KeyText(i);
+  if (key.size() >= sizeof(fyl::DefinitionRow::name)) return false;
+  const size_t nameLength = names.NameLength(i);
+  const std::string_view name = key.substr(0, nameLength);
+  const std::string_view variant = key.substr(nameLength);
+  std::string form;
+  for (size_t cut = 0, before = 0;;) {
+    form.assign(name.substr(cut));
+    form += variant;
+    if (places.Typed(form)) {
+      *f = Fallback{i, cut, before, 0, ""};
+      return cut > 0;
+    }
+    const size_t dot = name.find('.', cut);
+    if (dot == std::string_view::npos) return false;
+    before = cut;
+    cut = dot + 1;
+  }
 }
 
 // Runs `work` on this thread and on up to `helpers` more, and rethrows what
@@ -77,18 +183,19 @@ void OnThreads(size_t helpers, const Work& work) {
   }
 }
 
-void Suggest(const NameIndex& defined, std::vector<Unknown>* unknown) {
+// Runs `search` for each of `count` searches, on a few threads when there
+// are many.
+template <class Search>
+void SearchAll(size_t count, const Search& search) {
   // A thread pays for itself from a few dozen searches on.
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t helpers = std::min<size_t>({3, cores - 1, unknown->size() / 64});
+  const size_t helpers = std::min<size_t>({3, cores - 1, count / 64});
   std::atomic<size_t> next{0};
   OnThreads(helpers, [&] {
     constexpr size_t kChunk = 16;
-    for (size_t from; (from = next.fetch_add(kChunk)) < unknown->size();) {
-      const size_t to = std::min(unknown->size(), from + kChunk);
-      for (size_t i = from; i < to; ++i) {
-        (*unknown)[i].suggestion = Suggestion(defined, (*unknown)[i].bound);
-      }
+    for (size_t from; (from = next.fetch_add(kChunk)) < count;) {
+      const size_t to = std::min(count, from + kChunk);
+      for (size_t i = from; i < to; ++i) search(i);
     }
   });
 }
@@ -163,6 +270,39 @@ class IndexMaker {
   std::thread thread_;
 };
 
+void TellNearMiss(const Fallback& f, const BoundNames& names,
+                  DiagnosticsObserver* observer) {
+  const BoundName bound = names.At(f.index);
+  const std::string answer = bound.name.substr(f.answeredAt) + bound.variant;
+  const std::string missed = bound.name.substr(f.nearAt) + bound.variant;
+  const std::string suggestion = bound.name.substr(0, f.nearAt) + f.nearMiss;
+  Diagnostic d;
+  d.kind = "fallback-near-miss";
+  d.severity = Severity::kWarning;
+  d.location = bound.location;
+  d.message = "bound name " + Quote(bound.name + bound.variant) +
+              " is answered by the definition of " + Quote(answer) +
+              ", which the lookup falls back to, passing over " + Quote(missed) +
+              ", one slip from the defined " + Quote(f.nearMiss) + "; did you mean " +
+              Quote(suggestion) + "?";
+  d.includedFrom = bound.includedFrom;
+  auto source = observer->sources().find(bound.location.file);
+  if (source != observer->sources().end()) {
+    const std::string_view line = source->second.Line(bound.location.line);
+    d.sourceLine = EchoLine(line);
+    // The item is corrected in place only where it is written as it is bound.
+    const size_t from = static_cast<size_t>(bound.location.column) - 1;
+    const size_t to = static_cast<size_t>(bound.location.endColumn) - 1;
+    if (to <= line.size() && from < to &&
+        line.substr(from, to - from) == bound.name + bound.variant) {
+      const Location& at = bound.location;
+      d.fix = Fix{"bind " + Quote(suggestion),
+                  {Edit{at.file, at.line, at.column, at.line, at.endColumn, suggestion}}};
+    }
+  }
+  observer->Push(d, bound.order);
+}
+
 }  // namespace
 
 void CheckBoundNames(const LoadedTable& table, bool loaded,
@@ -171,6 +311,7 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
   const DefinedPlaces& places = observer->definedPlaces();
   IndexMaker maker;
   std::vector<Unknown> unknown;
+  std::vector<Fallback> fallbacks;
   constexpr size_t kBatch = 256;
   std::string_view keys[kBatch];
   bool typed[kBatch] = {};
@@ -184,6 +325,13 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     }
     if (loaded && DefinedAsLookedUp(names, i, typed[i % kBatch])) continue;
     if (table.Find(names.Key(i), &valueType, &text1, &text2, &text3, &precision) == 1) {
+      // Answered by a shorter form: where a longer one is a slip away, the
+      // answer is most likely not the one meant.
+      Fallback f;
+      if (loaded && AnsweringForm(names, i, places, &f)) {
+        if (!maker.started()) maker.Start(places);
+        fallbacks.push_back(std::move(f));
+      }
       continue;
     }
     if (loaded && !maker.started()) maker.Start(places);
@@ -193,6 +341,14 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
         !u.bound.variant.empty() && table.Find(u.bound.name.c_str(), &valueType, &text1,
                                                &text2, &text3, &precision) == 1;
     unknown.push_back(std::move(u));
+  }
+  if (!fallbacks.empty()) {
+    const NameIndex& index = maker.Index();
+    SearchAll(fallbacks.size(),
+              [&](size_t k) { FindNearMiss(index, names, &fallbacks[k]); });
+    for (const Fallback& f : fallbacks) {
+      if (!f.nearMiss.empty()) TellNearMiss(f, names, observer);
+    }
   }
   if (unknown.empty()) return;
   if (!maker.started()) {
@@ -204,7 +360,24 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     }
     maker.index().emplace(defined);
   }
-  Suggest(maker.Index(), &unknown);
+  // A name defined where inclusion does not reach is pointed at there.
+  NestedDefinitions& nested = observer->nestedDefinitions();
+  if (!nested.empty()) {
+    for (Unknown& u : unknown) {
+      for (size_t cut = 0; cut != std::string::npos && u.nestedIn == nullptr;) {
+        u.nestedForm = u.bound.name.substr(cut) + u.bound.variant;
+        u.nestedIn = nested.Defining(u.nestedForm);
+        const size_t dot = u.bound.name.find('.', cut);
+        cut = dot == std::string::npos ? dot : dot + 1;
+      }
+    }
+  }
+  const NameIndex& index = maker.Index();
+  SearchAll(unknown.size(), [&](size_t k) {
+    if (unknown[k].nestedIn == nullptr) {
+      unknown[k].suggestion = Suggestion(index, unknown[k].bound);
+    }
+  });
   const std::map<std::string, std::string> strayDots = StrayDots(
       loaded ? places.TypedNames() : std::vector<std::string_view>(), table, loaded);
 
@@ -236,6 +409,13 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
       }
       size_t dot = bound.name.find('.', cut);
       cut = dot == std::string::npos ? dot : dot + 1;
+    }
+    if (u.nestedIn != nullptr) {
+      d.notes.push_back(Note{
+          u.nestedIn->at, Quote(u.nestedForm) + " is defined in " +
+                              Quote(u.nestedIn->written) +
+                              ", which this include line of an included file names; "
+                              "inclusion is one level deep, so that file is never read"});
     }
     if (u.definedWithoutVariant) {
       d.notes.push_back(Note{Location(), Quote(bound.name) +

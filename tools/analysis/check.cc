@@ -242,6 +242,17 @@ void Fold(std::vector<DiagnosticsObserver::Found>* found) {
   *found = std::move(kept);
 }
 
+// A filter or binding name as it is most likely meant: without enclosing
+// quotes, in capitals.
+std::string Unquoted(const std::string& name) {
+  std::string bare = name;
+  if (bare.size() >= 2 && (bare.front() == '"' || bare.front() == '\'') &&
+      bare.back() == bare.front()) {
+    bare = bare.substr(1, bare.size() - 2);
+  }
+  return Upper(bare);
+}
+
 // Names of the filter list that no binding line of the load uses.
 void CheckFilterNames(const CheckSettings& settings, const std::string& file,
                       DiagnosticsObserver* observer) {
@@ -256,12 +267,38 @@ void CheckFilterNames(const CheckSettings& settings, const std::string& file,
     std::string name = list.substr(p, end - p);
     p = end + 1;
     if (name.empty() || used.count(name) != 0 || !told.insert(name).second) continue;
-    std::string close = names.Closest(name);
+    std::string close, why;
+    // Names are compared exactly: a binding name in other letters or without
+    // the quotes is what was meant before any slip.
+    for (const std::string& binding : used) {
+      if (Unquoted(binding) == Unquoted(name)) {
+        close = binding;
+        why = binding.size() != name.size() ? " (the quotes belong to the name)"
+                                            : " (the letter case counts)";
+        break;
+      }
+    }
+    if (close.empty() && name.find(',') != std::string::npos) {
+      // "PLANT,HMI": the list is split at blanks, so this is one name.
+      std::string split = name;
+      std::replace(split.begin(), split.end(), ',', ' ');
+      bool known = false;
+      for (size_t q = 0; q < split.size();) {
+        size_t e = std::min(split.find(' ', q), split.size());
+        known = known || used.count(split.substr(q, e - q)) != 0;
+        q = e + 1;
+      }
+      if (known) {
+        close = split;
+        why = " (names in the list are separated by blanks, not commas)";
+      }
+    }
+    if (close.empty()) close = names.Closest(name);
     observer->AddAtEnd(
         "unused-filter", Location{file, 0, 0, 0},
         "filter name " + Quote(name) +
             " is used by no binding line of the load, so it lets no binding pass" +
-            (close.empty() ? "" : "; did you mean " + Quote(close) + "?"));
+            (close.empty() ? "" : "; did you mean " + Quote(close) + "?" + why));
   }
 }
 

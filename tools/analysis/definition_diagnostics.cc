@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,31 @@ std::vector<std::string> Changes(const fyl::DefinitionRow& before,
   return changes;
 }
 
+// Whether `word` is one typing slip from `target` (capitals), in any
+// letter case: a character added, dropped or changed, or two next to each
+// other swapped ("FLAOT"). Without an allocation: every definition line asks.
+bool IsOneSlip(std::string_view word, std::string_view target) {
+  auto same = [](char a, char b) { return Lower(a) == Lower(b); };
+  const size_t n = word.size(), m = target.size();
+  size_t i = 0;
+  while (i < n && i < m && same(word[i], target[i])) ++i;
+  auto rest = [&](size_t a, size_t b) {
+    if (n - a != m - b) return false;
+    for (; a < n; ++a, ++b) {
+      if (!same(word[a], target[b])) return false;
+    }
+    return true;
+  };
+  if (n == m) {
+    if (i == n) return false;  // the word itself
+    return rest(i + 1, i + 1) || (i + 1 < n && same(word[i], target[i + 1]) &&
+                                  same(word[i + 1], target[i]) && rest(i + 2, i + 2));
+  }
+  if (n == m + 1) return rest(i + 1, i);
+  if (n + 1 == m) return rest(i, i + 1);
+  return false;
+}
+
 }  // namespace
 
 bool DiagnosticsObserver::CheckLineShape(const fyl::Line& line,
@@ -71,7 +97,8 @@ bool DiagnosticsObserver::CheckLineShape(const fyl::Line& line,
         Quote(marker) +
             " does not start a comment: only '//' or '#' at the first character of a "
             "line does, so this line defines the name " +
-            Quote(FullName(row)));
+            Quote(FullName(row)),
+        {}, CommentFix(line, at, marker));
     return true;
   }
   size_t equals = name.find('=');
@@ -259,10 +286,11 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
     const fyl::ScannedToken& token = scan.tokens[i];
     size_t at = OffsetOf(line, token.text);
     std::string_view run(token.text, token.runLength);
-    if (i > 0 && (run.compare(0, 2, "//") == 0 || run == "#")) {
+    const char* comment = i > 0 ? InlineCommentMarker(run) : nullptr;
+    if (comment != nullptr) {
       std::string rest = TrimRight(std::string(token.text, line.text + line.length));
       Add("inline-comment", Here(line, at, rest.size()),
-          Quote(run.substr(0, 2) == "//" ? "//" : "#") +
+          Quote(comment) +
               " starts no comment inside a line: comments are whole lines, so " +
               Quote(rest) + " is read from the " + kRoles[i] + " on");
       return;  // what follows comes of it
@@ -312,6 +340,7 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
                 " is not 'FALSE' (the letter case counts), so it does not set falseFlag");
       }
     }
+    if (i == 3) CheckFlagWord(line, token);
   }
   if (scan.stop != nullptr && scan.count < 9) {
     size_t length = 0;
@@ -322,9 +351,10 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
     std::string token(scan.stop, length);
     std::string dropped = TrimRight(std::string(scan.stop, scan.stopLength));
     size_t at = OffsetOf(line, scan.stop);
-    if (token.compare(0, 2, "//") == 0 || token == "#") {
+    const char* comment = InlineCommentMarker(token);
+    if (comment != nullptr) {
       Add("inline-comment", Here(line, at, dropped.size()),
-          Quote(token.substr(0, 2) == "//" ? "//" : "#") +
+          Quote(comment) +
               " starts no comment inside a line: comments are whole lines; " +
               Quote(dropped) +
               " is dropped here only because a number should stand "
@@ -347,8 +377,10 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
     }
     while (rest < end && fyl::IsSpace(static_cast<unsigned char>(*rest))) ++rest;
     std::string ignored = TrimRight(std::string(rest, end));
-    // A "//" after all nine tokens is ignored as a comment would be.
-    if (!ignored.empty() && ignored.compare(0, 2, "//") != 0) {
+    // A comment marker after all nine tokens: what follows is ignored, as
+    // a comment would be.
+    const std::string word = ignored.substr(0, ignored.find_first_of(" \t\v\f\r"));
+    if (!ignored.empty() && InlineCommentMarker(word) == nullptr) {
       Add("extra-tokens", Here(line, OffsetOf(line, rest), ignored.size()),
           Quote(ignored) +
               " after the third text is ignored: a line holds at most nine tokens, and "
@@ -365,6 +397,53 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
               Quote(TokenText(scan.tokens[5])) + " is replaced by -1");
     }
   }
+  if (scan.count >= 6) CheckFloatWord(line, scan.tokens[1], scan.tokens[5]);
+}
+
+void DiagnosticsObserver::CheckFloatWord(const fyl::Line& line,
+                                         const fyl::ScannedToken& valueType,
+                                         const fyl::ScannedToken& precision) {
+  // 'Float' and the like are float-case's; a cut word is token-cut's.
+  const std::string_view type(valueType.text, valueType.length);
+  if (valueType.runLength > valueType.length) return;
+  if (type.size() == 5 && StartsWithNoCase(type, "FLOAT")) return;
+  const bool slip = IsOneSlip(type, "FLOAT");
+  if (!slip && !(type.size() == 6 && StartsWithNoCase(type, "DOUBLE"))) return;
+  const Location at = Here(line, OffsetOf(line, valueType.text), valueType.length);
+  std::string message = "value type " + Quote(type) +
+                        " is not 'FLOAT', the only one that keeps a precision, so the "
+                        "precision " +
+                        Quote(TokenText(precision)) + " is replaced by -1";
+  std::optional<Fix> fix;
+  if (slip) {
+    message += "; did you mean 'FLOAT'?";
+    fix = Fix{"write the value type 'FLOAT'",
+              {Edit{at.file, at.line, at.column, at.line, at.endColumn, "FLOAT"}}};
+  }
+  Add("float-word", at, message, {}, fix);
+}
+
+void DiagnosticsObserver::CheckFlagWord(const fyl::Line& line,
+                                        const fyl::ScannedToken& flag) {
+  // 'false' and the like are flag-case's; most flags are 'TRUE' or 'FALSE'.
+  const std::string_view word(flag.text, flag.length);
+  if (word.empty() || word.size() > 6 || flag.runLength > flag.length) return;
+  if (StartsWithNoCase(word, "TRUE") && word.size() == 4) return;
+  if (StartsWithNoCase(word, "FALSE") && word.size() == 5) return;
+  static const char* const kNoWords[] = {"0", "N", "NO", "OFF", "F"};
+  bool no = IsOneSlip(word, "FALSE");
+  for (const char* w : kNoWords) {
+    no = no ||
+         (word.size() == std::char_traits<char>::length(w) && StartsWithNoCase(word, w));
+  }
+  if (!no) return;
+  const Location at = Here(line, OffsetOf(line, flag.text), flag.length);
+  Add("flag-word", at,
+      "flag " + Quote(word) +
+          " is read as true: only 'FALSE' sets falseFlag, so the flag stays set",
+      {},
+      Fix{"write the flag 'FALSE'",
+          {Edit{at.file, at.line, at.column, at.line, at.endColumn, "FALSE"}}});
 }
 
 }  // namespace fyl_tool

@@ -56,12 +56,30 @@ inline std::string Join(const std::vector<std::string>& pieces) {
 // The comment marker of another syntax that `text` starts with, or null:
 // those people reach for, which the format does not know.
 inline const char* ForeignCommentMarker(std::string_view text) {
-  static const char* const kMarkers[] = {"<!--", "/*", "*", ";", "--", "%", "'"};
+  static const char* const kMarkers[] = {"<!--", "/*", "*", ";", "--", "%", "'", "!"};
   for (const char* marker : kMarkers) {
     if (text.compare(0, std::char_traits<char>::length(marker), marker) == 0)
       return marker;
   }
   return nullptr;
+}
+
+// The comment marker that a token inside a line starts with, or null: "//"
+// and ";" begin it, "#" is one alone (a "#" that goes on is most likely
+// text, "#1"). The format knows none of them there.
+inline const char* InlineCommentMarker(std::string_view token) {
+  if (token.compare(0, 2, "//") == 0) return "//";
+  if (token == "#") return "#";
+  if (!token.empty() && token[0] == ';') return ";";
+  return nullptr;
+}
+
+inline std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
 }
 
 }  // namespace fyl_tool

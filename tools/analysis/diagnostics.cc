@@ -136,6 +136,13 @@ void DiagnosticsObserver::TakeFollowOns(size_t cause) {
   for (Found* f : kept) Push(std::move(f->diagnostic), f->order);
 }
 
+Fix DiagnosticsObserver::CommentFix(const fyl::Line& line, size_t start,
+                                    const char* marker) const {
+  const Location at = Here(line, 0, start + std::strlen(marker));
+  return Fix{"make the line a '//' comment",
+             {Edit{at.file, at.line, at.column, at.line, at.endColumn, "//"}}};
+}
+
 void DiagnosticsObserver::Push(Diagnostic diagnostic, const long order[4]) {
   // A file read twice (included twice, or including itself) tells each of
   // its lines once.
@@ -358,6 +365,7 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
                                    fyl::LineKind kind) {
   if (pass == fyl::kBindingsPass) {
     EndBindingLine();
+    if (kind == fyl::kCommentLine) CheckHashInclude(line);
     if (kind != fyl::kBindingLine) return;
     std::string_view text(line.text, line.length);
     size_t start = LeadingSpace(text);
@@ -366,11 +374,17 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
       Add("foreign-comment", Here(line, start, std::strlen(marker)),
           Quote(marker) +
               " does not start a comment: only '//' or '#' at the first character of "
-              "a line does, so this line is read as a binding line");
+              "a line does, so this line is read as a binding line",
+          {}, CommentFix(line, start, marker));
     }
     return;
   }
+  if (kind == fyl::kCommentLine) {
+    CheckHashInclude(line);
+    return;
+  }
   if (kind == fyl::kBindingsHeaderLine) {
+    headerLine_ = line.number;
     CheckTrailingText(
         line, 10, "header-trailing-text",
         " after '[BINDINGS]' is ignored: the bindings start on the next line");
@@ -394,11 +408,11 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
   std::string text = TrimRight(LineText(line));
   std::string marker = text.substr(start);
   const char* message = nullptr;
-  bool header = StartsWithNoCase(marker, "[bindings]");
+  const size_t form = HeaderForm(marker);
+  bool header = form != 0;
   if (header) {
-    message =
-        " is not the bindings header, which is '[BINDINGS]' in capitals at the start "
-        "of the line; it is read as a definition line";
+    AddHeaderMarker(line, text, start, form);
+    return;
   } else if (StartsWithNoCase(marker, "[include")) {
     message =
         " is not an include line, which starts with '[INCLUDE ' in capitals at the "
@@ -412,6 +426,60 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
                            : marker.find_first_of(" \t"));
   if (header) headerMarkers_.push_back(here);
   Add("marker", here, Quote(text) + message);
+}
+
+size_t HeaderForm(std::string_view text) {
+  if (text.empty() || text[0] != '[') return 0;
+  const size_t close = text.find(']');
+  if (close == std::string_view::npos) return 0;
+  std::string_view inner = text.substr(1, close - 1);
+  inner.remove_prefix(LeadingSpace(inner));
+  while (!inner.empty() && fyl::IsSpace(static_cast<unsigned char>(inner.back()))) {
+    inner.remove_suffix(1);
+  }
+  return EditDistance(Upper(inner), "BINDINGS") <= 1 ? close + 1 : 0;
+}
+
+void DiagnosticsObserver::AddHeaderMarker(const fyl::Line& line, const std::string& text,
+                                          size_t start, size_t form) {
+  markerLines_.insert({CurrentFile(), line.number});
+  Location here = Here(line, start, form);
+  headerMarkers_.push_back(here);
+  // Made the header only where the file has none: with one further on, the
+  // lines between would become binding lines.
+  std::optional<Fix> fix;
+  auto source = sources_.find(ShownFile());
+  std::string_view bytes =
+      source != sources_.end() ? source->second.bytes() : std::string_view();
+  const bool hasHeader = bytes.compare(0, 10, "[BINDINGS]") == 0 ||
+                         bytes.find("\n[BINDINGS]") != std::string_view::npos;
+  if (!hasHeader && source != sources_.end() && start + form == text.size()) {
+    fix = Fix{"write the bindings header '[BINDINGS]'",
+              {Edit{here.file, here.line, 1, here.line, here.endColumn, "[BINDINGS]"}}};
+  }
+  Add("marker", here,
+      Quote(text) +
+          " is not the bindings header, which is '[BINDINGS]' in capitals at the start "
+          "of the line; it is read as a definition line; did you mean '[BINDINGS]'?",
+      {}, fix);
+}
+
+void DiagnosticsObserver::CheckHashInclude(const fyl::Line& line) {
+  // "#include path", as C writes it: "# include" is most likely prose.
+  std::string_view text(line.text, line.length);
+  if (text.compare(0, 8, "#include") != 0) return;
+  const size_t path = 8 + LeadingSpace(text.substr(8));
+  if (path == 8 || path >= text.size()) return;
+  std::string_view bare = text.substr(path);
+  bare = bare.substr(0, std::min(bare.size(), bare.find_first_of(" \t\v\f\r")));
+  if (bare.size() >= 2 && ((bare.front() == '"' && bare.back() == '"') ||
+                           (bare.front() == '<' && bare.back() == '>'))) {
+    bare = bare.substr(1, bare.size() - 2);
+  }
+  Add("hash-include", Here(line, 0, 8),
+      "this line is a comment, as every line that starts with '#' is, so nothing is "
+      "included; an include line is '[INCLUDE " +
+          std::string(bare) + "]'");
 }
 
 void DiagnosticsObserver::LineCut(const fyl::Line& line, size_t writtenLength) {
@@ -542,6 +610,7 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
       if (Equivalent(CurrentFile(), topFile_)) return;
       Add("include-nested", path,
           "include line in an included file is ignored: inclusion is one level deep");
+      RememberNested(line, spans, path);
       return;
     }
     case fyl::kIncludeNotFound: {
@@ -567,10 +636,61 @@ void DiagnosticsObserver::IncludeLine(const fyl::Line& line, fyl::IncludeOutcome
         notes.push_back(Note{
             path, "the path ends in whitespace, which belongs to it: " + Quote(written)});
       }
-      Add("include-not-found", path, message, notes);
+      std::optional<Fix> fix;
+      if (written.size() > 2 && ((written.front() == '"' && written.back() == '"') ||
+                                 (written.front() == '\'' && written.back() == '\'') ||
+                                 (written.front() == '<' && written.back() == '>'))) {
+        // The quotes are taken off only where the path without them is found.
+        std::string bare = written.substr(1, written.size() - 2);
+        std::string beside;
+        if (triedPath != nullptr && !noBeside_) {
+          std::string tried = triedPath;
+          beside = tried.substr(0, tried.size() - written.size()) + bare;
+        }
+        std::error_code error;
+        const bool found = std::filesystem::is_regular_file(AsOpened(bare), error) ||
+                           (!beside.empty() &&
+                            std::filesystem::is_regular_file(AsOpened(beside), error));
+        notes.push_back(Note{path,
+                             "the quotes are part of the path, so the file looked "
+                             "for is named " +
+                                 Quote(written) + " with them" +
+                                 (found ? "; " + Quote(bare) + " is found" : "")});
+        if (found) {
+          fix = Fix{
+              "take the quotes off the path",
+              {Edit{path.file, path.line, path.column, path.line, path.endColumn, bare}}};
+        }
+      }
+      Add("include-not-found", path, message, notes, fix);
       return;
     }
   }
+}
+
+void DiagnosticsObserver::RememberNested(const fyl::Line& line,
+                                         const fyl::IncludeSpans& spans,
+                                         const Location& path) {
+  // Found as the reader would find it: as written, or beside the file.
+  std::string written = TrimRight(
+      std::string(line.text + spans.path.start, spans.path.end - spans.path.start));
+  if (written.empty()) return;
+  std::error_code error;
+  std::string opened = written;
+  if (!std::filesystem::is_regular_file(AsOpened(opened), error)) {
+    // Either separator on Windows: the included file's path is as written.
+#if defined(_WIN32)
+    const char* separators = "/\\";
+#else
+    const char* separators = "/";
+#endif
+    const std::string& including = CurrentFile();
+    const size_t cut = including.find_last_of(separators);
+    if (cut == std::string::npos) return;
+    opened = including.substr(0, cut + 1) + written;
+    if (!std::filesystem::is_regular_file(AsOpened(opened), error)) return;
+  }
+  nested_.Add(path, opened, written);
 }
 
 void DiagnosticsObserver::CheckNonAscii(const Location& path,

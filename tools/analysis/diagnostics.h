@@ -20,8 +20,10 @@
 #include "analysis/bound_names.h"
 #include "analysis/check.h"
 #include "analysis/defined_places.h"
+#include "analysis/nested_definitions.h"
 #include "analysis/read_recorder.h"
 #include "analysis/source_file.h"
+#include "reader/token_scanner.h"
 
 namespace fyl_tool {
 
@@ -29,6 +31,11 @@ namespace fyl_tool {
 // one its first 4096 bytes, twice what the reader reads of a line, so that
 // every place the reader tells of stands in it with the text around it.
 std::string EchoLine(std::string_view line);
+
+// The length of the bracketed word that `text` starts with when it is the
+// bindings header in another form ("[Bindings]", "[ BINDINGS ]",
+// "[BINDING]", or "[BINDINGS]" itself), 0 when it is none.
+size_t HeaderForm(std::string_view text);
 
 class DiagnosticsObserver : public ReadRecorder {
  public:
@@ -49,6 +56,8 @@ class DiagnosticsObserver : public ReadRecorder {
   const BoundNames& boundNames() const { return boundNames_; }
   const DefinedPlaces& definedPlaces() const { return definedAt_; }
   const std::set<std::string>& bindingNames() const { return bindingNames_; }
+  // The files that include lines of included files name, never read.
+  NestedDefinitions& nestedDefinitions() { return nested_; }
   // The files read, by the path reports name, with their bytes as the load
   // read them.
   const std::map<std::string, SourceFile>& sources() const { return sources_; }
@@ -103,6 +112,9 @@ class DiagnosticsObserver : public ReadRecorder {
   // The file being read, as reports name it.
   std::string ShownFile() const { return Shown(CurrentFile()); }
   Location Here(const fyl::Line& line, size_t offset = 0, size_t length = 0) const;
+  // The repair of a line that starts, after `start` bytes of whitespace,
+  // with another syntax's comment `marker`: a "//" in their place.
+  Fix CommentFix(const fyl::Line& line, size_t start, const char* marker) const;
   void ScanBytes(const SourceFile& source);
   // An include path with a non-ASCII byte, read alike only where the bytes
   // mean the same characters.
@@ -110,6 +122,15 @@ class DiagnosticsObserver : public ReadRecorder {
   void CheckShadowed(const Location& path, const std::string& written,
                      const std::string& found, fyl::IncludeOutcome outcome);
   void CheckTokens(const fyl::Line& line, const fyl::DefinitionScan& scan);
+  void RememberNested(const fyl::Line& line, const fyl::IncludeSpans& spans,
+                      const Location& path);
+  void CheckHashInclude(const fyl::Line& line);
+  void AddHeaderMarker(const fyl::Line& line, const std::string& text, size_t start,
+                       size_t form);
+  // A value type or a flag the loader takes for another word than meant.
+  void CheckFloatWord(const fyl::Line& line, const fyl::ScannedToken& valueType,
+                      const fyl::ScannedToken& precision);
+  void CheckFlagWord(const fyl::Line& line, const fyl::ScannedToken& flag);
   bool CheckLineShape(const fyl::Line& line, const fyl::DefinitionScan& scan,
                       const fyl::DefinitionRow& row);
   // Reports the Unicode spaces of a definition line's tokens; returns the
@@ -137,6 +158,9 @@ class DiagnosticsObserver : public ReadRecorder {
   void CheckTrailingText(const fyl::Line& line, size_t from, const char* kind,
                          const std::string& what);
   void EndBindingLine();
+  // A line that does not scan for a form it is told by: a bindings header
+  // again, or "NAME: ITEMS". Whether it was.
+  bool CheckNoScanForm(const fyl::Line& line, const std::string& text);
   uint32_t DefiningFile(const std::string& path);  // its index in definingFiles_
 
   std::function<std::string(const std::string&)> shown_;
@@ -155,12 +179,14 @@ class DiagnosticsObserver : public ReadRecorder {
   Location include_;          // the include line being acted on
   std::vector<std::pair<std::string, int>> included_;  // files read, and where
   BoundNames boundNames_;
+  NestedDefinitions nested_;
   DefinedPlaces definedAt_;
   // The files definitions came from, as the reader opened them, and the
   // last one's index.
   std::vector<std::string> definingFiles_;
   size_t definingFile_ = 0;
-  std::vector<Location> headerMarkers_;            // "[Bindings]" and the like
+  std::vector<Location> headerMarkers_;  // "[Bindings]" and the like
+  int headerLine_ = 0;  // the bindings header of the file whose bindings are read
   std::set<std::string> bomHidesHeader_, crOnly_;  // files, as reports name them
   std::set<std::string> bindingNames_;
 
@@ -170,7 +196,8 @@ class DiagnosticsObserver : public ReadRecorder {
     std::string name;
     int items = 0;
     bool listStartTold = false;
-    size_t lineLength = 0;  // of the line its items point into
+    size_t lineLength = 0;       // of the line its items point into
+    bool separatorTold = false;  // its first item is what "=>" or "==" left
   } binding_;
   bool failed_ = false;  // the load failed for a reason already told
   bool outOfMemory_ = false;

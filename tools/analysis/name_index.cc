@@ -15,6 +15,7 @@ struct NameIndex::Search {
   const Node* best = nullptr;
   size_t bestDistance = 0;
   size_t work = 0;  // rows filled
+  const std::function<bool(std::string_view)>* accept = nullptr;
   size_t* Row(size_t depth) { return rows.data() + depth * (word.size() + 1); }
 
   // What a prefix may come to and still be worth walking on.
@@ -148,6 +149,9 @@ void NameIndex::Consider(Search* search, const Node& node, size_t depth) const {
                               ? search->Row(depth)[m]
                               : search->within + 1;
   if (distance > 0 && distance < search->bestDistance && distance <= search->within) {
+    if (search->accept != nullptr &&
+        !(*search->accept)(std::string_view(bytes_.data() + node.at, node.length)))
+      return;
     search->best = &node;
     search->bestDistance = distance;
   }
@@ -214,11 +218,18 @@ bool NameIndex::Find(Search* search, size_t within) const {
 }
 
 std::string NameIndex::Closest(std::string_view word) const {
+  return Closest(word, nullptr);
+}
+
+std::string NameIndex::Closest(std::string_view word,
+                               const std::function<bool(std::string_view)>& accept,
+                               size_t most) const {
   if (nodes_.empty()) return "";
   // A slip is at most one edit in three characters, as Closest judges it.
-  const size_t limit = std::max<size_t>(1, (word.size() + 2) / 3);
+  const size_t limit = std::min(most, std::max<size_t>(1, (word.size() + 2) / 3));
   Search search;
   search.word = word;
+  if (accept) search.accept = &accept;
   search.rows.resize((longest_ + 1) * (word.size() + 1));
   // The closest name lies within one or two edits when a slip made the
   // word; only without one is every name within the limit looked at.

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,13 @@ class NameIndex {
   // What Closest(word, names) returns: "" when no name is a slip away.
   // Searches on many threads at once do not disturb each other.
   std::string Closest(std::string_view word) const;
+  // The same among the names that `accept` takes: the closest of those,
+  // whatever closer names it refuses, and at most `most` edits away.
+  // `accept` is asked only about names that would be the answer so far, so
+  // it may cost more than a step.
+  std::string Closest(std::string_view word,
+                      const std::function<bool(std::string_view)>& accept,
+                      size_t most = SIZE_MAX) const;
 
   // The work of every search so far: rows of the edit-distance table, one
   // for each prefix of a name that a search worked out. A comparison with
