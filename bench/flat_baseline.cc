@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace fyl_bench {
 namespace {
 
@@ -15,17 +17,38 @@ constexpr size_t kPadding = 64;
 
 Row gAnswer;  // the one row every lookup answers in
 
+// Blank, and tab to carriage return, by table: one load a byte.
+struct SpaceTable {
+  bool space[256];
+  constexpr SpaceTable() : space() {
+    space[(unsigned char)' '] = true;
+    for (int c = '\t'; c <= '\r'; ++c) space[c] = true;
+  }
+};
+constexpr SpaceTable kSpaces;
+
 inline bool IsSpace(unsigned char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
+  return kSpaces.space[c];
 }
 
-void ResetRow(Row* row) {
-  memset(row->valueType, 0, sizeof row->valueType + sizeof row->valueClass);
-  row->length = 8;
-  row->precision = 2;
-  row->bindCount = 0;
-  row->falseFlag = 0;
-  memset(row->text1, 0, sizeof row->text1 * 3);
+// Where the token starting at `p` ends: the first whitespace byte, or `stop`.
+// Eight bytes at a time: the bytes below 0x21 are marked, the lowest mark is
+// exact, and each mark is checked against the table (the control characters
+// that are not whitespace stay in the token). May read up to 7 bytes past
+// `stop`, which the text's padding covers.
+inline const char* TokenEnd(const char* p, const char* stop) {
+  for (; p < stop; p += 8) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    uint64_t marks = (word - 0x2121212121212121ull) & ~word & 0x8080808080808080ull;
+    while (marks != 0) {
+      const char* at = p + (__builtin_ctzll(marks) >> 3);
+      if (at >= stop) return stop;
+      if (IsSpace((unsigned char)*at)) return at;
+      marks &= marks - 1;
+    }
+  }
+  return stop;
 }
 
 // The tokens of a line, as "%Ns" and "%d" read them.
@@ -38,8 +61,7 @@ struct Tokens {
     while (p < end && IsSpace((unsigned char)*p)) ++p;
     if (p == end) return false;
     const char* start = p;
-    const char* stop = end - p > (ptrdiff_t)(size - 1) ? p + (size - 1) : end;
-    while (p < stop && !IsSpace((unsigned char)*p)) ++p;
+    p = TokenEnd(p, end - p > (ptrdiff_t)(size - 1) ? p + (size - 1) : end);
     memcpy(out, start, (size_t)(p - start));
     out[p - start] = '\0';
     return true;
@@ -134,8 +156,12 @@ bool FlatDefinitions::ReadFile(const char* path, Text* text) {
 
 int FlatDefinitions::Load(const char* filter, const char* path) {
   if (path == nullptr || !ReadFile(path, &top_)) return 0;
+  // Room for as many rows as the last load had, or as the file could have
+  // at 48 bytes a line: capacity that no row uses is never touched, and so
+  // never resident.
   const size_t previous = rows_.size();
   rows_.clear();
+  rows_.reserve(std::max(previous, top_.size / 48));
   index_.clear();
   index_.reserve(previous);
   keyUsed_ = 0;
@@ -226,14 +252,14 @@ uint32_t FlatDefinitions::RowOf(std::string_view key, size_t nameLength, bool* m
   auto it = index_.lazy_emplace(key, [&](const auto& construct) {
     *made = true;
     const uint32_t place = (uint32_t)rows_.size();
+    // A new row is zero bytes (value-initialised) but for its key and the
+    // two integers whose reset values are not zero.
     rows_.emplace_back();
     Row& row = rows_.back();
     memcpy(row.name, key.data(), nameLength);
-    memset(row.name + nameLength, 0, sizeof row.name - nameLength);
     memcpy(row.variant, key.data() + nameLength, key.size() - nameLength);
-    memset(row.variant + (key.size() - nameLength), 0,
-           sizeof row.variant - (key.size() - nameLength));
-    ResetRow(&row);
+    row.length = 8;
+    row.precision = 2;
     construct(KeepKey(key), place);
   });
   return it->second;
