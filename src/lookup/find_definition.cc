@@ -64,8 +64,9 @@ int FindDefinition(void* index, const char* key, const char** valueType,
   ScanKey(key, &scan);
   const uint8_t* text = scan.text + scan.start;
   const uint32_t nameLength = scan.nameLength;
+  const uint32_t variantLength = scan.length - nameLength;
   if (nameLength < scan.length) {
-    PutKeyText(row->variant, text + nameLength, scan.length - nameLength);
+    PutKeyText(row->variant, text + nameLength, variantLength);
   } else {
     // Bytes after a key text's terminator do not count for the store; the
     // whole first chunk is written so that the store's read of it comes
@@ -73,15 +74,40 @@ int FindDefinition(void* index, const char* key, const char** valueType,
     PutEmptyText(row->variant);
   }
 
+  // Every try hands the store its key's hash (dbfast_hint.h). The names
+  // tried are suffixes of the first, and a suffix's hash is the hash of the
+  // whole 8-byte words at its end, which the first name's has too, and of
+  // what is left at its start: the words' part is made once, for every
+  // suffix, here.
+  const bool hinted = variantLength <= kDbfHintMaxVariant;
+  uint64_t tails[kDbfHintMaxWords];
+  uint64_t variantHash = 0;
+  if (hinted) {
+    variantHash = dbf_text_hash(DBF_HINT_VARIANT_SEED, text + nameLength, variantLength);
+    uint64_t h = DBF_HINT_NAME_SEED;
+    tails[0] = h;
+    for (uint32_t w = 1; 8 * w <= nameLength; ++w) {
+      h = dbf_hint_mix(h, dbf_hint_load(text + nameLength - 8 * w));
+      tails[w] = h;
+    }
+  }
+
   // Each try drops the leading component of the name still to be tried:
   // the text after its first ".". A select that finds nothing leaves the
-  // row as it was; one that finds a row writes every column, the key
-  // columns with the key they already hold.
+  // row as it was; one that finds a row writes every column but the key,
+  // which it holds already.
   uint64_t dots = 0;
   bool dotsFound = false;
   uint32_t from = 0;
   for (;;) {
-    PutKeyText(row->name, text + from, nameLength - from);
+    const uint32_t n = nameLength - from;
+    PutKeyText(row->name, text + from, n);
+    if (hinted) {
+      uint64_t h = tails[n / 8];
+      if (n & 7) h = dbf_hint_mix(h, dbf_hint_head(text + from, n));
+      dbf_put_hint((uint8_t*)row->variant,
+                   dbf_key_finish(h, variantHash, n, variantLength), n, variantLength);
+    }
     if (dbf_select(index, row) == 0 && row->valueType[0] != '\0') break;
     if (!dotsFound) {
       dots = DotsOf(scan);

@@ -34,19 +34,23 @@ void ApplyDefinitionLine(LoadContext<Listener>* context, const Line& line,
     return;
   }
   const char* hash = FindVariantSuffix(row.name, length);
+  size_t nameLength = length;
   if (hash != nullptr) {
-    const size_t at = (size_t)(hash - row.name);
-    memcpy(row.variant, hash, length - at + 1);
-    row.name[at] = '\0';
+    nameLength = (size_t)(hash - row.name);
+    memcpy(row.variant, hash, length - nameLength + 1);
+    row.name[nameLength] = '\0';
   } else {
     row.variant[0] = '\0';
   }
-  if (row.name[0] == '\0') {
+  if (nameLength == 0) {
     listener->DefinitionApplied(line, kDefinesNothing, nullptr);
     return;
   }
+  // The select, and the insert after it, take the key's hash from here.
+  PutKeyHint(&row, nameLength, length - nameLength);
 
-  // A select that finds the row writes every column, the key as it stands.
+  // A select that finds the row writes every column but the key, which it
+  // holds already; the texts up to their terminators.
   bool found = dbf_select(context->index, &row) == 0;
   if (found) {
     listener->RowFound(row);
