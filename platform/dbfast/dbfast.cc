@@ -68,9 +68,10 @@ inline bool read_hint(const uint8_t* row, Hint* hint) {
 inline bool same_text(const uint8_t* a, const uint8_t* b, uint32_t n) {
   const uint8_t* keep = dbfast::keep_row(n);
   for (uint32_t at = 0; at < n; at += dbfast::kChunk) {
-    const dbfast::Chunk k = dbfast::load_chunk(keep + at);
-    if (!dbfast::same_chunks(dbfast::and_chunks(dbfast::load_chunk(a + at), k),
-                             dbfast::and_chunks(dbfast::load_chunk(b + at), k))) {
+    const dbfast::Chunk differ =
+        dbfast::xor_chunks(dbfast::load_chunk(a + at), dbfast::load_chunk(b + at));
+    if (!dbfast::same_chunks(dbfast::and_chunks(differ, dbfast::load_chunk(keep + at)),
+                             dbfast::zero_chunk())) {
       return false;
     }
   }

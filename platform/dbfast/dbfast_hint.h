@@ -50,7 +50,6 @@ enum {
 };
 
 #define DBF_HINT_MULTIPLIER 0x9E3779B97F4A7C15ull
-#define DBF_HINT_FINAL 0xBF58476D1CE4E5B9ull
 #define DBF_HINT_MAGIC 0x6B79486E74616462ull
 #define DBF_HINT_NAME_SEED 0x243F6A8885A308D3ull
 #define DBF_HINT_VARIANT_SEED 0x13198A2E03707344ull
@@ -87,14 +86,13 @@ static inline uint64_t dbf_text_hash(uint64_t seed, const uint8_t* t, uint32_t n
   return h;
 }
 
-/* The key's hash from its name's text hash, its variant's, and the lengths. */
+/* The key's hash from its name's text hash, its variant's, and the lengths:
+ * one more multiply, whose high half (what an index reads first) depends on
+ * every bit of all three. */
 static inline uint64_t dbf_key_finish(uint64_t name, uint64_t variant,
                                       uint32_t nameLength, uint32_t variantLength) {
-  uint64_t h =
-      dbf_hint_mix(name ^ ((uint64_t)(nameLength | variantLength << 8) << 48), variant);
-  h ^= h >> 29;
-  h *= DBF_HINT_FINAL;
-  return h ^ (h >> 32);
+  return dbf_hint_mix(name ^ ((uint64_t)(nameLength | variantLength << 8) << 48),
+                      variant);
 }
 
 /* The hash of a key: the name of nameLength bytes and the variant of

@@ -11,34 +11,18 @@ DefinitionRow sharedQueryRow;
 
 namespace {
 
-#if FYL_KEY_SCAN_SSE2
-// 64 bytes of 0xFF and then 64 zero bytes: the 16 bytes at 64 - n + 16 * c
-// keep what chunk c of a text of n bytes holds of it.
-alignas(16) const uint8_t kKeep[128] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-#endif
-
 // Writes the `n` bytes at `from` (n < kNameSize; kNameSize may be read) into
-// the key column `to` as a text, zero bytes after it: four 16-byte moves.
+// the key column `to` as a text: the chunks that hold it and its terminator.
+// What stands after the terminator does not count for the store.
 inline void PutKeyText(char* to, const uint8_t* from, uint32_t n) {
 #if FYL_KEY_SCAN_SSE2
-  const uint8_t* keep = kKeep + 64 - n;
-#if defined(__GNUC__) || defined(__clang__)
-  // One address for the four masks, not one rebuilt for each.
-  __asm__("" : "+r"(keep));
-#endif
-  for (uint32_t c = 0; c < kNameSize; c += 16) {
-    const __m128i v = _mm_loadu_si128((const __m128i*)(from + c));
-    const __m128i m = _mm_loadu_si128((const __m128i*)(keep + c));
-    _mm_storeu_si128((__m128i*)(to + c), _mm_and_si128(v, m));
+  for (uint32_t c = 0; c <= n; c += 16) {
+    _mm_storeu_si128((__m128i*)(to + c), _mm_loadu_si128((const __m128i*)(from + c)));
   }
+  to[n] = '\0';
 #else
   memcpy(to, from, n);
-  memset(to + n, 0, kNameSize - n);
+  to[n] = '\0';
 #endif
 }
 
