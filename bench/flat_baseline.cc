@@ -51,23 +51,44 @@ inline const char* TokenEnd(const char* p, const char* stop) {
   return stop;
 }
 
+// The first byte at or after `p` that is not whitespace, or `end`: eight
+// bytes at a time, the bytes other than a blank marked (exactly), each mark
+// checked against the table. May read up to 7 bytes past `end`.
+inline const char* SkipBlanks(const char* p, const char* end) {
+  for (; p < end; p += 8) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    const uint64_t other = word ^ 0x2020202020202020ull;
+    uint64_t marks = (((other & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | other) &
+                     0x8080808080808080ull;
+    while (marks != 0) {
+      const char* at = p + (__builtin_ctzll(marks) >> 3);
+      if (at >= end) return end;
+      if (!IsSpace((unsigned char)*at)) return at;
+      marks &= marks - 1;
+    }
+  }
+  return end;
+}
+
 // The tokens of a line, as "%Ns" and "%d" read them.
 struct Tokens {
   const char* p;
   const char* end;
   // The bytes of the next "%Ns" token (N = size - 1) into `out`, a terminator
   // after them; false at the end of the line.
-  bool Text(char* out, size_t size) {
-    while (p < end && IsSpace((unsigned char)*p)) ++p;
-    if (p == end) return false;
+  // Returns the token's length, or -1 at the end of the line.
+  ptrdiff_t Text(char* out, size_t size) {
+    p = SkipBlanks(p, end);
+    if (p == end) return -1;
     const char* start = p;
     p = TokenEnd(p, end - p > (ptrdiff_t)(size - 1) ? p + (size - 1) : end);
     memcpy(out, start, (size_t)(p - start));
     out[p - start] = '\0';
-    return true;
+    return p - start;
   }
   bool Number(int32_t* out) {
-    while (p < end && IsSpace((unsigned char)*p)) ++p;
+    p = SkipBlanks(p, end);
     const char* q = p;
     const bool negative = q < end && *q == '-';
     if (q < end && (*q == '-' || *q == '+')) ++q;
@@ -106,6 +127,7 @@ struct LineView {
 struct Lines {
   const char* pos;
   const char* end;
+  bool zeros;  // whether the text holds a zero byte at all
   bool Next(LineView* line) {
     if (pos >= end) return false;
     const char* nl = (const char*)memchr(pos, '\n', (size_t)(end - pos));
@@ -118,7 +140,7 @@ struct Lines {
     } else if (newline && length > 0 && pos[length - 1] == '\r') {
       --length;
     }
-    const char* zero = (const char*)memchr(pos, '\0', length);
+    const char* zero = zeros ? (const char*)memchr(pos, '\0', length) : nullptr;
     if (zero != nullptr) {
       length = (size_t)(zero - pos);
       newline = false;
@@ -181,7 +203,8 @@ int FlatDefinitions::Load(const char* filter, const char* path) {
 
 bool FlatDefinitions::ReadPasses(const Text& text, bool nested) {
   const char* begin = text.bytes.data();
-  Lines lines = {begin, begin + text.size};
+  const bool zeros = memchr(begin, '\0', text.size) != nullptr;
+  Lines lines = {begin, begin + text.size, zeros};
   LineView line;
   bool header = false;
   while (lines.Next(&line)) {
@@ -200,7 +223,7 @@ bool FlatDefinitions::ReadPasses(const Text& text, bool nested) {
       BindingLine(line.text, line.length);
     }
   }
-  Lines definitions = {begin, headerAt};
+  Lines definitions = {begin, headerAt, zeros};
   while (definitions.Next(&line)) {
     if (line.comment() || line.full() < 2 || line.startsWith("[INCLUDE ", 9)) continue;
     DefinitionLine(line.text, line.length);
@@ -252,14 +275,20 @@ uint32_t FlatDefinitions::RowOf(std::string_view key, size_t nameLength, bool* m
   auto it = index_.lazy_emplace(key, [&](const auto& construct) {
     *made = true;
     const uint32_t place = (uint32_t)rows_.size();
-    // A new row is zero bytes (value-initialised) but for its key and the
-    // two integers whose reset values are not zero.
+    // A new row: its key, and every other column its reset value, each text
+    // an empty one (only what stands up to a terminator is ever read).
     rows_.emplace_back();
-    Row& row = rows_.back();
+    Row& row = rows_.back().row;
     memcpy(row.name, key.data(), nameLength);
+    row.name[nameLength] = '\0';
     memcpy(row.variant, key.data() + nameLength, key.size() - nameLength);
+    row.variant[key.size() - nameLength] = '\0';
+    row.valueType[0] = row.valueClass[0] = '\0';
+    row.text1[0] = row.text2[0] = row.text3[0] = '\0';
     row.length = 8;
     row.precision = 2;
+    row.bindCount = 0;
+    row.falseFlag = 0;
     construct(KeepKey(key), place);
   });
   return it->second;
@@ -328,8 +357,9 @@ void FlatDefinitions::BindItem(const char* item, size_t length, bool passes) {
   const size_t nameLength = kept;
   memcpy(key + kept, item + part, length - part);
   bool made;
-  Row& row = rows_[RowOf(std::string_view(key, nameLength + (length - part)), nameLength,
-                         &made)];
+  Row& row =
+      rows_[RowOf(std::string_view(key, nameLength + (length - part)), nameLength, &made)]
+          .row;
   if (made) {
     row.bindCount = passes ? 0 : -1;
   } else if (passes) {
@@ -340,13 +370,14 @@ void FlatDefinitions::BindItem(const char* item, size_t length, bool passes) {
 void FlatDefinitions::DefinitionLine(const char* line, size_t length) {
   Tokens tokens = {line, line + length};
   char token1[64];
-  if (!tokens.Text(token1, sizeof token1)) return;
-  const size_t n = strlen(token1);
+  const ptrdiff_t taken = tokens.Text(token1, sizeof token1);
+  if (taken < 0) return;
+  const size_t n = (size_t)taken;
   const char* hash = (const char*)memrchr(token1, '#', n);
   const size_t nameLength = hash != nullptr ? (size_t)(hash - token1) : n;
   if (nameLength == 0) return;
   bool made;
-  Row& row = rows_[RowOf(std::string_view(token1, n), nameLength, &made)];
+  Row& row = rows_[RowOf(std::string_view(token1, n), nameLength, &made)].row;
   if (made) row.bindCount = -1;
   char flag[16] = {0};
   if (tokens.Text(row.valueType, sizeof row.valueType) &&
@@ -370,7 +401,7 @@ int FlatDefinitions::Find(const char* key, const char** valueType, const char** 
   for (;;) {
     auto it = index_.find(std::string_view(key + from, length - from));
     if (it != index_.end()) {
-      const Row& row = rows_[it->second];
+      const Row& row = rows_[it->second].row;
       if (row.valueType[0] != '\0') {
         memcpy(&gAnswer, &row, sizeof gAnswer);
         break;

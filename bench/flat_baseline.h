@@ -61,7 +61,13 @@ class FlatDefinitions final {
   uint32_t RowOf(std::string_view key, size_t nameLength, bool* made);
   std::string_view KeepKey(std::string_view key);
 
-  std::vector<Row> rows_;
+  // A row whose construction leaves its bytes as they are: a new row gets
+  // only the bytes it needs (RowOf).
+  struct RawRow {
+    Row row;
+    RawRow() {}
+  };
+  std::vector<RawRow> rows_;
   absl::flat_hash_map<std::string_view, uint32_t> index_;
   // The keys' bytes, in blocks that never move.
   std::vector<std::unique_ptr<char[]>> keyBlocks_;
