@@ -113,7 +113,9 @@ bool select_hinted(HashIndex* ix, uint8_t* row, const Hint& hint) {
       return false;
     }
     const uint8_t* texts = packed + texts_offset;
-    return same_text(texts, row, hint.name_length) &&
+    if (!same_text(texts, row, hint.name_length)) return false;
+    // The lengths matched: an empty variant is the same one.
+    return hint.variant_length == 0 ||
            same_text(texts + dbfast::fast_key_detail::length_before(
                                  header, dbfast::CommonKeys::kVariant),
                      variant, hint.variant_length);
