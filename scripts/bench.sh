@@ -18,7 +18,7 @@ repetitions=9
 # The timed run is pinned to two cores, the same for every store, so that
 # the scheduler's moves between cores and other work on the machine fall on
 # all of them alike: FYL_BENCH_CORES (a taskset list) chooses them.
-cores=${FYL_BENCH_CORES:-2,3}
+pinned=${FYL_BENCH_CORES:-2,3}
 
 fyl_provide scripts/bench.sh bench
 
@@ -37,7 +37,7 @@ load_at_start=$(cut -d' ' -f1 /proc/loadavg)
 # fyl_bench ends in 3 when a target against baseline 3 misses (its figures
 # are written all the same); told at the end.
 bench_status=0
-taskset -c "$cores" "$bench" --benchmark_repetitions=$repetitions --benchmark_min_time=0.2 \
+taskset -c "$pinned" "$bench" --benchmark_repetitions=$repetitions --benchmark_min_time=0.2 \
   --benchmark_enable_random_interleaving=true --benchmark_color=false \
   --fyl_table="$summary" --fyl_instructions="$counts" "$@" || bench_status=$?
 if [[ $bench_status != 0 && $bench_status != 3 ]]; then
@@ -68,7 +68,7 @@ huge=$(sed -n 's/.*\[\(.*\)\].*/\1/p' /sys/kernel/mm/transparent_hugepage/enable
   echo
   echo "Taken on $(date -u +%Y-%m-%d): ${model}, ${cores} cores, ${caches}, ${memory},"
   echo "transparent huge pages \"${huge:-unknown}\"; ${compiler}; $(valgrind --version);"
-  echo "Release build; the timed run pinned to cores ${cores} (taskset); medians of ${repetitions}"
+  echo "Release build; the timed run pinned to cores ${pinned} (taskset); medians of ${repetitions}"
   echo "repetitions, interleaved; load average ${load_at_start}"
   echo "when the timed run started (other work on the machine makes the absolute figures"
   echo "noisy; the ratios come from one run, where every store ran under the same"
