@@ -69,6 +69,7 @@ void CountSize(SizeRun* run) {
   CountLoads<Ours>(*run, "ours");
   CountLoads<MapDefinitions>(*run, "map");
   CountLoads<SqliteDefinitions>(*run, "sqlite");
+  CountLoads<FlatDefinitions>(*run, "flat");
 
   // The fallback keys apart by the tries they take: two or three.
   std::vector<const char*> byTries[4];
@@ -84,12 +85,14 @@ void CountSize(SizeRun* run) {
     CountLookups(run->ours.get(), run->keys[mix], kind + "/ours" + n);
     CountLookups(run->map.get(), run->keys[mix], kind + "/map" + n);
     CountLookups(run->sqlite.get(), run->keys[mix], kind + "/sqlite" + n);
+    CountLookups(run->flat.get(), run->keys[mix], kind + "/flat" + n);
   }
   for (int tries = 2; tries <= 3; ++tries) {
     const std::string kind = "lookup/fallback" + std::to_string(tries);
     CountLookups(run->ours.get(), byTries[tries], kind + "/ours" + n);
     CountLookups(run->map.get(), byTries[tries], kind + "/map" + n);
     CountLookups(run->sqlite.get(), byTries[tries], kind + "/sqlite" + n);
+    CountLookups(run->flat.get(), byTries[tries], kind + "/flat" + n);
   }
 }
 

@@ -170,6 +170,10 @@ void Register(SizeRun* run) {
                                      LoadBenchmark<MapDefinitions>, run));
   timed(benchmark::RegisterBenchmark(("load/sqlite" + n).c_str(),
                                      LoadBenchmark<SqliteDefinitions>, run));
+  timed(benchmark::RegisterBenchmark(("load/flat" + n).c_str(),
+                                     LoadBenchmark<FlatDefinitions>, run));
+  timed(benchmark::RegisterBenchmark(("reload/flat" + n).c_str(),
+                                     ReloadBenchmark<FlatDefinitions>, run));
   for (int mix = 0; mix < 3; ++mix) {
     const std::string kind = std::string("lookup/") + kMixes[mix];
     benchmark::RegisterBenchmark((kind + "/ours" + n).c_str(), LookupBenchmark<Ours>,
@@ -181,6 +185,10 @@ void Register(SizeRun* run) {
         ->UseRealTime();
     benchmark::RegisterBenchmark((kind + "/sqlite" + n).c_str(),
                                  LookupBenchmark<SqliteDefinitions>, run->sqlite.get(),
+                                 &run->keys[mix])
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((kind + "/flat" + n).c_str(),
+                                 LookupBenchmark<FlatDefinitions>, run->flat.get(),
                                  &run->keys[mix])
         ->UseRealTime();
   }
@@ -338,7 +346,7 @@ int Main(int argc, char** argv) {
     fprintf(stderr, " (%zu keys a mix agree, %zu rows)", run->keys[0].size(), run->rows);
     if (options.memory && !options.checkOnly) {
       fprintf(stderr, ", measuring memory");
-      for (int store = 0; store < 3; ++store) {
+      for (int store = 0; store < kStoreCount; ++store) {
         MeasureMemory(kStores[store], run->set.mainPath, &run->retained[store],
                       &run->peak[store]);
       }
@@ -349,7 +357,8 @@ int Main(int argc, char** argv) {
     runs.push_back(std::move(run));
   }
   printf(
-      "answers check: the library and both baselines agree on every key of every mix\n");
+      "answers check: the library and the three baselines agree on every key of every "
+      "mix\n");
   if (options.checkOnly) return 0;
 
   for (const auto& run : runs) Register(run.get());
@@ -368,7 +377,10 @@ int Main(int argc, char** argv) {
     fputs(table.c_str(), file);
     fclose(file);
   }
-  return reporter.errors() ? 1 : 0;
+  if (reporter.errors()) return 1;
+  // A missed target against baseline 3 is told by the status alone: the
+  // figures are written all the same.
+  return verdicts.bindingMissed > 0 ? 3 : 0;
 }
 
 }  // namespace

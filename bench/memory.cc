@@ -70,6 +70,7 @@ int MemoryChild(const char* store, const char* path) {
   if (strcmp(store, "ours") == 0) return Child<Ours>(path);
   if (strcmp(store, "map") == 0) return Child<MapDefinitions>(path);
   if (strcmp(store, "sqlite") == 0) return Child<SqliteDefinitions>(path);
+  if (strcmp(store, "flat") == 0) return Child<FlatDefinitions>(path);
   return 2;
 }
 

@@ -7,7 +7,7 @@
 namespace fyl_bench {
 
 const char* const kMixes[3] = {"exact", "fallback", "miss"};
-const char* const kStores[3] = {"ours", "map", "sqlite"};
+const char* const kStores[kStoreCount] = {"ours", "map", "sqlite", "flat"};
 
 namespace {
 const uint64_t kSeed = 20261222;
@@ -45,10 +45,14 @@ std::unique_ptr<SizeRun> PrepareRun(const std::string& directory, size_t size,
   run->ours = std::make_unique<Ours>();
   run->map = std::make_unique<MapDefinitions>();
   run->sqlite = std::make_unique<SqliteDefinitions>();
+  run->flat = std::make_unique<FlatDefinitions>();
   const char* path = run->set.mainPath.c_str();
   if (run->ours->Load(kLoadFilter, path) != 1) Fail("the library's load failed");
   if (run->map->Load(kLoadFilter, path) != 1) Fail("the unordered_map load failed");
   if (run->sqlite->Load(kLoadFilter, path) != 1) Fail("the SQLite load failed");
+  if (run->flat->Load(kLoadFilter, path) != 1) Fail("the flat_hash_map load failed");
+  if (run->flat->rows() != run->map->rows())
+    Fail("the flat_hash_map load kept other rows");
   run->rows = run->map->rows();
   return run;
 }
@@ -60,11 +64,12 @@ void CheckAnswers(SizeRun* run) {
       const Answer map = Ask(run->map.get(), key);
       const int tries = run->map->LastTries();
       const Answer sqlite = Ask(run->sqlite.get(), key);
-      if (!(ours == map) || !(ours == sqlite)) {
+      const Answer flat = Ask(run->flat.get(), key);
+      if (!(ours == map) || !(ours == sqlite) || !(ours == flat)) {
         Fail(std::string("answers differ for key \"") + key + "\" (" + kMixes[mix] +
              ", size " + std::to_string(run->size) +
              "):\n  library:       " + ours.Show() + "\n  unordered_map: " + map.Show() +
-             "\n  sqlite:        " + sqlite.Show());
+             "\n  sqlite:        " + sqlite.Show() + "\n  flat_hash_map: " + flat.Show());
       }
       const bool fits = mix == 0   ? map.found && tries == 1
                         : mix == 1 ? map.found && (tries == 2 || tries == 3)
@@ -77,13 +82,14 @@ void CheckAnswers(SizeRun* run) {
     }
   }
   // Every defined key, not only the sampled ones, answers alike in the
-  // library and the first baseline.
+  // library and the first and third baselines.
   for (const std::string& key : run->set.defined) {
     const Answer ours = Ask(run->ours.get(), key.c_str());
     const Answer map = Ask(run->map.get(), key.c_str());
-    if (!(ours == map) || !ours.found) {
+    const Answer flat = Ask(run->flat.get(), key.c_str());
+    if (!(ours == map) || !(ours == flat) || !ours.found) {
       Fail("answers differ for defined key \"" + key + "\": library " + ours.Show() +
-           ", unordered_map " + map.Show());
+           ", unordered_map " + map.Show() + ", flat_hash_map " + flat.Show());
     }
   }
 }

@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "baselines.h"
+#include "flat_baseline.h"
 #include "generator.h"
 #include "subjects.h"
 
 namespace fyl_bench {
 
-extern const char* const kMixes[3];   // exact, fallback, miss
-extern const char* const kStores[3];  // ours, map, sqlite
+extern const char* const kMixes[3];  // exact, fallback, miss
+enum { kStoreCount = 4 };
+extern const char* const kStores[kStoreCount];  // ours, map, sqlite, flat
 
 struct SizeRun {
   size_t size = 0;
@@ -31,12 +33,13 @@ struct SizeRun {
   std::unique_ptr<Ours> ours;
   std::unique_ptr<MapDefinitions> map;
   std::unique_ptr<SqliteDefinitions> sqlite;
+  std::unique_ptr<FlatDefinitions> flat;
   size_t rows = 0;
   // Per store (kStores), each from a fresh process: the resident bytes the
   // load left, per row, and the load's peak resident bytes above the process
   // before it. Negative when not measured.
-  double retained[3] = {-1, -1, -1};
-  double peak[3] = {-1, -1, -1};
+  double retained[kStoreCount] = {-1, -1, -1, -1};
+  double peak[kStoreCount] = {-1, -1, -1, -1};
   // The library's resident table: what the chase and the fresh pages run over.
   size_t tableBytes = 0;
 };
@@ -49,7 +52,7 @@ struct SizeRun {
 std::unique_ptr<SizeRun> PrepareRun(const std::string& directory, size_t size,
                                     size_t keys);
 
-// Fails the run unless the library and both baselines give the same answer
+// Fails the run unless the library and the three baselines give the same answer
 // for every key of every mix, each key takes the tries its mix says, and the
 // library and baseline 1 agree on every defined key.
 void CheckAnswers(SizeRun* run);

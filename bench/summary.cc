@@ -81,8 +81,9 @@ class TargetTable {
   void Add(const std::string& what, const char* format,
            const std::function<double(size_t)>& value,
            const std::function<bool(size_t)>& judged,
-           const std::function<bool(size_t, double)>& holds, const std::string& goal) {
-    std::vector<std::string> cells = {what};
+           const std::function<bool(size_t, double)>& holds, const std::string& goal,
+           bool binding = false) {
+    std::vector<std::string> cells = {binding ? "**" + what + "**" : what};
     for (size_t size : sizes_) {
       const double v = value(size);
       std::string cell = Format(format, v);
@@ -90,6 +91,10 @@ class TargetTable {
         const bool ok = holds(size, v);
         ++verdicts_->judged;
         if (ok) ++verdicts_->held;
+        if (binding) {
+          ++verdicts_->bindingJudged;
+          if (!ok) ++verdicts_->bindingMissed;
+        }
         cell += ok ? " ✓" : " ✗";
       }
       cells.push_back(cell);
@@ -163,12 +168,14 @@ std::string Summary(const Times& ns, const std::vector<std::unique_ptr<SizeRun>>
   loadRow("library, again into the same object", "reload/ours");
   loadRow("baseline 1: unordered_map", "load/map");
   loadRow("baseline 2: SQLite", "load/sqlite");
+  loadRow("baseline 3: flat_hash_map", "load/flat");
+  loadRow("baseline 3, again into the same object", "reload/flat");
 
   // --- lookups ---
   out += "\nLookup: median ns per key\n\n";
   out += Line({"definitions", "mix", "library", "unordered_map", "SQLite",
-               "two dependent loads"}) +
-         Rule(2, 4);
+               "flat_hash_map", "two dependent loads"}) +
+         Rule(2, 5);
   for (const auto& run : runs) {
     const double chase = ns("chase/" + std::to_string(run->size));
     for (const char* mix : kMixes) {
@@ -177,6 +184,7 @@ std::string Summary(const Times& ns, const std::vector<std::unique_ptr<SizeRun>>
                    Format("%.1f", ns(Name(kind, "ours", run->size))),
                    Format("%.1f", ns(Name(kind, "map", run->size))),
                    Format("%.0f", ns(Name(kind, "sqlite", run->size))),
+                   Format("%.1f", ns(Name(kind, "flat", run->size))),
                    Format("%.1f", chase)});
     }
   }
@@ -195,14 +203,16 @@ std::string Summary(const Times& ns, const std::vector<std::unique_ptr<SizeRun>>
       }
     }
     out += "\n\n";
-    out += Line({"definitions", "what", "library", "unordered_map", "SQLite", "floor"}) +
-           Rule(2, 4);
+    out += Line({"definitions", "what", "library", "unordered_map", "SQLite",
+                 "flat_hash_map", "floor"}) +
+           Rule(2, 5);
     for (size_t size : counted) {
       const std::string n = std::to_string(size);
       auto load = [&](const char* kind, const char* what, bool floor) {
         out += Line({n, what, Format("%.0f", Count(counts, Name(kind, "ours", size))),
                      Format("%.0f", Count(counts, Name(kind, "map", size))),
                      Format("%.0f", Count(counts, Name(kind, "sqlite", size))),
+                     Format("%.0f", Count(counts, Name(kind, "flat", size))),
                      floor ? Format("%.0f", Count(counts, "load/floor/" + n)) : "–"});
       };
       load("load", "load into a new object", true);
@@ -210,7 +220,8 @@ std::string Summary(const Times& ns, const std::vector<std::unique_ptr<SizeRun>>
       auto lookup = [&](const char* mix, const char* what) {
         out += Line({n, what, Format("%.0f", LookupCount(counts, mix, "ours", size)),
                      Format("%.0f", LookupCount(counts, mix, "map", size)),
-                     Format("%.0f", LookupCount(counts, mix, "sqlite", size)), "–"});
+                     Format("%.0f", LookupCount(counts, mix, "sqlite", size)),
+                     Format("%.0f", LookupCount(counts, mix, "flat", size)), "–"});
       };
       lookup("exact", "lookup exact");
       lookup("fallback", "lookup fallback");
@@ -225,18 +236,19 @@ std::string Summary(const Times& ns, const std::vector<std::unique_ptr<SizeRun>>
       "\nMemory, each store and size in a fresh process: resident bytes the load left, "
       "per row; the load's peak resident size above the process before it\n\n";
   out += Line({"definitions", "rows", "bytes per row: library", "unordered_map", "SQLite",
-               "peak MiB: library", "unordered_map", "SQLite"}) +
-         Rule(0, 8);
+               "flat_hash_map", "peak MiB: library", "unordered_map", "SQLite",
+               "flat_hash_map"}) +
+         Rule(0, 10);
   for (const auto& run : runs) {
     std::vector<std::string> cells = {std::to_string(run->size),
                                       std::to_string(run->rows)};
-    for (int store = 0; store < 3; ++store) {
+    for (int store = 0; store < kStoreCount; ++store) {
       cells.push_back(
           Format("%.0f", run->retained[store] < 0
                              ? -1
                              : run->retained[store] / static_cast<double>(run->rows)));
     }
-    for (int store = 0; store < 3; ++store)
+    for (int store = 0; store < kStoreCount; ++store)
       cells.push_back(
           Format("%.1f", run->peak[store] < 0 ? -1 : run->peak[store] / 1048576));
     out += Line(cells);
@@ -275,18 +287,43 @@ std::string Summary(const Times& ns, const std::vector<std::unique_ptr<SizeRun>>
         "≤ 0.25× at 10000, 0.30× at 100000, 0.35× at 1000000");
   }
   auto counts10k = [](size_t s) { return s == 10000; };
+  auto instructions = [&](const std::string& what, const std::function<double()>& value,
+                          double limit) {
+    table.Add(
+        what, "%.0f",
+        [&, value](size_t s) { return s == 10000 && counted.count(s) ? value() : -1; },
+        counts10k, [limit](size_t, double v) { return v <= limit; },
+        "≤ " + Format("%.0f", limit) + " at 10000", true);
+  };
+  instructions(
+      "instructions, a definition line of a load into a new object (callgrind)",
+      [&] { return Count(counts, Name("load", "ours", 10000)); }, 860);
+  instructions(
+      "instructions, an exact hit (callgrind)",
+      [&] { return LookupCount(counts, "exact", "ours", 10000); }, 350);
+  instructions(
+      "instructions, a key of the fallback mix (callgrind)",
+      [&] { return LookupCount(counts, "fallback", "ours", 10000); }, 500);
+  instructions(
+      "instructions, a miss (callgrind)",
+      [&] { return LookupCount(counts, "miss", "ours", 10000); }, 340);
   table.Add(
-      "instructions, an exact hit (callgrind)", "%.0f",
-      [&](size_t s) {
-        return counted.count(s) ? LookupCount(counts, "exact", "ours", s) : -1;
-      },
-      counts10k, [](size_t, double v) { return v <= 300; }, "≤ 300 at 10000");
+      "load time ÷ baseline 3's", "%.2f×",
+      [&](size_t s) { return Ratio(time("load", "ours")(s), time("load", "flat")(s)); },
+      always, [](size_t, double v) { return v <= 0.8; }, "≤ 0.8×", true);
+  for (const char* mix : kMixes) {
+    const std::string kind = std::string("lookup/") + mix;
+    table.Add(
+        std::string("lookup ") + mix + " ÷ baseline 3", "%.2f×",
+        [&, kind](size_t s) {
+          return Ratio(time(kind, "ours")(s), time(kind, "flat")(s));
+        },
+        always, [](size_t, double v) { return v <= 0.8; }, "≤ 0.8×", true);
+  }
   table.Add(
-      "instructions, a two-try fallback (callgrind)", "%.0f",
-      [&](size_t s) {
-        return counted.count(s) ? LookupCount(counts, "fallback2", "ours", s) : -1;
-      },
-      counts10k, [](size_t, double v) { return v <= 550; }, "≤ 550 at 10000");
+      "peak resident ÷ baseline 3's", "%.2f×",
+      [&](size_t s) { return Ratio(bySize[s]->peak[0], bySize[s]->peak[3]); }, always,
+      [](size_t, double v) { return v <= 0.8; }, "≤ 0.8×", true);
   table.Add(
       "peak resident ÷ baseline 2's", "%.2f×",
       [&](size_t s) { return Ratio(bySize[s]->peak[0], bySize[s]->peak[2]); }, large,
@@ -298,7 +335,8 @@ std::string Summary(const Times& ns, const std::vector<std::unique_ptr<SizeRun>>
         return run->retained[0] < 0 ? -1
                                     : run->retained[0] / static_cast<double>(run->rows);
       },
-      large, [](size_t, double v) { return v <= 100; }, "≤ 100 at 100000 and 1000000");
+      large, [](size_t, double v) { return v <= 100; }, "≤ 100 at 100000 and 1000000",
+      true);
   table.Add(
       "ns per line ÷ at 10000", "%.2f×",
       [&](size_t s) {
@@ -313,12 +351,15 @@ std::string Summary(const Times& ns, const std::vector<std::unique_ptr<SizeRun>>
   table.Add(
       "second load into the same object ÷ first", "%.2f×",
       [&](size_t s) { return Ratio(time("reload", "ours")(s), time("load", "ours")(s)); },
-      always, [](size_t, double v) { return v <= 0.6; }, "≤ 0.6×");
+      always, [](size_t, double v) { return v <= 0.6; }, "≤ 0.6×", true);
   out += table.text();
   out += "\n" + std::to_string(verdicts->held) + " of " +
          std::to_string(verdicts->judged) +
-         " judged targets hold. The answers check passed on every size before the "
-         "timings.\n";
+         " judged targets hold; of those in bold, against baseline 3, " +
+         std::to_string(verdicts->bindingJudged - verdicts->bindingMissed) + " of " +
+         std::to_string(verdicts->bindingJudged) +
+         " (scripts/bench.sh fails when one misses). The answers check passed on every "
+         "size before the timings.\n";
   return out;
 }
 

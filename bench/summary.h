@@ -21,6 +21,10 @@ using Times = std::function<double(const std::string& benchmark)>;
 struct Verdicts {
   int judged = 0;
   int held = 0;
+  // The targets against baseline 3, which fail scripts/bench.sh when one
+  // misses.
+  int bindingJudged = 0;
+  int bindingMissed = 0;
 };
 
 // `instructions`: instructions per operation by counted stretch (see

@@ -15,6 +15,10 @@ jobs=${FYL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # every other benchmark, so that a spell of other work on the machine falls
 # on all the stores alike rather than on whichever ran then.
 repetitions=9
+# The timed run is pinned to two cores, the same for every store, so that
+# the scheduler's moves between cores and other work on the machine fall on
+# all of them alike: FYL_BENCH_CORES (a taskset list) chooses them.
+pinned=${FYL_BENCH_CORES:-2,3}
 
 fyl_provide scripts/bench.sh bench
 
@@ -30,9 +34,16 @@ echo "scripts/bench.sh: counting instructions under callgrind (10 000 definition
 fyl_count_instructions "$bench" "$counts" --fyl_sizes=10000
 
 load_at_start=$(cut -d' ' -f1 /proc/loadavg)
-"$bench" --benchmark_repetitions=$repetitions --benchmark_min_time=0.2 \
+# fyl_bench ends in 3 when a target against baseline 3 misses (its figures
+# are written all the same); told at the end.
+bench_status=0
+taskset -c "$pinned" "$bench" --benchmark_repetitions=$repetitions --benchmark_min_time=0.2 \
   --benchmark_enable_random_interleaving=true --benchmark_color=false \
-  --fyl_table="$summary" --fyl_instructions="$counts" "$@"
+  --fyl_table="$summary" --fyl_instructions="$counts" "$@" || bench_status=$?
+if [[ $bench_status != 0 && $bench_status != 3 ]]; then
+  echo "scripts/bench.sh: fyl_bench failed ($bench_status)" >&2
+  exit 1
+fi
 
 # fyl check against the library's own load: 1 000 000 lines clean, and
 # 100 000 lines with 1 400 unknown names against the clean check of as many.
@@ -57,7 +68,8 @@ huge=$(sed -n 's/.*\[\(.*\)\].*/\1/p' /sys/kernel/mm/transparent_hugepage/enable
   echo
   echo "Taken on $(date -u +%Y-%m-%d): ${model}, ${cores} cores, ${caches}, ${memory},"
   echo "transparent huge pages \"${huge:-unknown}\"; ${compiler}; $(valgrind --version);"
-  echo "Release build; medians of ${repetitions} repetitions, interleaved; load average ${load_at_start}"
+  echo "Release build; the timed run pinned to cores ${pinned} (taskset); medians of ${repetitions}"
+  echo "repetitions, interleaved; load average ${load_at_start}"
   echo "when the timed run started (other work on the machine makes the absolute figures"
   echo "noisy; the ratios come from one run, where every store ran under the same"
   echo "conditions)."
@@ -77,4 +89,10 @@ awk -v block="$summary.block" '
 ' bench/README.md >"$summary.readme"
 mv "$summary.readme" bench/README.md
 echo "bench/README.md: figures updated"
-if [[ $lsp_missed == 1 ]]; then echo "scripts/bench.sh: a target of fyl lsp misses (bench/README.md)" >&2; exit 1; fi
+failed=0
+if [[ $lsp_missed == 1 ]]; then echo "scripts/bench.sh: a target of fyl lsp misses (bench/README.md)" >&2; failed=1; fi
+if [[ $bench_status == 3 ]]; then
+  echo "scripts/bench.sh: a target against baseline 3 misses (bench/README.md, in bold)" >&2
+  failed=1
+fi
+exit $failed

@@ -56,6 +56,10 @@ inline Chunk zero_chunk() {
   return Chunk{_mm_setzero_si128()};
 }
 
+inline Chunk xor_chunks(Chunk a, Chunk b) {
+  return Chunk{_mm_xor_si128(a.v, b.v)};
+}
+
 // Bit i set when byte i is zero.
 inline uint32_t zero_bits(Chunk c) {
   return static_cast<uint32_t>(
@@ -99,6 +103,10 @@ inline Chunk and_chunks(Chunk a, Chunk b) {
 
 inline Chunk zero_chunk() {
   return Chunk{0, 0};
+}
+
+inline Chunk xor_chunks(Chunk a, Chunk b) {
+  return Chunk{a.lo ^ b.lo, a.hi ^ b.hi};
 }
 
 inline uint32_t zero_bits(Chunk c) {

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "chunked_rows.h"
+#include "dbfast_hint.h"
 #include "faults.h"
 #include "hash_index.h"
 #include "region.h"
@@ -33,6 +34,140 @@ inline const uint8_t* as_row(const void* row) {
 // are bool.
 inline int status(bool done) {
   return done ? 0 : 1;
+}
+
+// A key hint (dbfast_hint.h) in a row of kCommonShape.
+struct Hint {
+  uint64_t hash;
+  uint32_t name_length;
+  uint32_t variant_length;
+};
+
+constexpr uint32_t kVariantOffset = dbfast::CommonKeys::offset(1);
+
+// Whether `row` carries a hint, read into `*hint`: the check word matches and
+// the terminators stand where the lengths say, so that the hint's bytes lie
+// behind the variant's end.
+inline bool read_hint(const uint8_t* row, Hint* hint) {
+  const uint8_t* at = row + kVariantOffset + kDbfHintAt;
+  const uint64_t hash = dbf_hint_load(at);
+  const uint64_t lengths = dbf_hint_load(at + 8) ^ dbf_hint_check(hash, 0, 0);
+  if ((lengths & ~0x3F3Full) != 0) return false;
+  const uint32_t name_length = static_cast<uint32_t>(lengths & 0x3F);
+  const uint32_t variant_length = static_cast<uint32_t>(lengths >> 8);
+  if (variant_length > kDbfHintMaxVariant || row[name_length] != 0 ||
+      row[kVariantOffset + variant_length] != 0) {
+    return false;
+  }
+  *hint = Hint{hash, name_length, variant_length};
+  return true;
+}
+
+// Whether the first n bytes at a and b are the same (n <= 64; 16-byte
+// chunks are read at both up to n).
+inline bool same_text(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  const uint8_t* keep = dbfast::keep_row(n);
+  for (uint32_t at = 0; at < n; at += dbfast::kChunk) {
+    const dbfast::Chunk differ =
+        dbfast::xor_chunks(dbfast::load_chunk(a + at), dbfast::load_chunk(b + at));
+    if (!dbfast::same_chunks(dbfast::and_chunks(differ, dbfast::load_chunk(keep + at)),
+                             dbfast::zero_chunk())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The texts of a packed row of kCommonShape from `kText` on, but the key's,
+// into the caller's row: each moves in whole chunks up to the one holding
+// its end, and gets its terminator; what follows it in its column is left.
+template <uint32_t kText>
+inline void unpack_held_texts(const uint8_t* lengths, const uint8_t* text, uint8_t* row) {
+  constexpr const dbfast::ChunkedLayout& l = dbfast::kCommonLayout;
+  if constexpr (kText < l.text_count) {
+    const uint32_t n = lengths[kText];
+    if constexpr (kText != dbfast::CommonKeys::rank(0) &&
+                  kText != dbfast::CommonKeys::rank(1)) {
+      uint8_t* to = row + l.text_offset[kText];
+      constexpr uint32_t kSize = dbfast::kChunk * l.text_chunks[kText];
+      for (uint32_t at = 0; at <= n && at < kSize; at += dbfast::kChunk) {
+        dbfast::store_chunk(to + at, dbfast::load_chunk(text + at));
+      }
+      if (n < kSize) to[n] = 0;
+    }
+    unpack_held_texts<kText + 1>(lengths, text + n, row);
+  }
+}
+
+// The select of the definition library's table for a row with a hint: the
+// key is neither scanned nor hashed, and only what the stored row holds is
+// copied out.
+bool select_hinted(HashIndex* ix, uint8_t* row, const Hint& hint) {
+  const Table* t = ix->table;
+  const uint32_t texts_offset = t->texts_offset;
+  const uint8_t* variant = row + kVariantOffset;
+  const Probe probe = dbfast::probe_with(ix, hint.hash, [&](const uint8_t* packed) {
+    const uint8_t* header = packed + dbfast::kRowNumberBytes;
+    if (header[0] != hint.name_length ||
+        header[dbfast::CommonKeys::kVariant] != hint.variant_length) {
+      return false;
+    }
+    const uint8_t* texts = packed + texts_offset;
+    if (!same_text(texts, row, hint.name_length)) return false;
+    // The lengths matched: an empty variant is the same one.
+    return hint.variant_length == 0 ||
+           same_text(texts + dbfast::fast_key_detail::length_before(
+                                 header, dbfast::CommonKeys::kVariant),
+                     variant, hint.variant_length);
+  });
+  dbfast::Miss& miss = ix->miss;
+  if (probe.ref == kNoRef) {
+    miss.held = true;
+    miss.hinted = true;
+    miss.stamp = t->stamp;
+    miss.probe = probe;
+    miss.key.hash = hint.hash;
+    miss.key.length[0] = hint.name_length;
+    miss.key.length[1] = hint.variant_length;
+    ix->selected.buffer = nullptr;
+    return false;
+  }
+  miss.held = false;
+  const uint8_t* packed = dbfast::row_at(t, probe.ref);
+  const dbfast::ChunkedLayout& l = dbfast::kCommonLayout;
+  for (uint32_t i = 0; i < l.run_count; ++i) {
+    dbfast::copy_bytes(row + l.runs[i].offset, packed + l.runs[i].packed, l.runs[i].size);
+  }
+  unpack_held_texts<0>(packed + dbfast::kRowNumberBytes, packed + l.texts_offset, row);
+  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  return true;
+}
+
+// The insert of the definition library after a hinted select of the same
+// key missed: the row carries the same hint, and its texts, the key's
+// included, are packed from the row. Declines, changing nothing, when the
+// key's lengths are not the hint's: the general insert then takes the row.
+enum InsertOutcome { kInsertFailed, kInserted, kInsertDeclined };
+
+InsertOutcome insert_hinted(Table* t, HashIndex* ix, const uint8_t* row) {
+  Probe probe = ix->miss.probe;
+  const uint64_t rows = static_cast<uint64_t>(t->row_count) + 1;
+  if (!dbfast::table_has_room(t) && !dbfast::table_reserve_row(t)) return kInsertFailed;
+  if (!dbfast::index_has_room(ix, rows) && !dbfast::index_reserve(ix, rows, &probe)) {
+    return kInsertFailed;
+  }
+  const uint32_t ref = dbfast::table_next_ref(t);
+  uint8_t* out = dbfast::row_at(t, ref);
+  const size_t size =
+      dbfast::pack_chunked<true>(dbfast::kCommonLayout, t->row_count, row, out);
+  const uint8_t* lengths = out + dbfast::kRowNumberBytes;
+  if (lengths[0] != ix->miss.key.length[0] ||
+      lengths[dbfast::CommonKeys::kVariant] != ix->miss.key.length[1]) {
+    return kInsertDeclined;
+  }
+  dbfast::table_appended(t, ref, size);
+  dbfast::index_place(ix, probe, ref);
+  return kInserted;
 }
 
 // The insert of the definition library: one index, over the name and the
@@ -68,9 +203,18 @@ bool insert_row(Table* t, const uint8_t* row, bool faulted) {
   const uint64_t stamp = t->stamp++;
   HashIndex* only = t->indexes;
   if (only && !only->next && only->common_key && !faulted && only->miss.held &&
-      only->miss.stamp == stamp &&
-      dbfast::fast_same_key(dbfast::CommonKeys(), only->miss.key, row)) {
-    return insert_common(t, only, row);
+      only->miss.stamp == stamp) {
+    if (only->miss.hinted) {
+      Hint hint;
+      if (read_hint(row, &hint) && hint.hash == only->miss.key.hash &&
+          hint.name_length == only->miss.key.length[0] &&
+          hint.variant_length == only->miss.key.length[1]) {
+        const InsertOutcome outcome = insert_hinted(t, only, row);
+        if (outcome != kInsertDeclined) return outcome == kInserted;
+      }
+    } else if (dbfast::fast_same_key(dbfast::CommonKeys(), only->miss.key, row)) {
+      return insert_common(t, only, row);
+    }
   }
   Probe* const probes = t->probes;  // one per index, in list order
   Probe* probe = probes;
@@ -110,7 +254,14 @@ bool select_common(HashIndex* ix, void* row) {
 }
 
 bool select_row(HashIndex* ix, void* row) {
-  if (ix->common_key && select_common(ix, row)) return true;
+  if (ix->common_key) {
+    Hint hint;
+    if (read_hint(as_row(row), &hint)) {
+      if (select_hinted(ix, static_cast<uint8_t*>(row), hint)) return true;
+    } else if (select_common(ix, row)) {
+      return true;
+    }
+  }
   uint32_t ref = ix->common_key ? kNoRef : dbfast::index_select(ix, as_row(row));
   // Only the fault-injecting build finds a row here, matching keys loosely.
   if (ref == kNoRef) ref = dbfast::loose_select(ix, as_row(row));

@@ -22,8 +22,8 @@
 // Handles are opaque; null means the store made none. The store is not
 // thread-safe: a table and its indexes are used by one thread at a time.
 //
-// Costs: dbf_select is one hash of the key columns and, almost always, one
-// row read; dbf_insert and dbf_update are amortised O(1). A table holds at
+// Costs: dbf_select is one hash of the key columns (none when the caller
+// hands the hash over, dbfast_hint.h) and, almost always, one row read; dbf_insert and dbf_update are amortised O(1). A table holds at
 // most 2^32 - 2 rows and 32 GiB of packed rows (an insert or update past that
 // fails as when memory runs out). Rows are stored packed (texts without their
 // padding), so memory follows the length of the texts, not the width of the
@@ -90,8 +90,10 @@ DBFAST_EXPORT int dbf_insert(void* table, const void* row);
 
 // Finds the row whose key columns equal those of `row`. Returns 0 when found,
 // with every column of the stored row copied into `row` (texts followed by
-// zero bytes to the end of their column). Returns nonzero when none is found,
-// and also for a null index or row; `row` is then left untouched.
+// zero bytes to the end of their column; a row that carries a key hint,
+// dbfast_hint.h, gets its texts up to their terminators only). Returns
+// nonzero when none is found, and also for a null index or row; `row` is
+// then left untouched.
 DBFAST_EXPORT int dbf_select(void* index, void* row);
 
 // Replaces the stored row that the directly preceding successful dbf_select on

@@ -27,6 +27,7 @@
 
 #include "chunked_rows.h"
 #include "chunks.h"
+#include "dbfast_hint.h"
 #include "table.h"
 
 namespace dbfast {
@@ -178,6 +179,24 @@ inline uint32_t prepare_column(Sums* sums, const uint8_t* text, const uint64_t* 
   return kChunk * kChunks;
 }
 
+// Keeps the chunks of a key column's text of kChunks chunks at `text` at
+// `kept`, as prepare_column does, and returns its length; no hashing.
+template <uint32_t kChunks>
+inline uint32_t keep_column(const uint8_t* text, uint8_t* kept) {
+  for (uint32_t c = 1; c < kChunks; ++c) store_chunk(kept + kChunk * c, zero_chunk());
+  for (uint32_t c = 0; c < kChunks; ++c) {
+    Chunk v = load_chunk(text + kChunk * c);
+    const uint32_t zeros = zero_bits(v);
+    if (zeros != 0) {
+      const uint32_t n = lowest_bit64(zeros);
+      store_chunk(kept + kChunk * c, and_chunks(v, load_chunk(keep_row(n))));
+      return kChunk * c + n;
+    }
+    store_chunk(kept + kChunk * c, v);
+  }
+  return kChunk * kChunks;
+}
+
 }  // namespace fast_key_detail
 
 // The key columns of a chunked index as the fast paths read them: from the
@@ -221,9 +240,20 @@ inline void unpack_common(const uint8_t* packed, const uint8_t* key_chunks,
 
 // Hashes the key of `row` into `key`, keeping its lengths and chunks, and
 // returns the hash.
+// The key of the definition library's rows, a name and a variant, hashes as
+// dbfast_hint.h defines, so that a caller can hand its hash over.
 template <class Keys>
 inline uint64_t fast_prepare(const Keys& keys, const uint8_t* row, FastKey* key) {
   using namespace fast_key_detail;
+  if constexpr (Keys::kFixed) {
+    uint8_t* name = key->chunks;
+    uint8_t* variant = key->chunks + kColumnBytes;
+    key->length[0] = keep_column<kMaxColumnChunks>(row + keys.offset(0), name);
+    key->length[1] = keep_column<kMaxColumnChunks>(row + keys.offset(1), variant);
+    // Hashed from the kept chunks, which are zero bytes past each text.
+    key->hash = dbf_key_hash(name, key->length[0], variant, key->length[1]);
+    return key->hash;
+  }
   Sums sums;
   for (uint32_t k = 0; k < keys.count(); ++k) {
     const uint8_t* text = row + keys.offset(k);

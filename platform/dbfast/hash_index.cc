@@ -292,6 +292,10 @@ void index_free(HashIndex* index) {
 }
 
 uint64_t index_hash(const HashIndex* index, const uint8_t* row) {
+  if (index->common_key) {
+    FastKey key;
+    return fast_prepare(CommonKeys(), row, &key);
+  }
   if (index->chunked) {
     FastKey key;
     return fast_prepare(keys_of(index), row, &key);
@@ -302,6 +306,11 @@ uint64_t index_hash(const HashIndex* index, const uint8_t* row) {
 }
 
 Probe index_find(const HashIndex* index, const uint8_t* row) {
+  if (index->common_key) {
+    FastKey key;
+    fast_prepare(CommonKeys(), row, &key);
+    return probe_fast(index, CommonKeys(), key);
+  }
   if (index->chunked) {
     FastKey key;
     fast_prepare(keys_of(index), row, &key);
@@ -312,6 +321,7 @@ Probe index_find(const HashIndex* index, const uint8_t* row) {
 
 uint32_t index_select(HashIndex* index, const uint8_t* row) {
   Miss& miss = index->miss;
+  if (index->common_key) return index_select_chunked(index, CommonKeys(), row);
   if (index->chunked) return index_select_chunked(index, keys_of(index), row);
   RecordingSink sink = {kSeed, miss.words, 0};
   key_words_of(index, row, sink);
@@ -329,7 +339,7 @@ uint32_t index_select(HashIndex* index, const uint8_t* row) {
 
 bool index_missed(const HashIndex* index, const uint8_t* row, uint64_t stamp) {
   const Miss& miss = index->miss;
-  if (!miss.held || miss.stamp != stamp) return false;
+  if (!miss.held || miss.stamp != stamp || miss.hinted) return false;
   if (index->chunked) {
     return fast_same_key(keys_of(index), miss.key, row);
   }

@@ -24,11 +24,11 @@
 // an integer as one word and a text as 8-byte words up to its terminator:
 // whole words while no terminator is in sight, then one last word holding
 // the rest of the text with every byte from the terminator on cleared
-// (zero when the text ends on a word boundary). Each word is folded in by h = (h ^ word) * K, h ^= h >> 32,
-// and the result gets a final avalanche. A text holds no zero byte, so in a
-// given column the words of two texts are the same sequence only when the
-// texts are the same: a collision needs the mixing itself to collide. Finding
-// the terminator and hashing are one pass, and no length has to be counted.
+// (zero when the text ends on a word boundary). Each word is folded in by h = (h ^ word)
+// * K, h ^= h >> 32, and the result gets a final avalanche. A text holds no zero byte, so
+// in a given column the words of two texts are the same sequence only when the texts are
+// the same: a collision needs the mixing itself to collide. Finding the terminator and
+// hashing are one pass, and no length has to be counted.
 //
 // The key being looked up is compared with a stored row in its packed form;
 // a stored text's place is the sum of the lengths before it in the row's
@@ -81,8 +81,11 @@ struct Miss {
   uint64_t* words;
   uint32_t word_count;
   // The key as the select prepared it, in a chunked index. Every select
-  // prepares its key here.
+  // prepares its key here, but one that took a hint (dbfast_hint.h).
   FastKey key;
+  // Whether the select took a hint: then only key.hash, and the lengths in
+  // key.length, are set.
+  bool hinted;
 };
 
 // A successful select, which the update right after it may pair with.
@@ -169,6 +172,7 @@ inline uint32_t index_select_chunked(HashIndex* index, const Keys& keys,
   fast_prepare(keys, row, &miss.key);
   const Probe probe = probe_fast(index, keys, miss.key);
   miss.held = probe.ref == kNoRef;
+  miss.hinted = false;
   if (miss.held) {
     miss.stamp = index->table->stamp;
     miss.probe = probe;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The benchmarks' smoke run: builds the default preset with the benchmarks,
-# runs the answers check (the library and both baselines must give the same
-# answer for every key of every mix), the instruction counting under
+# runs the answers check (the library and the three baselines must give the
+# same answer for every key of every mix), the instruction counting under
 # callgrind on a small file, then every benchmark once on tiny files with
 # those counts in the summary, and fyl check beside the library's load once
 # on small plant files. Timing is not judged here: scripts/bench.sh
@@ -17,6 +17,8 @@ have_header() {
 }
 have_header benchmark/benchmark.h || fyl_leg_unavailable bench "Google Benchmark is not installed"
 have_header sqlite3.h || fyl_leg_unavailable bench "SQLite's header is not installed"
+have_header absl/container/flat_hash_map.h ||
+  fyl_leg_unavailable bench "Abseil (libabsl-dev) is not installed"
 have_header valgrind/callgrind.h || fyl_leg_unavailable bench "valgrind is not installed"
 
 cmake --preset default -DFYL_BUILD_BENCHMARKS=ON >/dev/null

@@ -44,8 +44,9 @@ fyl_debian_packages() {
     valgrind) echo "${build[@]}" libgtest-dev valgrind neovim ;;
     fuzz) echo "${build[@]}" clang-14 libclang-rt-14-dev ;;
     # valgrind: callgrind counts the instructions (and its header,
-    # valgrind/callgrind.h, lets the benchmark mark what is counted).
-    bench) echo "${build[@]}" libbenchmark-dev libsqlite3-dev valgrind ;;
+    # valgrind/callgrind.h, lets the benchmark mark what is counted);
+    # libabsl-dev: the flat_hash_map of baseline 3.
+    bench) echo "${build[@]}" libbenchmark-dev libsqlite3-dev libabsl-dev valgrind ;;
     # msvc-abi: clang-14, lld-link-14, llvm-ar/-ranlib/-rc/-readobj-14 and
     # Wine's C runtime; mingw: the cross g++ and GoogleTest's sources; both
     # run under Wine.

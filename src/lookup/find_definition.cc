@@ -11,34 +11,18 @@ DefinitionRow sharedQueryRow;
 
 namespace {
 
-#if FYL_KEY_SCAN_SSE2
-// 64 bytes of 0xFF and then 64 zero bytes: the 16 bytes at 64 - n + 16 * c
-// keep what chunk c of a text of n bytes holds of it.
-alignas(16) const uint8_t kKeep[128] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-#endif
-
 // Writes the `n` bytes at `from` (n < kNameSize; kNameSize may be read) into
-// the key column `to` as a text, zero bytes after it: four 16-byte moves.
+// the key column `to` as a text: the chunks that hold it and its terminator.
+// What stands after the terminator does not count for the store.
 inline void PutKeyText(char* to, const uint8_t* from, uint32_t n) {
 #if FYL_KEY_SCAN_SSE2
-  const uint8_t* keep = kKeep + 64 - n;
-#if defined(__GNUC__) || defined(__clang__)
-  // One address for the four masks, not one rebuilt for each.
-  __asm__("" : "+r"(keep));
-#endif
-  for (uint32_t c = 0; c < kNameSize; c += 16) {
-    const __m128i v = _mm_loadu_si128((const __m128i*)(from + c));
-    const __m128i m = _mm_loadu_si128((const __m128i*)(keep + c));
-    _mm_storeu_si128((__m128i*)(to + c), _mm_and_si128(v, m));
+  for (uint32_t c = 0; c <= n; c += 16) {
+    _mm_storeu_si128((__m128i*)(to + c), _mm_loadu_si128((const __m128i*)(from + c)));
   }
+  to[n] = '\0';
 #else
   memcpy(to, from, n);
-  memset(to + n, 0, kNameSize - n);
+  to[n] = '\0';
 #endif
 }
 
@@ -64,8 +48,9 @@ int FindDefinition(void* index, const char* key, const char** valueType,
   ScanKey(key, &scan);
   const uint8_t* text = scan.text + scan.start;
   const uint32_t nameLength = scan.nameLength;
+  const uint32_t variantLength = scan.length - nameLength;
   if (nameLength < scan.length) {
-    PutKeyText(row->variant, text + nameLength, scan.length - nameLength);
+    PutKeyText(row->variant, text + nameLength, variantLength);
   } else {
     // Bytes after a key text's terminator do not count for the store; the
     // whole first chunk is written so that the store's read of it comes
@@ -73,15 +58,40 @@ int FindDefinition(void* index, const char* key, const char** valueType,
     PutEmptyText(row->variant);
   }
 
+  // Every try hands the store its key's hash (dbfast_hint.h). The names
+  // tried are suffixes of the first, and a suffix's hash is the hash of the
+  // whole 8-byte words at its end, which the first name's has too, and of
+  // what is left at its start: the words' part is made once, for every
+  // suffix, here.
+  const bool hinted = variantLength <= kDbfHintMaxVariant;
+  uint64_t tails[kDbfHintMaxWords];
+  uint64_t variantHash = 0;
+  if (hinted) {
+    variantHash = dbf_text_hash(DBF_HINT_VARIANT_SEED, text + nameLength, variantLength);
+    uint64_t h = DBF_HINT_NAME_SEED;
+    tails[0] = h;
+    for (uint32_t w = 1; 8 * w <= nameLength; ++w) {
+      h = dbf_hint_mix(h, dbf_hint_load(text + nameLength - 8 * w));
+      tails[w] = h;
+    }
+  }
+
   // Each try drops the leading component of the name still to be tried:
   // the text after its first ".". A select that finds nothing leaves the
-  // row as it was; one that finds a row writes every column, the key
-  // columns with the key they already hold.
+  // row as it was; one that finds a row writes every column but the key,
+  // which it holds already.
   uint64_t dots = 0;
   bool dotsFound = false;
   uint32_t from = 0;
   for (;;) {
-    PutKeyText(row->name, text + from, nameLength - from);
+    const uint32_t n = nameLength - from;
+    PutKeyText(row->name, text + from, n);
+    if (hinted) {
+      uint64_t h = tails[n / 8];
+      if (n & 7) h = dbf_hint_mix(h, dbf_hint_head(text + from, n));
+      dbf_put_hint((uint8_t*)row->variant,
+                   dbf_key_finish(h, variantHash, n, variantLength), n, variantLength);
+    }
     if (dbf_select(index, row) == 0 && row->valueType[0] != '\0') break;
     if (!dotsFound) {
       dots = DotsOf(scan);

@@ -12,7 +12,30 @@
 #include "reader/read_listener.h"
 #include "reader/token_scanner.h"
 
+#if (defined(__SSE2__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define FYL_VARIANT_SPLIT_SSE2 1
+#endif
+
 namespace fyl {
+
+// The last "#" of token 1, `length` characters in the name column `name`
+// (the whole column may be read), or null: FindVariantSuffix, with the
+// column's four chunks compared at once where SSE2 is there.
+inline const char* LastHashOfName(const char* name, size_t length) {
+#if defined(FYL_VARIANT_SPLIT_SSE2)
+  const __m128i hash = _mm_set1_epi8('#');
+  uint64_t marks = 0;
+  for (int c = 0; c < kNameSize / 16; ++c) {
+    const __m128i v = _mm_loadu_si128((const __m128i*)(name + 16 * c));
+    marks |= (uint64_t)(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(v, hash)) << (16 * c);
+  }
+  marks &= ((uint64_t)1 << length) - 1;  // length < kNameSize
+  return marks == 0 ? nullptr : name + (63 - __builtin_clzll(marks));
+#else
+  return FindVariantSuffix(name, length);
+#endif
+}
 
 // One definition line, applied in the pass's working row.
 // `readable` is how far past the line's text memory may be read.
@@ -33,20 +56,24 @@ void ApplyDefinitionLine(LoadContext<Listener>* context, const Line& line,
     listener->DefinitionApplied(line, kDefinesNothing, nullptr);
     return;
   }
-  const char* hash = FindVariantSuffix(row.name, length);
+  const char* hash = LastHashOfName(row.name, length);
+  size_t nameLength = length;
   if (hash != nullptr) {
-    const size_t at = (size_t)(hash - row.name);
-    memcpy(row.variant, hash, length - at + 1);
-    row.name[at] = '\0';
+    nameLength = (size_t)(hash - row.name);
+    memcpy(row.variant, hash, length - nameLength + 1);
+    row.name[nameLength] = '\0';
   } else {
     row.variant[0] = '\0';
   }
-  if (row.name[0] == '\0') {
+  if (nameLength == 0) {
     listener->DefinitionApplied(line, kDefinesNothing, nullptr);
     return;
   }
+  // The select, and the insert after it, take the key's hash from here.
+  PutKeyHint(&row, nameLength, length - nameLength);
 
-  // A select that finds the row writes every column, the key as it stands.
+  // A select that finds the row writes every column but the key, which it
+  // holds already; the texts up to their terminators.
   bool found = dbf_select(context->index, &row) == 0;
   if (found) {
     listener->RowFound(row);
