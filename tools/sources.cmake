@@ -12,6 +12,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/defined_places.cc
   analysis/definition_diagnostics.cc
   analysis/diagnostics.cc
+  analysis/fixes.cc
   analysis/json_text.cc
   analysis/load_failure.cc
   analysis/loaded_table.cc
@@ -54,6 +55,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
 set(FYL_TOOL_COMMAND_SOURCES
   command_line.cc
   check/check_command.cc
+  check/fix_files.cc
   fmt/fmt_command.cc
   lookup/definition_writer.cc
   lookup/dump_command.cc

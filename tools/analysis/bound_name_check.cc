@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/fixes.h"
 #include "analysis/name_index.h"
 #include "analysis/text_escape.h"
 
@@ -31,6 +32,7 @@ struct Unknown {
   BoundName bound;
   bool definedWithoutVariant = false;
   std::string suggestion;
+  bool onlySuggestion = false;  // no other name is as close
 };
 
 // The closest defined name to `bound` or to one of the shorter forms the
@@ -43,6 +45,42 @@ std::string Suggestion(const NameIndex& defined, const BoundName& bound) {
     cut = dot == std::string::npos ? std::string::npos : dot + 1;
   }
   return "";
+}
+
+// Whether the suggestion is the one name as close to the form it was found
+// for, so that putting it in place of the item is no pick among several.
+bool OnlySuggestion(const NameIndex& defined, const Unknown& u) {
+  const std::string& name = u.bound.name;
+  if (u.suggestion.empty()) return false;
+  for (size_t cut = 0; cut != std::string::npos;) {
+    if (u.suggestion.compare(0, cut, name, 0, cut) == 0) {
+      std::string form = name.substr(cut) + u.bound.variant;
+      std::string_view close = std::string_view(u.suggestion).substr(cut);
+      if (defined.Closest(form) == close) return defined.OnlyClosest(form, close);
+    }
+    size_t dot = name.find('.', cut);
+    cut = dot == std::string::npos ? std::string::npos : dot + 1;
+  }
+  return false;
+}
+
+// The fix of an unknown name: the suggestion in place of the item, when the
+// item is written as the name it binds (no brackets, nothing cut).
+std::optional<Fix> UnknownNameFix(const Unknown& u, std::string_view line) {
+  const Location& at = u.bound.location;
+  if (!u.onlySuggestion || at.column < 1 || at.endColumn <= at.column)
+    return std::nullopt;
+  const size_t start = static_cast<size_t>(at.column - 1);
+  const size_t length = static_cast<size_t>(at.endColumn - at.column);
+  if (start + length > line.size() ||
+      line.substr(start, length) != u.bound.name + u.bound.variant) {
+    return std::nullopt;
+  }
+  // A suggestion that drops or changes the variant names another value.
+  const size_t hash = u.suggestion.rfind('#');
+  const std::string variant = hash == std::string::npos ? "" : u.suggestion.substr(hash);
+  if (variant != u.bound.variant) return std::nullopt;
+  return ReplaceFix(at, u.suggestion, "write " + Quote(u.suggestion));
 }
 
 // Runs `work` on this thread and on up to `helpers` more, and rethrows what
@@ -86,6 +124,7 @@ void Suggest(const NameIndex& defined, std::vector<Unknown>* unknown) {
       const size_t to = std::min(unknown->size(), from + kChunk);
       for (size_t i = from; i < to; ++i) {
         (*unknown)[i].suggestion = Suggestion(defined, (*unknown)[i].bound);
+        (*unknown)[i].onlySuggestion = OnlySuggestion(defined, (*unknown)[i]);
       }
     }
   });
@@ -188,6 +227,7 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
     if (source != observer->sources().end()) {
       d.sourceLine = EchoLine(source->second.Line(bound.location.line));
     }
+    d.fix = UnknownNameFix(u, d.sourceLine);
     if (u.definedWithoutVariant) {
       d.notes.push_back(Note{Location(), Quote(bound.name) +
                                              " is defined, but a lookup with a variant "

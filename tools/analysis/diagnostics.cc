@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "analysis/diagnostic_text.h"
+#include "analysis/fixes.h"
 #include "analysis/load_failure.h"
 #include "analysis/loaded_table.h"
 #include "analysis/opened_path.h"
@@ -293,6 +294,19 @@ void DiagnosticsObserver::ByteOrderMarkFound(fyl::ByteOrderMark mark) {
           reads);
 }
 
+std::optional<Fix> DiagnosticsObserver::UnindentFix(const fyl::Line& line, size_t indent,
+                                                    const char* description) const {
+  return ReplaceFix(Here(line, 0, indent), "", description);
+}
+
+std::optional<Fix> DiagnosticsObserver::CommentFix(const fyl::Line& line,
+                                                   size_t markerEnd) const {
+  // In a file whose lines end in a carriage return alone, the line is the
+  // whole file: made a comment, it would take every line with it.
+  if (crOnly_.count(ShownFile()) != 0) return std::nullopt;
+  return ReplaceFix(Here(line, 0, markerEnd), "//", "start the comment with '//'");
+}
+
 void DiagnosticsObserver::CheckTrailingText(const fyl::Line& line, size_t from,
                                             const char* kind, const std::string& what) {
   std::string text = LineText(line);
@@ -319,7 +333,8 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
       Add("foreign-comment", Here(line, start, std::strlen(marker)),
           Quote(marker) +
               " does not start a comment: only '//' or '#' at the first character of "
-              "a line does, so this line is read as a binding line");
+              "a line does, so this line is read as a binding line",
+          {}, CommentFix(line, start + std::strlen(marker)));
     }
     return;
   }

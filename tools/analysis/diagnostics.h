@@ -115,6 +115,12 @@ class DiagnosticsObserver : public ReadRecorder {
   bool CheckItem(std::string_view item, size_t offset, const fyl::DefinitionRow* row);
   void CheckTrailingText(const fyl::Line& line, size_t from, const char* kind,
                          const std::string& what);
+  // The fix that removes the `indent` bytes before a line's first token; the
+  // one that puts "//" in place of the bytes up to `markerEnd`, a foreign
+  // comment marker's end (none where that would not make a comment line).
+  std::optional<Fix> UnindentFix(const fyl::Line& line, size_t indent,
+                                 const char* description) const;
+  std::optional<Fix> CommentFix(const fyl::Line& line, size_t markerEnd) const;
   void EndBindingLine();
   uint32_t DefiningFile(const std::string& path);  // its index in definingFiles_
 

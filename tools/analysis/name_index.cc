@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/byte_order_sort.h"
+#include "analysis/check_kinds.h"
 
 namespace fyl_tool {
 
@@ -12,6 +13,7 @@ struct NameIndex::Search {
   // that length on the path being walked to each prefix of the word.
   std::vector<size_t> rows;
   size_t within = 0;
+  std::string_view skip;  // a name not to consider
   const Node* best = nullptr;
   size_t bestDistance = 0;
   size_t work = 0;  // rows filled
@@ -147,7 +149,9 @@ void NameIndex::Consider(Search* search, const Node& node, size_t depth) const {
   const size_t distance = depth + search->within >= m && m + search->within >= depth
                               ? search->Row(depth)[m]
                               : search->within + 1;
-  if (distance > 0 && distance < search->bestDistance && distance <= search->within) {
+  if (distance > 0 && distance < search->bestDistance && distance <= search->within &&
+      !(search->skip.size() == node.length &&
+        search->skip == std::string_view(bytes_).substr(node.at, node.length))) {
     search->best = &node;
     search->bestDistance = distance;
   }
@@ -230,6 +234,18 @@ std::string NameIndex::Closest(std::string_view word) const {
   }
   rows_ += search.work;
   return found ? Text(*search.best) : "";
+}
+
+bool NameIndex::OnlyClosest(std::string_view word, std::string_view closest) const {
+  if (nodes_.empty()) return false;
+  Search search;
+  search.word = word;
+  search.skip = closest;
+  search.rows.resize((longest_ + 1) * (word.size() + 1));
+  const size_t distance = EditDistance(std::string(word), std::string(closest));
+  const bool other = Find(&search, distance);
+  rows_ += search.work;
+  return !other;
 }
 
 }  // namespace fyl_tool

@@ -40,6 +40,9 @@ class NameIndex {
   // What Closest(word, names) returns: "" when no name is a slip away.
   // Searches on many threads at once do not disturb each other.
   std::string Closest(std::string_view word) const;
+  // Whether no other name is as close to `word` as `closest` (one Closest
+  // gave): the answer is then no pick among several.
+  bool OnlyClosest(std::string_view word, std::string_view closest) const;
 
   // The work of every search so far: rows of the edit-distance table, one
   // for each prefix of a name that a search worked out. A comparison with
