@@ -32,6 +32,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   lsp/document_model.cc
   lsp/format_adapter.cc
   lsp/format_ahead.cc
+  lsp/handlers/code_action.cc
   lsp/handlers/completion.cc
   lsp/handlers/cursor.cc
   lsp/handlers/definition.cc
