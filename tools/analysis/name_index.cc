@@ -13,7 +13,8 @@ struct NameIndex::Search {
   // that length on the path being walked to each prefix of the word.
   std::vector<size_t> rows;
   size_t within = 0;
-  std::string_view skip;  // a name not to consider
+  bool skipping = false;
+  std::string_view skip;  // with skipping, a name not to consider
   const Node* best = nullptr;
   size_t bestDistance = 0;
   size_t work = 0;  // rows filled
@@ -150,7 +151,7 @@ void NameIndex::Consider(Search* search, const Node& node, size_t depth) const {
                               ? search->Row(depth)[m]
                               : search->within + 1;
   if (distance > 0 && distance < search->bestDistance && distance <= search->within &&
-      !(search->skip.size() == node.length &&
+      !(search->skipping && search->skip.size() == node.length &&
         search->skip == std::string_view(bytes_).substr(node.at, node.length))) {
     search->best = &node;
     search->bestDistance = distance;
@@ -240,6 +241,7 @@ bool NameIndex::OnlyClosest(std::string_view word, std::string_view closest) con
   if (nodes_.empty()) return false;
   Search search;
   search.word = word;
+  search.skipping = true;
   search.skip = closest;
   search.rows.resize((longest_ + 1) * (word.size() + 1));
   const size_t distance = EditDistance(std::string(word), std::string(closest));
