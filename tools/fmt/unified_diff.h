@@ -10,8 +10,10 @@
 namespace fyl_fmt {
 
 // The hunks with three lines of context, under "--- NAME" and "+++ NAME";
-// a line without its newline is marked as diff(1) marks it. Lines past the
-// end of the shorter text are not compared.
+// a line without its newline is marked as diff(1) marks it. Texts of as
+// many lines are compared line by line, at the same places; texts whose
+// line counts differ (a fix of `fyl check` that adds or removes a line) are
+// walked for the lines they share.
 std::string UnifiedDiff(const std::string& name, const std::string& before,
                         const std::string& after);
 
