@@ -43,12 +43,13 @@ std::vector<Step> Walk(const std::vector<std::string>& a,
       continue;
     }
     size_t skipA = 1, skipB = 1;  // a changed line, when nothing is nearer
-    for (size_t k = 1; k <= kWindow && skipA + skipB == 2; ++k) {
-      for (size_t s = 0; s <= k; ++s) {
-        if (i + s < a.size() && j + k - s < b.size() && a[i + s] == b[j + k - s]) {
+    bool found = false;
+    for (size_t k = 1; k <= kWindow && !found; ++k) {
+      for (size_t s = 0; s <= k && !found; ++s) {
+        found = i + s < a.size() && j + k - s < b.size() && a[i + s] == b[j + k - s];
+        if (found) {
           skipA = s;
           skipB = k - s;
-          break;
         }
       }
     }
