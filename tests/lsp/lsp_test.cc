@@ -919,6 +919,33 @@ TEST(LspBuffers, AnOpenIncludedDocumentIsReadFromItsBuffer) {
   EXPECT_EQ(client.Finish(), 0);
 }
 
+// An included file opened after the document that includes it, with a
+// buffer that differs from the file (as a quick fix's edit to a file that
+// was not open leaves it): the including document is read again.
+TEST(LspBuffers, AnIncludedFileOpenedLaterIsReadFromItsBuffer) {
+  fyl_test::TempDir scratch;
+  scratch.Write("common.fyl",
+                "Tank.Level  float  ANALOG  TRUE  8  1  m  Level  LT-1\n[BINDINGS]\n");
+  const std::string commonUri = FileUri(fs::path(scratch.path()) / "common.fyl");
+  const std::string plantUri = FileUri(fs::path(scratch.path()) / "plant.fyl");
+  Client client(scratch.path());
+  client.Initialize();
+  client.Open(plantUri, "[INCLUDE common.fyl]\n[BINDINGS]\nALL = Tank.Level\n");
+  Json plant = client.Notification("textDocument/publishDiagnostics")["params"];
+  EXPECT_EQ(Codes(plant), std::vector<std::string>{"float-case"}) << plant.dump(1);
+  client.Open(commonUri,
+              "Tank.Level  FLOAT  ANALOG  TRUE  8  1  m  Level  LT-1\n[BINDINGS]\n");
+  bool toldPlant = false;
+  for (int i = 0; i < 2 && !toldPlant; ++i) {
+    Json published = client.Notification("textDocument/publishDiagnostics")["params"];
+    if (published["uri"] != plantUri) continue;
+    toldPlant = true;
+    EXPECT_EQ(Codes(published), std::vector<std::string>()) << published.dump(1);
+  }
+  EXPECT_TRUE(toldPlant);
+  EXPECT_EQ(client.Finish(), 0);
+}
+
 #if !defined(_WIN32)
 
 // An unsaved buffer in a folder the server may not write to: its include is
