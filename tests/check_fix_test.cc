@@ -224,6 +224,9 @@ TEST(CheckFix, DiffShowsTheFixesAndWritesNothing) {
   ToolRun none = RunTool(scratch.path(), {"check", "--fix", "--diff", "clean.fyl"});
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, "");
+  ToolRun missing = RunTool(scratch.path(), {"check", "--fix", "--diff", "missing.fyl"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
   // Standard input is shown, never written.
   ToolRun input = RunTool(fyl_test::ToolCall{scratch.path(),
                                              {"check", "--fix", "--diff", "-"},

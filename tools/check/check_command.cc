@@ -176,7 +176,11 @@ int Run(const CLI::App& app, CheckOptions options) {
   if (options.fix) SayFixed(options, counts);
   if (options.diff) {
     std::fwrite(diffs.data(), 1, diffs.size(), stdout);
-    return counts.failed ? 2 : counts.fixed > 0 ? 1 : 0;
+    bool unread = false;
+    for (const Diagnostic& d : all) {
+      unread = unread || d.kind == "unreadable" || d.kind == "include-unreadable";
+    }
+    return counts.failed || unread ? 2 : counts.fixed > 0 ? 1 : 0;
   }
   std::string report;
   if (options.format == "json") {
