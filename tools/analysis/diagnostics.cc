@@ -318,7 +318,23 @@ void DiagnosticsObserver::CheckTrailingText(const fyl::Line& line, size_t from,
   if (rest.compare(0, 9, "[INCLUDE ") == 0) {
     message += ", so it includes nothing: each include line includes one file";
   }
-  Add(kind, Here(line, start, rest.size()), message);
+  // A binding after the header goes to a line of its own, where it is read.
+  std::optional<Fix> fix;
+  if (std::strcmp(kind, "header-trailing-text") == 0 &&
+      rest.compare(0, 9, "[INCLUDE ") != 0 && rest.find('=') != std::string::npos) {
+    fix = ReplaceFix(Here(line, from, start - from), LineEndOf(line),
+                     "start the binding on a line of its own");
+  }
+  Add(kind, Here(line, start, rest.size()), message, {}, fix);
+}
+
+std::string DiagnosticsObserver::LineEndOf(const fyl::Line& line) const {
+  auto source = sources_.find(ShownFile());
+  if (source == sources_.end()) return "\n";
+  std::string_view bytes = source->second.bytes();
+  std::string_view text = source->second.Line(line.number);
+  size_t end = static_cast<size_t>(text.data() - bytes.data()) + text.size();
+  return end < bytes.size() && bytes[end] == '\r' ? "\r\n" : "\n";
 }
 
 void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,

@@ -121,6 +121,8 @@ class DiagnosticsObserver : public ReadRecorder {
   std::optional<Fix> UnindentFix(const fyl::Line& line, size_t indent,
                                  const char* description) const;
   std::optional<Fix> CommentFix(const fyl::Line& line, size_t markerEnd) const;
+  // The line end the line has in its file: "\r\n" or "\n".
+  std::string LineEndOf(const fyl::Line& line) const;
   void EndBindingLine();
   uint32_t DefiningFile(const std::string& path);  // its index in definingFiles_
 

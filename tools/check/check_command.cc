@@ -173,15 +173,17 @@ int Run(const CLI::App& app, CheckOptions options) {
       return 2;
     }
   }
-  if (options.fix) SayFixed(options, counts);
   if (options.diff) {
     std::fwrite(diffs.data(), 1, diffs.size(), stdout);
+    std::fflush(stdout);
+    SayFixed(options, counts);
     bool unread = false;
     for (const Diagnostic& d : all) {
       unread = unread || d.kind == "unreadable" || d.kind == "include-unreadable";
     }
     return counts.failed || unread ? 2 : counts.fixed > 0 ? 1 : 0;
   }
+  if (options.fix) SayFixed(options, counts);
   std::string report;
   if (options.format == "json") {
     report = JsonReport(all);
