@@ -1,8 +1,10 @@
 #include "check/fix_files.h"
 
 #include <cstdio>
+#include <system_error>
 
 #include "analysis/fixes.h"
+#include "analysis/opened_path.h"
 #include "fmt/rewrite_file.h"
 #include "fmt/unified_diff.h"
 
@@ -11,6 +13,21 @@ namespace {
 
 std::string Findings(int count) {
   return std::to_string(count) + (count == 1 ? " finding" : " findings");
+}
+
+// The path the rewrite is to open for a file that the load opened at `path`:
+// the same file, in the reading the load found it in (on Windows, a name
+// found in the UTF-8 reading, given in the ANSI one that the rewrite uses).
+std::string RewritePath(const std::string& path) {
+#if defined(_WIN32)
+  try {
+    return AsOpened(path).string();
+  } catch (const std::system_error&) {
+    return path;  // no ANSI name for it: the rewrite says it finds none
+  }
+#else
+  return path;
+#endif
 }
 
 }  // namespace
@@ -32,7 +49,7 @@ void FixFiles(const std::vector<Diagnostic>& found,
     std::string problem = "standard input cannot be rewritten";
     fyl_fmt::RewriteTarget target;
     if (file.file == "<stdin>" ||
-        !fyl_fmt::FindRewriteTarget(file.file, &target, &problem) ||
+        !fyl_fmt::FindRewriteTarget(RewritePath(file.file), &target, &problem) ||
         !fyl_fmt::RewriteFile(target, file.before, file.after, &problem)) {
       std::fprintf(stderr, "fyl: %s: cannot be fixed: %s\n", file.file.c_str(),
                    problem.c_str());
