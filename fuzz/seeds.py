@@ -107,6 +107,17 @@ def At(id, method, line, character, uri=URI):
                                 "position": {"line": line, "character": character}})
 
 
+def Actions(id, start, end, only=None, uri=URI):
+    context = {"diagnostics": []}
+    if only is not None:
+        context["only"] = only
+    return Request(id, "textDocument/codeAction", {
+        "textDocument": {"uri": uri},
+        "range": {"start": {"line": start[0], "character": start[1]},
+                  "end": {"line": end[0], "character": end[1]}},
+        "context": context})
+
+
 def Open(text, uri=URI, runs=None):
     return Notice("textDocument/didOpen", {"textDocument": {
         "uri": uri, "languageId": "fyl", "version": 1, "text": text}}, runs)
@@ -152,6 +163,15 @@ LSP = {
     Open("#@0@\n" + "".join("N%d FLOAT\n" % i for i in range(300)) + "[BINDINGS]\n",
          runs=[Run(70000, b"x")]) +
     Request(2, "textDocument/documentSymbol", {"textDocument": {"uri": URI}}) + END,
+    # Quick fixes: of a finding in the document, of one in the included
+    # file, for a range that holds both, for other kinds only, and at
+    # positions past the text.
+    "code_actions": INIT + INITIALIZED +
+    Open(PLANT + "Tank  BOOL  DIGITAL  false  1  0  -  On  XS-1\n  // x\n") +
+    Actions(2, (3, 18), (3, 18)) + Actions(3, (1, 10), (1, 12)) +
+    Actions(4, (0, 0), (9, 0)) + Actions(5, (3, 0), (3, 40), ["refactor"]) +
+    Actions(6, (2147483647, 0), (2147483647, 2147483647)) +
+    Actions(7, (9, 5), (2, 0), [""]) + END,
     "positions": INIT + INITIALIZED + Open("A.Temp FLOAT\n[BINDINGS]\nALL = A.Temp") +
     At(2, "textDocument/hover", 2147483647, 2147483647) +
     At(3, "textDocument/completion", 2147483647, 0) +

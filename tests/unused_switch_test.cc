@@ -110,7 +110,12 @@ TEST(UnusedSwitch, ItsFixLeavesOnlySwitchesThatSilenceSomething) {
     std::vector<Diagnostic> found =
         CheckDefinitionFile("switches.fyl", std::string_view(c.text), CheckSettings());
     EXPECT_EQ(Kinds(found), c.kinds);
-    std::string fixed = Fixed(c.text, found);
+    // Only the switches' fixes: the others' are tested with their kinds.
+    std::vector<Diagnostic> switches;
+    for (const Diagnostic& d : found) {
+      if (d.kind == "unused-switch") switches.push_back(d);
+    }
+    std::string fixed = Fixed(c.text, switches);
     EXPECT_EQ(fixed, c.fixed);
     std::vector<std::string> left;
     for (const std::string& kind : c.kinds) {

@@ -14,6 +14,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/defined_places.cc
   analysis/definition_diagnostics.cc
   analysis/diagnostics.cc
+  analysis/fixes.cc
   analysis/json_text.cc
   analysis/load_failure.cc
   analysis/loaded_table.cc
@@ -37,6 +38,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   lsp/document_model.cc
   lsp/format_adapter.cc
   lsp/format_ahead.cc
+  lsp/handlers/code_action.cc
   lsp/handlers/completion.cc
   lsp/handlers/cursor.cc
   lsp/handlers/definition.cc
@@ -60,6 +62,7 @@ set(FYL_TOOL_ANALYSIS_SOURCES
 set(FYL_TOOL_COMMAND_SOURCES
   command_line.cc
   check/check_command.cc
+  check/fix_files.cc
   fmt/fmt_command.cc
   lookup/definition_writer.cc
   lookup/dump_command.cc

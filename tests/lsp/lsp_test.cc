@@ -192,6 +192,7 @@ TEST(LspSession, FollowsTheProtocolsLifecycle) {
   Json result = client.Initialize();
   const Json& capabilities = result["capabilities"];
   EXPECT_EQ(capabilities["textDocumentSync"]["change"], 2);  // edits by range
+  EXPECT_TRUE(capabilities.contains("codeActionProvider"));
   for (const char* provider : {"hoverProvider", "definitionProvider",
                                "documentSymbolProvider", "documentFormattingProvider"}) {
     EXPECT_EQ(capabilities[provider], true) << provider;
@@ -684,6 +685,98 @@ TEST(LspPositions, CountCharactersInTheAgreedEncoding) {
   }
 }
 
+// Each finding's fix is a quick fix at the range the finding is published
+// at: the edits `fyl check --fix` makes, counted in the agreed encoding, in
+// the file they edit (an included file's under its own URI). Nothing where
+// no finding has a fix, nor for a client that asks for other kinds.
+TEST(LspCodeActions, OfferEachFixAsAQuickFix) {
+  const std::string kCommon =
+      "Tank.Level  float  ANALOG  TRUE  8  1  m  Level  LT-1\n[BINDINGS]\n";
+  const std::string kText =
+      "[INCLUDE common.fyl]\n"
+      "Br\xC3\xBBleur.State  BOOL  DIGITAL  false  1  0  -  On  XS-1\n"
+      "[BINDINGS]\n"
+      "PLANT = Tank.Level Br\xC3\xBBleur.State\n";
+  fyl_test::TempDir scratch;
+  scratch.Write("common.fyl", kCommon);
+  const std::string uri = FileUri(scratch.Write("plant.fyl", kText));
+  const std::string commonUri = FileUri(fs::path(scratch.path()) / "common.fyl");
+  // What `fyl check --fix` makes of the same files.
+  fyl_test::TempDir saved;
+  saved.Write("common.fyl", kCommon);
+  saved.Write("plant.fyl", kText);
+  fyl_test::ToolRun fixed =
+      fyl_test::RunTool(saved.path(), {"check", "--fix", "plant.fyl"});
+  EXPECT_EQ(fixed.status, 0) << fixed.out << fixed.err;
+
+  const size_t flagBytes = std::string(kText).find("false") - kText.find('\n') - 1;
+  struct Case {
+    Json encodings;
+    size_t flag;  // the flag's character offset
+  };
+  const Case cases[] = {
+      {Json::array(), flagBytes - 1},  // 'û' is one UTF-16 unit, two bytes
+      {Json::array({"utf-8"}), flagBytes},
+  };
+  for (const Case& c : cases) {
+    Client client(scratch.path());
+    Json result =
+        client.Initialize(Json{{"general", {{"positionEncodings", c.encodings}}}});
+    EXPECT_EQ(result["capabilities"]["codeActionProvider"],
+              (Json{{"codeActionKinds", {"quickfix"}}}));
+    client.Open(uri, kText);
+    client.Notification("textDocument/publishDiagnostics");
+    auto actions = [&](int line, size_t character, Json context) {
+      Json at{{"line", line}, {"character", character}};
+      return client.Call("textDocument/codeAction",
+                         Json{{"textDocument", {{"uri", uri}}},
+                              {"range", {{"start", at}, {"end", at}}},
+                              {"context", context}});
+    };
+    auto change = [](int line, size_t from, size_t to, const char* text) {
+      return Json{{"range",
+                   {{"start", {{"line", line}, {"character", from}}},
+                    {"end", {{"line", line}, {"character", to}}}}},
+                  {"newText", text}};
+    };
+    const Json any{{"diagnostics", Json::array()}};
+    Json flag = actions(1, c.flag + 2, any);
+    ASSERT_EQ(flag.size(), 1u) << flag.dump();
+    EXPECT_EQ(flag[0]["title"], "Write the flag 'FALSE' in capitals");
+    EXPECT_EQ(flag[0]["kind"], "quickfix");
+    EXPECT_EQ(flag[0]["isPreferred"], true);
+    EXPECT_EQ(flag[0]["diagnostics"][0]["code"], "flag-case");
+    EXPECT_EQ(flag[0]["edit"],
+              (Json{{"changes", {{uri, {change(1, c.flag, c.flag + 5, "FALSE")}}}}}));
+    // The included file's finding stands at the include line's path.
+    Json include = actions(0, 12, any);
+    ASSERT_EQ(include.size(), 1u) << include.dump();
+    EXPECT_EQ(include[0]["diagnostics"][0]["code"], "float-case");
+    EXPECT_EQ(include[0]["edit"],
+              (Json{{"changes", {{commonUri, {change(0, 12, 17, "FLOAT")}}}}}));
+    Json comma =
+        actions(3, 18, Json{{"diagnostics", Json::array()}, {"only", {"quickfix"}}});
+    ASSERT_EQ(comma.size(), 1u) << comma.dump();
+    EXPECT_EQ(comma[0]["edit"], (Json{{"changes", {{uri, {change(3, 18, 19, ", ")}}}}}));
+
+    EXPECT_EQ(actions(2, 3, any), Json::array());
+    EXPECT_EQ(
+        actions(1, c.flag, Json{{"diagnostics", Json::array()}, {"only", {"refactor"}}}),
+        Json::array());
+    if (c.encodings.empty()) {
+      EXPECT_EQ(client.Finish(), 0);
+      continue;
+    }
+    // Applied, the quick fixes make what `fyl check --fix` wrote.
+    Json edits = flag[0]["edit"]["changes"][uri];
+    edits.push_back(comma[0]["edit"]["changes"][uri][0]);
+    EXPECT_EQ(Applied(kText, edits), fyl_test::ReadAll(saved.path() + "/plant.fyl"));
+    EXPECT_EQ(Applied(kCommon, include[0]["edit"]["changes"][commonUri]),
+              fyl_test::ReadAll(saved.path() + "/common.fyl"));
+    EXPECT_EQ(client.Finish(), 0);
+  }
+}
+
 // A line far longer than a line holds, and one whose line feed falls on the
 // first byte after the reader's first window of the file (its carried part
 // and one block of 64 KiB): the cut is published with what the file holds,
@@ -910,6 +1003,33 @@ TEST(LspProjectConfig, LoadsWithTheFilterListOfTheNearestProjectFile) {
         << HoverText(client.At("textDocument/hover", uri, 2, 2));
     EXPECT_EQ(client.Finish(), 0);
   }
+}
+
+// An included file opened after the document that includes it, with a
+// buffer that differs from the file (as a quick fix's edit to a file that
+// was not open leaves it): the including document is read again.
+TEST(LspBuffers, AnIncludedFileOpenedLaterIsReadFromItsBuffer) {
+  fyl_test::TempDir scratch;
+  scratch.Write("common.fyl",
+                "Tank.Level  float  ANALOG  TRUE  8  1  m  Level  LT-1\n[BINDINGS]\n");
+  const std::string commonUri = FileUri(fs::path(scratch.path()) / "common.fyl");
+  const std::string plantUri = FileUri(fs::path(scratch.path()) / "plant.fyl");
+  Client client(scratch.path());
+  client.Initialize();
+  client.Open(plantUri, "[INCLUDE common.fyl]\n[BINDINGS]\nALL = Tank.Level\n");
+  Json plant = client.Notification("textDocument/publishDiagnostics")["params"];
+  EXPECT_EQ(Codes(plant), std::vector<std::string>{"float-case"}) << plant.dump(1);
+  client.Open(commonUri,
+              "Tank.Level  FLOAT  ANALOG  TRUE  8  1  m  Level  LT-1\n[BINDINGS]\n");
+  bool toldPlant = false;
+  for (int i = 0; i < 2 && !toldPlant; ++i) {
+    Json published = client.Notification("textDocument/publishDiagnostics")["params"];
+    if (published["uri"] != plantUri) continue;
+    toldPlant = true;
+    EXPECT_EQ(Codes(published), std::vector<std::string>()) << published.dump(1);
+  }
+  EXPECT_TRUE(toldPlant);
+  EXPECT_EQ(client.Finish(), 0);
 }
 
 #if !defined(_WIN32)

@@ -7,9 +7,9 @@
 -- fyl lsp is started for the file type, as docs/editors.md sets it up. The
 -- script opens plant.fyl, waits for its diagnostics, asks for a hover, jumps
 -- to definitions, lists the symbols, mends a fault in the unsaved buffer,
--- formats it and stops the server, writing what the editor shows at each
--- step to session.out. Any failure ends Neovim with exit status 1, every
--- wait has its timeout.
+-- formats it, applies a quick fix and stops the server, writing what the
+-- editor shows at each step to session.out. Any failure ends Neovim with
+-- exit status 1, every wait has its timeout.
 
 local tool = assert(os.getenv('FYL_TOOL'), 'FYL_TOOL names the fyl program')
 local timeout_ms = 20000
@@ -151,6 +151,33 @@ local function session()
   for _, l in ipairs(vim.api.nvim_buf_get_lines(plant, 0, -1, true)) do
     say('  |' .. l)
   end
+
+  -- The quick fix of the included file's finding, offered at the include
+  -- line, applied as the editor applies a code action: it edits common.fyl,
+  -- which the server then reads from its buffer.
+  cursor_on(2, 'common.fyl')
+  local params = vim.lsp.util.make_range_params(0, client().offset_encoding)
+  params.context = { diagnostics = vim.lsp.diagnostic.get_line_diagnostics(plant, 1) }
+  local actions = request('textDocument/codeAction', params)
+  say('quick fixes at common.fyl:')
+  for _, action in ipairs(actions) do
+    say(string.format('  %s: %s', action.kind, action.title))
+  end
+  local fixed = #vim.diagnostic.get(plant)
+  vim.lsp.util.apply_workspace_edit(actions[1].edit, client().offset_encoding)
+  local common = vim.fn.bufnr('common.fyl')
+  say('common.fyl, fixed: |' .. vim.api.nvim_buf_get_lines(common, 1, 2, true)[1])
+  -- The buffer went to a server of its own when the jump to a definition
+  -- opened it (each buffer of the file type starts one, above); plant.fyl's
+  -- server is told of it now, with the fix in it, and reads it from there.
+  if not vim.lsp.buf_is_attached(common, client().id) then
+    vim.lsp.buf_attach_client(common, client().id)
+  end
+  wait_for('diagnostics after the fix', function()
+    return #vim.diagnostic.get(plant) ~= fixed
+  end)
+  say('diagnostics after the fix:')
+  diagnostics_of(plant)
 
   vim.lsp.stop_client(client().id)
   wait_for('server exit', function()

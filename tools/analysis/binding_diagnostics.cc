@@ -7,6 +7,7 @@
 
 #include "analysis/diagnostic_text.h"
 #include "analysis/diagnostics.h"
+#include "analysis/fixes.h"
 #include "analysis/loaded_table.h"
 #include "analysis/name_parts.h"
 #include "analysis/text_escape.h"
@@ -176,7 +177,8 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
     Add("binding-name-space", Here(line, 0, start),
         "binding name " + Quote(name) +
             " starts with whitespace, which belongs to the name: it is not " + bare +
-            ", and passes no filter list that names " + bare);
+            ", and passes no filter list that names " + bare,
+        {}, UnindentFix(line, start, "remove the whitespace before the binding name"));
   }
   size_t blank = name.find_first_of(" \t\v\f\r", start);
   if (blank != std::string::npos && !binding->nameTooLong) {
@@ -259,11 +261,22 @@ bool DiagnosticsObserver::CheckItem(std::string_view item, size_t offset,
               " has blanks around a dot; blanks belong to the item, so it binds " +
               Quote(bound()) + ", not " + Quote(joined));
     } else {
+      // A comma inside brackets would end the item there: no repair then.
+      std::string_view before = item.substr(0, blank);
+      size_t open = before.rfind('[');
+      bool bracketed = open != std::string_view::npos &&
+                       before.find(']', open) == std::string_view::npos;
+      std::optional<Fix> fix;
+      if (!bracketed) {
+        fix =
+            ReplaceFix(at(blank, after - blank), ", ", "separate the items with a comma");
+      }
       Add("item-missing-comma", at(blank, after - blank),
           "binding item " + Quote(item) +
               " holds a blank, so it is one item that binds " + Quote(bound()) +
               ": is a comma missing between " + Quote(item.substr(0, blank)) + " and " +
-              Quote(item.substr(after)) + "?");
+              Quote(item.substr(after)) + "?",
+          {}, fix);
     }
     return true;
   }

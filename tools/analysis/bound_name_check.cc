@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/check_kinds.h"
+#include "analysis/fixes.h"
 #include "analysis/name_index.h"
 #include "analysis/name_parts.h"
 #include "analysis/text_escape.h"
@@ -37,6 +38,7 @@ struct Unknown {
   const NestedDefinitions::File* nestedIn = nullptr;  // where it is defined, unread
   std::string nestedForm;                             // the form defined there
   std::string suggestion;
+  bool onlySuggestion = false;  // no other name is as close
 };
 
 // Bound name `index`, which a lookup answers only with its form from byte
@@ -151,6 +153,42 @@ bool AnsweringForm(const BoundNames& names, size_t i, const DefinedPlaces& place
     before = cut;
     cut = dot + 1;
   }
+}
+
+// Whether the suggestion is the one name as close to the form it was found
+// for, so that putting it in place of the item is no pick among several.
+bool OnlySuggestion(const NameIndex& defined, const Unknown& u) {
+  const std::string& name = u.bound.name;
+  if (u.suggestion.empty()) return false;
+  for (size_t cut = 0; cut != std::string::npos;) {
+    if (u.suggestion.compare(0, cut, name, 0, cut) == 0) {
+      std::string form = name.substr(cut) + u.bound.variant;
+      std::string_view close = std::string_view(u.suggestion).substr(cut);
+      if (defined.Closest(form) == close) return defined.OnlyClosest(form, close);
+    }
+    size_t dot = name.find('.', cut);
+    cut = dot == std::string::npos ? std::string::npos : dot + 1;
+  }
+  return false;
+}
+
+// The fix of an unknown name: the suggestion in place of the item, when the
+// item is written as the name it binds (no brackets, nothing cut).
+std::optional<Fix> UnknownNameFix(const Unknown& u, std::string_view line) {
+  const Location& at = u.bound.location;
+  if (!u.onlySuggestion || at.column < 1 || at.endColumn <= at.column)
+    return std::nullopt;
+  const size_t start = static_cast<size_t>(at.column - 1);
+  const size_t length = static_cast<size_t>(at.endColumn - at.column);
+  if (start + length > line.size() ||
+      line.substr(start, length) != u.bound.name + u.bound.variant) {
+    return std::nullopt;
+  }
+  // A suggestion that drops or changes the variant names another value.
+  const size_t hash = u.suggestion.rfind('#');
+  const std::string variant = hash == std::string::npos ? "" : u.suggestion.substr(hash);
+  if (variant != u.bound.variant) return std::nullopt;
+  return ReplaceFix(at, u.suggestion, "write " + Quote(u.suggestion));
 }
 
 // Runs `work` on this thread and on up to `helpers` more, and rethrows what
@@ -376,6 +414,7 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
   SearchAll(unknown.size(), [&](size_t k) {
     if (unknown[k].nestedIn == nullptr) {
       unknown[k].suggestion = Suggestion(index, unknown[k].bound);
+      unknown[k].onlySuggestion = OnlySuggestion(index, unknown[k]);
     }
   });
   const std::map<std::string, std::string> strayDots = StrayDots(
@@ -417,6 +456,7 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
                               ", which this include line of an included file names; "
                               "inclusion is one level deep, so that file is never read"});
     }
+    d.fix = UnknownNameFix(u, d.sourceLine);
     if (u.definedWithoutVariant) {
       d.notes.push_back(Note{Location(), Quote(bound.name) +
                                              " is defined, but a lookup with a variant "

@@ -13,6 +13,7 @@
 #include "analysis/bound_name_check.h"
 #include "analysis/diagnostic_text.h"
 #include "analysis/diagnostics.h"
+#include "analysis/fixes.h"
 #include "analysis/loaded_table.h"
 #include "analysis/name_index.h"
 #include "analysis/text_escape.h"
@@ -65,6 +66,15 @@ bool ParseSwitch(std::string_view line, std::string* action,
   return true;
 }
 
+// Whether `close` is the only kind as close to `word`: a fix takes no pick.
+bool OnlyClosestKind(const std::string& word, const std::string& close) {
+  const size_t distance = EditDistance(word, close);
+  for (const Kind& kind : Kinds()) {
+    if (kind.name != close && EditDistance(word, kind.name) <= distance) return false;
+  }
+  return true;
+}
+
 Switches ReadSwitches(const std::map<std::string, SourceFile>& sources,
                       DiagnosticsObserver* observer) {
   Switches switches;
@@ -88,7 +98,8 @@ Switches ReadSwitches(const std::map<std::string, SourceFile>& sources,
       std::vector<std::pair<std::string, size_t>> words;
       size_t actionAt = 0;
       if (!ParseSwitch(line, &action, &words, &actionAt)) return;
-      auto bad = [&](size_t at, size_t length, const std::string& message) {
+      auto bad = [&](size_t at, size_t length, const std::string& message,
+                     std::optional<Fix> fix = std::nullopt) {
         Diagnostic d;
         d.kind = "bad-switch";
         d.severity = Severity::kWarning;
@@ -96,6 +107,7 @@ Switches ReadSwitches(const std::map<std::string, SourceFile>& sources,
                               static_cast<int>(at + length) + 1};
         d.message = message;
         d.sourceLine = EchoLine(line);
+        d.fix = std::move(fix);
         const long order[4] = {n, 0, n, static_cast<long>(at) + 1};
         observer->Push(d, order);
       };
@@ -125,9 +137,16 @@ Switches ReadSwitches(const std::map<std::string, SourceFile>& sources,
         const Kind* kind = FindKind(word.first);
         if (kind == nullptr) {
           std::string close = ClosestKind(word.first);
+          Location at{file, n, static_cast<int>(word.second) + 1,
+                      static_cast<int>(word.second + word.first.size()) + 1};
+          std::optional<Fix> fix;
+          if (!close.empty() && OnlyClosestKind(word.first, close)) {
+            fix = ReplaceFix(at, close, "write " + Quote(close));
+          }
           bad(word.second, word.first.size(),
               "the switch names no known kind " + Quote(word.first) +
-                  (close.empty() ? "" : "; did you mean " + Quote(close) + "?"));
+                  (close.empty() ? "" : "; did you mean " + Quote(close) + "?"),
+              fix);
           continue;
         }
         Level set = action == "enable" ? kind->level : level;

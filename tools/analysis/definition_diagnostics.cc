@@ -10,6 +10,7 @@
 
 #include "analysis/diagnostic_text.h"
 #include "analysis/diagnostics.h"
+#include "analysis/fixes.h"
 #include "analysis/loaded_table.h"
 #include "analysis/name_parts.h"
 #include "analysis/text_escape.h"
@@ -98,7 +99,7 @@ bool DiagnosticsObserver::CheckLineShape(const fyl::Line& line,
             " does not start a comment: only '//' or '#' at the first character of a "
             "line does, so this line defines the name " +
             Quote(FullName(row)),
-        {}, CommentFix(line, at, marker));
+        {}, CommentFix(line, at + std::strlen(marker)));
     return true;
   }
   size_t equals = name.find('=');
@@ -149,16 +150,23 @@ void DiagnosticsObserver::DefinitionApplied(const fyl::Line& line,
   std::string_view first(name.text, name.runLength);
   size_t at = OffsetOf(line, name.text);
   if (write == fyl::kDefinesNothing) {
+    // Unindented, a '#' starts a comment; the line defines nothing either way.
+    std::optional<Fix> fix;
+    if (at > 0 && !first.empty() && first[0] == '#') {
+      fix = UnindentFix(line, at, "remove the whitespace before the comment marker");
+    }
     Add("defines-nothing", Here(line, at, name.runLength),
         "this is not a comment, as '#' does not start the line; its first token " +
-            Quote(first) + " leaves an empty name, so the line defines nothing");
+            Quote(first) + " leaves an empty name, so the line defines nothing",
+        {}, fix);
     return;
   }
   bool indented = at > 0;
   if (indented && !first.empty() && (first[0] == '#' || first.compare(0, 2, "//") == 0)) {
     Add("indented-comment", Here(line, 0, at + (first[0] == '#' ? 1 : 2)),
         std::string("this is not a comment, as '") + (first[0] == '#' ? "#" : "//") +
-            "' does not start the line; the line defines " + Quote(FullName(*after)));
+            "' does not start the line; the line defines " + Quote(FullName(*after)),
+        {}, UnindentFix(line, at, "remove the whitespace before the comment marker"));
     return;
   }
   if (CheckLineShape(line, scan, *after)) return;
@@ -335,9 +343,11 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
     if (i == 3 && token.length == 5) {
       std::string flag = TokenText(token);
       if (flag != "FALSE" && flag.size() == 5 && StartsWithNoCase(flag, "false")) {
-        Add("flag-case", Here(line, at, token.length),
+        Location where = Here(line, at, token.length);
+        Add("flag-case", where,
             "flag " + Quote(flag) +
-                " is not 'FALSE' (the letter case counts), so it does not set falseFlag");
+                " is not 'FALSE' (the letter case counts), so it does not set falseFlag",
+            {}, ReplaceFix(where, "FALSE", "write the flag 'FALSE' in capitals"));
       }
     }
     if (i == 3) CheckFlagWord(line, token);
@@ -391,10 +401,12 @@ void DiagnosticsObserver::CheckTokens(const fyl::Line& line,
     std::string valueType = TokenText(scan.tokens[1]);
     if (valueType != "FLOAT" && StartsWithNoCase(valueType, "FLOAT") &&
         valueType.size() == 5) {
-      Add("float-case", Here(line, OffsetOf(line, scan.tokens[1].text), 5),
+      Location where = Here(line, OffsetOf(line, scan.tokens[1].text), 5);
+      Add("float-case", where,
           "value type " + Quote(valueType) +
               " is not 'FLOAT' (the letter case counts), so its precision " +
-              Quote(TokenText(scan.tokens[5])) + " is replaced by -1");
+              Quote(TokenText(scan.tokens[5])) + " is replaced by -1",
+          {}, ReplaceFix(where, "FLOAT", "write the value type 'FLOAT' in capitals"));
     }
   }
   if (scan.count >= 6) CheckFloatWord(line, scan.tokens[1], scan.tokens[5]);

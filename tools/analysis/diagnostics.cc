@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "analysis/diagnostic_text.h"
+#include "analysis/fixes.h"
 #include "analysis/load_failure.h"
 #include "analysis/loaded_table.h"
 #include "analysis/misread_lines.h"
@@ -134,13 +135,6 @@ void DiagnosticsObserver::TakeFollowOns(size_t cause) {
   }
   Push(std::move(into), tail[0].order);
   for (Found* f : kept) Push(std::move(f->diagnostic), f->order);
-}
-
-Fix DiagnosticsObserver::CommentFix(const fyl::Line& line, size_t start,
-                                    const char* marker) const {
-  const Location at = Here(line, 0, start + std::strlen(marker));
-  return Fix{"make the line a '//' comment",
-             {Edit{at.file, at.line, at.column, at.line, at.endColumn, "//"}}};
 }
 
 void DiagnosticsObserver::Push(Diagnostic diagnostic, const long order[4]) {
@@ -347,6 +341,19 @@ void DiagnosticsObserver::ByteOrderMarkFound(fyl::ByteOrderMark mark) {
           reads);
 }
 
+std::optional<Fix> DiagnosticsObserver::UnindentFix(const fyl::Line& line, size_t indent,
+                                                    const char* description) const {
+  return ReplaceFix(Here(line, 0, indent), "", description);
+}
+
+std::optional<Fix> DiagnosticsObserver::CommentFix(const fyl::Line& line,
+                                                   size_t markerEnd) const {
+  // In a file whose lines end in a carriage return alone, the line is the
+  // whole file: made a comment, it would take every line with it.
+  if (crOnly_.count(ShownFile()) != 0) return std::nullopt;
+  return ReplaceFix(Here(line, 0, markerEnd), "//", "start the comment with '//'");
+}
+
 void DiagnosticsObserver::CheckTrailingText(const fyl::Line& line, size_t from,
                                             const char* kind, const std::string& what) {
   std::string text = LineText(line);
@@ -358,7 +365,23 @@ void DiagnosticsObserver::CheckTrailingText(const fyl::Line& line, size_t from,
   if (rest.compare(0, 9, "[INCLUDE ") == 0) {
     message += ", so it includes nothing: each include line includes one file";
   }
-  Add(kind, Here(line, start, rest.size()), message);
+  // A binding after the header goes to a line of its own, where it is read.
+  std::optional<Fix> fix;
+  if (std::strcmp(kind, "header-trailing-text") == 0 &&
+      rest.compare(0, 9, "[INCLUDE ") != 0 && rest.find('=') != std::string::npos) {
+    fix = ReplaceFix(Here(line, from, start - from), LineEndOf(line),
+                     "start the binding on a line of its own");
+  }
+  Add(kind, Here(line, start, rest.size()), message, {}, fix);
+}
+
+std::string DiagnosticsObserver::LineEndOf(const fyl::Line& line) const {
+  auto source = sources_.find(ShownFile());
+  if (source == sources_.end()) return "\n";
+  std::string_view bytes = source->second.bytes();
+  std::string_view text = source->second.Line(line.number);
+  size_t end = static_cast<size_t>(text.data() - bytes.data()) + text.size();
+  return end < bytes.size() && bytes[end] == '\r' ? "\r\n" : "\n";
 }
 
 void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
@@ -375,7 +398,7 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
           Quote(marker) +
               " does not start a comment: only '//' or '#' at the first character of "
               "a line does, so this line is read as a binding line",
-          {}, CommentFix(line, start, marker));
+          {}, CommentFix(line, start + std::strlen(marker)));
     }
     return;
   }

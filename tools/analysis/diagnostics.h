@@ -112,9 +112,6 @@ class DiagnosticsObserver : public ReadRecorder {
   // The file being read, as reports name it.
   std::string ShownFile() const { return Shown(CurrentFile()); }
   Location Here(const fyl::Line& line, size_t offset = 0, size_t length = 0) const;
-  // The repair of a line that starts, after `start` bytes of whitespace,
-  // with another syntax's comment `marker`: a "//" in their place.
-  Fix CommentFix(const fyl::Line& line, size_t start, const char* marker) const;
   void ScanBytes(const SourceFile& source);
   // An include path with a non-ASCII byte, read alike only where the bytes
   // mean the same characters.
@@ -157,6 +154,14 @@ class DiagnosticsObserver : public ReadRecorder {
                  const fyl::DefinitionRow* row);
   void CheckTrailingText(const fyl::Line& line, size_t from, const char* kind,
                          const std::string& what);
+  // The fix that removes the `indent` bytes before a line's first token; the
+  // one that puts "//" in place of the bytes up to `markerEnd`, a foreign
+  // comment marker's end (none where that would not make a comment line).
+  std::optional<Fix> UnindentFix(const fyl::Line& line, size_t indent,
+                                 const char* description) const;
+  std::optional<Fix> CommentFix(const fyl::Line& line, size_t markerEnd) const;
+  // The line end the line has in its file: "\r\n" or "\n".
+  std::string LineEndOf(const fyl::Line& line) const;
   void EndBindingLine();
   // A line that does not scan for a form it is told by: a bindings header
   // again, or "NAME: ITEMS". Whether it was.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/byte_order_sort.h"
+#include "analysis/check_kinds.h"
 
 namespace fyl_tool {
 
@@ -12,6 +13,8 @@ struct NameIndex::Search {
   // that length on the path being walked to each prefix of the word.
   std::vector<size_t> rows;
   size_t within = 0;
+  bool skipping = false;
+  std::string_view skip;  // with skipping, a name not to consider
   const Node* best = nullptr;
   size_t bestDistance = 0;
   size_t work = 0;  // rows filled
@@ -148,7 +151,9 @@ void NameIndex::Consider(Search* search, const Node& node, size_t depth) const {
   const size_t distance = depth + search->within >= m && m + search->within >= depth
                               ? search->Row(depth)[m]
                               : search->within + 1;
-  if (distance > 0 && distance < search->bestDistance && distance <= search->within) {
+  if (distance > 0 && distance < search->bestDistance && distance <= search->within &&
+      !(search->skipping && search->skip.size() == node.length &&
+        search->skip == std::string_view(bytes_).substr(node.at, node.length))) {
     if (search->accept != nullptr &&
         !(*search->accept)(std::string_view(bytes_.data() + node.at, node.length)))
       return;
@@ -241,6 +246,19 @@ std::string NameIndex::Closest(std::string_view word,
   }
   rows_ += search.work;
   return found ? Text(*search.best) : "";
+}
+
+bool NameIndex::OnlyClosest(std::string_view word, std::string_view closest) const {
+  if (nodes_.empty()) return false;
+  Search search;
+  search.word = word;
+  search.skipping = true;
+  search.skip = closest;
+  search.rows.resize((longest_ + 1) * (word.size() + 1));
+  const size_t distance = EditDistance(std::string(word), std::string(closest));
+  const bool other = Find(&search, distance);
+  rows_ += search.work;
+  return !other;
 }
 
 }  // namespace fyl_tool

@@ -48,6 +48,9 @@ class NameIndex {
   std::string Closest(std::string_view word,
                       const std::function<bool(std::string_view)>& accept,
                       size_t most = SIZE_MAX) const;
+  // Whether no other name is as close to `word` as `closest` (one Closest
+  // gave): the answer is then no pick among several.
+  bool OnlyClosest(std::string_view word, std::string_view closest) const;
 
   // The work of every search so far: rows of the edit-distance table, one
   // for each prefix of a name that a search worked out. A comparison with

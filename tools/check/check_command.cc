@@ -15,6 +15,7 @@
 #include "analysis/check.h"
 #include "analysis/standard_input.h"
 #include "check/check_output.h"
+#include "check/fix_files.h"
 #include "commands.h"
 
 #if defined(_WIN32)
@@ -36,8 +37,34 @@ struct CheckOptions {
   std::string config;  // --config FILE
   bool noConfig = false;
   bool listKinds = false;
+  bool fix = false;   // apply the findings' fixes, then check again
+  bool diff = false;  // with fix: show them as a diff, write nothing
   std::vector<std::string> paths;
 };
+
+std::string Plural(int count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// What --fix tells on standard error besides each file it fixed.
+void SayFixed(const CheckOptions& options, const FixCounts& counts) {
+  if (options.diff) {
+    std::fprintf(stderr, "would fix %s in %s\n", Plural(counts.fixed, "finding").c_str(),
+                 Plural(counts.files, "file").c_str());
+  }
+  if (counts.overlapping > 0) {
+    std::fprintf(stderr,
+                 "%s overlapping another one %s left for the next run of fyl check "
+                 "--fix\n",
+                 Plural(counts.overlapping, "fix").c_str(),
+                 counts.overlapping == 1 ? "is" : "are");
+  }
+  if (counts.misplaced > 0) {
+    std::fprintf(stderr, "%s left: %s outside the bytes of the file\n",
+                 Plural(counts.misplaced, "fix").c_str(),
+                 counts.misplaced == 1 ? "it edits" : "they edit");
+  }
+}
 
 bool UseColor(const std::string& color) {
   if (color == "always") return true;
@@ -82,6 +109,12 @@ int Run(const CLI::App& app, CheckOptions options) {
   if (options.paths.empty()) return UsageError(app, "FILE is required");
   if (options.noConfig && !options.config.empty()) {
     return UsageError(app, "--config and --no-config do not go together");
+  }
+  if (options.diff && !options.fix)
+    return UsageError(app, "--diff shows what --fix does");
+  if (options.fix && !options.diff &&
+      std::find(options.paths.begin(), options.paths.end(), "-") != options.paths.end()) {
+    return UsageError(app, "--fix cannot rewrite standard input (--fix --diff shows it)");
   }
   struct Setting {
     const std::vector<std::string>* kinds;
@@ -130,6 +163,9 @@ int Run(const CLI::App& app, CheckOptions options) {
     configOf.push_back(&known->second);
   }
   std::vector<Diagnostic> all;
+  EditedLines edited;
+  FixCounts counts;
+  std::string diffs;
   StandardInput input;
   bool inputRead = false;
   for (size_t i = 0; i < options.paths.size(); ++i) {
@@ -155,7 +191,19 @@ int Run(const CLI::App& app, CheckOptions options) {
       contents = input.bytes();
     }
     try {
-      std::vector<Diagnostic> found = CheckDefinitionFile(path, contents, settings);
+      std::map<std::string, SourceFile> sources;
+      CheckLoad load;
+      load.sources = &sources;
+      std::vector<Diagnostic> found = CheckDefinitionFile(path, contents, settings, load);
+      if (options.fix) {
+        const int before = counts.files;
+        FixFiles(found, sources, options.diff, &diffs, &counts);
+        // What the fixed files make: a fix may uncover what its line hid.
+        if (!options.diff && counts.files != before) {
+          found = CheckDefinitionFile(path, contents, settings, load);
+        }
+      }
+      if (options.format == "sarif") KeepEditedLines(found, sources, &edited);
       all.insert(all.end(), std::make_move_iterator(found.begin()),
                  std::make_move_iterator(found.end()));
     } catch (const std::bad_alloc&) {
@@ -164,11 +212,22 @@ int Run(const CLI::App& app, CheckOptions options) {
       return 2;
     }
   }
+  if (options.diff) {
+    std::fwrite(diffs.data(), 1, diffs.size(), stdout);
+    std::fflush(stdout);
+    SayFixed(options, counts);
+    bool unread = false;
+    for (const Diagnostic& d : all) {
+      unread = unread || d.kind == "unreadable" || d.kind == "include-unreadable";
+    }
+    return counts.failed || unread ? 2 : counts.fixed > 0 ? 1 : 0;
+  }
+  if (options.fix) SayFixed(options, counts);
   std::string report;
   if (options.format == "json") {
     report = JsonReport(all);
   } else if (options.format == "sarif") {
-    report = SarifReport(all);
+    report = SarifReport(all, edited);
   } else {
     report = TextReport(all, UseColor(options.color));
   }
@@ -178,7 +237,7 @@ int Run(const CLI::App& app, CheckOptions options) {
     errors = errors || d.severity == Severity::kError;
     warnings = warnings || d.severity == Severity::kWarning;
   }
-  return errors ? 2 : warnings ? 1 : 0;
+  return errors || counts.failed ? 2 : warnings ? 1 : 0;
 }
 
 }  // namespace
@@ -218,6 +277,12 @@ Command AddCheckCommand(CLI::App* tool) {
                   "walking up from each")
       ->type_name("FILE");
   app->add_flag("--no-config", options->noConfig, "read no project file (fyl.toml)");
+  app->add_flag("--fix", options->fix,
+                "apply each finding's fix to the file it is in, as fmt --write writes, "
+                "then report what remains");
+  app->add_flag("--diff", options->diff,
+                "with --fix: show the fixes as a unified diff, writing nothing (exit "
+                "status 1 when there are any)");
   app->add_flag("--list-kinds", options->listKinds,
                 "list every kind with its level and what it reports");
   app->add_option("FILE", options->paths,

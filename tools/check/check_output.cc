@@ -89,7 +89,26 @@ size_t Width(const std::string& shown) {
   return Utf8Length(shown, 0) > 1 ? CharacterColumns(shown) : shown.size();
 }
 
-// The echo of the line and the caret under bytes [column, endColumn).
+// The text a fix puts in, as clang shows a fix-it under the caret: for a fix
+// of one edit within the finding's line that inserts or replaces printable
+// text. Its byte column in `*column`; "" for any other.
+std::string FixItText(const Diagnostic& d, size_t* column) {
+  if (!d.fix || d.fix->edits.size() != 1) return "";
+  const Edit& edit = d.fix->edits[0];
+  if (edit.file != d.location.file || edit.line != d.location.line ||
+      edit.endLine != edit.line || edit.column < 1 ||
+      edit.text.find_first_not_of(" \t") == std::string::npos) {
+    return "";  // blanks under the caret would show nothing
+  }
+  for (char c : edit.text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "";
+  }
+  *column = static_cast<size_t>(edit.column - 1);
+  return edit.text;
+}
+
+// The echo of the line and the caret under bytes [column, endColumn), and
+// the text a fix puts in under where it goes.
 void Echo(const Diagnostic& d, bool color, std::string* out) {
   const std::string& line = d.sourceLine;
   std::string number = std::to_string(d.location.line);
@@ -107,9 +126,13 @@ void Echo(const Diagnostic& d, bool color, std::string* out) {
                    : column + 1;
   // A range that starts or ends inside a character marks the whole of it.
   bool marked = false;
+  size_t fixColumn = 0, fixAt = std::string::npos;
+  const std::string fixIt = FixItText(d, &fixColumn);
   for (size_t i = first; i < last;) {
     size_t at = i;
     std::string shown = Shown(line, &i);
+    if (fixAt == std::string::npos && at <= fixColumn && fixColumn < i)
+      fixAt = marks.size();
     text += shown;
     size_t width = Width(shown);
     if (d.location.column == 0 || i <= column || at >= end) {
@@ -120,6 +143,8 @@ void Echo(const Diagnostic& d, bool color, std::string* out) {
     }
   }
   if (last < line.size()) text += "...";
+  if (fixAt == std::string::npos && fixColumn == line.size() && last == line.size())
+    fixAt = marks.size();
   if (d.location.column > 0 && column >= last) marks += "^";
   while (!marks.empty() && marks.back() == ' ') marks.pop_back();
   *out += " " + number + " | " + text + "\n";
@@ -127,6 +152,18 @@ void Echo(const Diagnostic& d, bool color, std::string* out) {
     *out += gutter + " | " + (color ? "\033[1;32m" : "") + marks + (color ? kReset : "") +
             "\n";
   }
+  if (!fixIt.empty() && fixAt != std::string::npos) {
+    *out += gutter + " | " + std::string(fixAt, ' ') + (color ? "\033[32m" : "") + fixIt +
+            (color ? kReset : "") + "\n";
+  }
+}
+
+// "   = fix: what it does", under the echo, as rustc gives its help.
+void FixLine(const Diagnostic& d, bool color, std::string* out) {
+  if (!d.fix) return;
+  std::string gutter(std::to_string(d.location.line).size() + 1, ' ');
+  *out += gutter + " = " + (color ? kBold : "") + "fix:" + (color ? kReset : "") + " " +
+          d.fix->description + "\n";
 }
 
 void Line(const Location& location, Severity severity, const std::string& message,
@@ -161,6 +198,7 @@ Json LocationJson(const Location& location) {
 std::string TextReport(const std::vector<Diagnostic>& diagnostics, bool color) {
   std::string out;
   size_t counts[3] = {0, 0, 0};
+  size_t fixable = 0;
   std::set<std::string> files;
   for (const Diagnostic& d : diagnostics) {
     Line(d.location, d.severity, d.message, d.kind, color, &out);
@@ -168,6 +206,8 @@ std::string TextReport(const std::vector<Diagnostic>& diagnostics, bool color) {
     if (d.location.line > 0 && (d.location.column > 0 || !d.sourceLine.empty())) {
       Echo(d, color, &out);
     }
+    FixLine(d, color, &out);
+    if (d.fix) ++fixable;
     for (const Note& note : d.notes) {
       Location at = note.location.file.empty() ? d.location : note.location;
       if (note.location.file.empty()) at.column = 0;
@@ -186,7 +226,10 @@ std::string TextReport(const std::vector<Diagnostic>& diagnostics, bool color) {
   if (counts[0]) parts.push_back(Plural(counts[0], "note"));
   std::string summary;
   for (size_t i = 0; i < parts.size(); ++i) summary += (i ? ", " : "") + parts[i];
-  return out + summary + " in " + Plural(files.size(), "file") + "\n";
+  summary += " in " + Plural(files.size(), "file");
+  if (fixable > 0)
+    summary += "; " + std::to_string(fixable) + " fixable with 'fyl check --fix'";
+  return out + summary + "\n";
 }
 
 std::string JsonReport(const std::vector<Diagnostic>& diagnostics) {
@@ -201,17 +244,46 @@ std::string JsonReport(const std::vector<Diagnostic>& diagnostics) {
     }
     for (const Location& include : d.includedFrom)
       included.push_back(LocationJson(include));
-    array.push_back({{"file", JsonText(d.location.file)},
-                     {"line", d.location.line},
-                     {"column", d.location.column},
-                     {"endColumn", d.location.endColumn},
-                     {"severity", SeverityName(d.severity)},
-                     {"kind", d.kind},
-                     {"message", JsonText(d.message)},
-                     {"notes", notes},
-                     {"includedFrom", included}});
+    Json item = {{"file", JsonText(d.location.file)},
+                 {"line", d.location.line},
+                 {"column", d.location.column},
+                 {"endColumn", d.location.endColumn},
+                 {"severity", SeverityName(d.severity)},
+                 {"kind", d.kind},
+                 {"message", JsonText(d.message)},
+                 {"notes", notes},
+                 {"includedFrom", included}};
+    if (d.fix) {
+      Json edits = Json::array();
+      for (const Edit& edit : d.fix->edits) {
+        edits.push_back({{"file", JsonText(edit.file)},
+                         {"line", edit.line},
+                         {"column", edit.column},
+                         {"endLine", edit.endLine},
+                         {"endColumn", edit.endColumn},
+                         {"text", JsonText(edit.text)}});
+      }
+      item["fix"] = {{"description", JsonText(d.fix->description)}, {"edits", edits}};
+    }
+    array.push_back(std::move(item));
   }
   return JsonLines(array);
+}
+
+void KeepEditedLines(const std::vector<Diagnostic>& diagnostics,
+                     const std::map<std::string, SourceFile>& sources,
+                     EditedLines* lines) {
+  for (const Diagnostic& d : diagnostics) {
+    if (!d.fix) continue;
+    for (const Edit& edit : d.fix->edits) {
+      auto source = sources.find(edit.file);
+      if (source == sources.end()) continue;
+      for (int line : {edit.line, edit.endLine}) {
+        if (edit.file == d.location.file && line == d.location.line) continue;
+        (*lines)[{edit.file, line}] = std::string(source->second.Line(line));
+      }
+    }
+  }
 }
 
 }  // namespace fyl_tool

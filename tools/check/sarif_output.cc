@@ -7,6 +7,7 @@
 // count Unicode code points, as the run's columnKind says; the tool's own
 // columns count bytes, so they are turned over on the line they belong to.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,46 @@ std::string Sentence(const std::string& text) {
   return text + ".";
 }
 
-Json Result(const Diagnostic& d) {
+// A fix as SARIF's: the edits of each file as its replacements, each range
+// in code points on the line it stands on.
+Json FixJson(const Fix& fix, const Diagnostic& d, const EditedLines& lines) {
+  auto lineText = [&](const std::string& file, int line) -> const std::string* {
+    if (file == d.location.file && line == d.location.line) return &d.sourceLine;
+    auto found = lines.find({file, line});
+    return found != lines.end() ? &found->second : nullptr;
+  };
+  auto column = [&](const std::string& file, int line, int byteColumn, bool end) {
+    const std::string* text = lineText(file, line);
+    return text != nullptr ? CodePointColumn(*text, byteColumn, end) : byteColumn;
+  };
+  Json changes = Json::array();
+  std::vector<std::string> files;
+  for (const Edit& edit : fix.edits) {
+    if (std::find(files.begin(), files.end(), edit.file) == files.end())
+      files.push_back(edit.file);
+  }
+  for (const std::string& file : files) {
+    Json replacements = Json::array();
+    for (const Edit& edit : fix.edits) {
+      if (edit.file != file) continue;
+      Json region = {{"startLine", edit.line},
+                     {"startColumn", column(file, edit.line, edit.column, false)},
+                     {"endLine", edit.endLine},
+                     {"endColumn", column(file, edit.endLine, edit.endColumn, true)}};
+      Json replacement = {{"deletedRegion", region}};
+      if (!edit.text.empty())
+        replacement["insertedContent"] = {{"text", JsonText(edit.text)}};
+      replacements.push_back(replacement);
+    }
+    changes.push_back(
+        {{"artifactLocation", {{"uri", UriOf(file)}}}, {"replacements", replacements}});
+  }
+  return Json{
+      {"description", {{"text", JsonText(Sentence(Capitalized(fix.description)))}}},
+      {"artifactChanges", changes}};
+}
+
+Json Result(const Diagnostic& d, const EditedLines& lines) {
   Json result = {{"ruleId", d.kind}};
   int index = RuleIndex(d.kind);
   if (index >= 0) result["ruleIndex"] = index;
@@ -157,6 +197,7 @@ Json Result(const Diagnostic& d) {
                        {"message", {{"text", "Included from here."}}}});
   }
   if (!related.empty()) result["relatedLocations"] = related;
+  if (d.fix) result["fixes"] = Json::array({FixJson(*d.fix, d, lines)});
   return result;
 }
 
@@ -188,9 +229,10 @@ void Print(const Json& value, const std::string& indent, bool oneElementALine,
 
 }  // namespace
 
-std::string SarifReport(const std::vector<Diagnostic>& diagnostics) {
+std::string SarifReport(const std::vector<Diagnostic>& diagnostics,
+                        const EditedLines& lines) {
   Json results = Json::array();
-  for (const Diagnostic& d : diagnostics) results.push_back(Result(d));
+  for (const Diagnostic& d : diagnostics) results.push_back(Result(d, lines));
   Json driver = {{"name", "fyl check"},
                  {"version", FYL_VERSION},
                  {"semanticVersion", FYL_VERSION},

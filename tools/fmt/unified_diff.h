@@ -10,9 +10,11 @@
 namespace fyl_fmt {
 
 // The hunks with three lines of context, under "--- NAME" and "+++ NAME";
-// a line without its newline is marked as diff(1) marks it. Lines past the
-// end of the shorter text are not compared. Control bytes in a line (a tab,
-// a carriage return that ends no line) are shown escaped, as fyl check shows
+// a line without its newline is marked as diff(1) marks it. Texts of as
+// many lines are compared line by line, at the same places; texts whose
+// line counts differ (a fix of `fyl check` that adds or removes a line) are
+// walked for the lines they share. Control bytes in a line (a tab, a
+// carriage return that ends no line) are shown escaped, as fyl check shows
 // them (analysis/text_escape.h), which makes the diff one to read rather
 // than one for patch(1) where a line holds one; line ends stay as written.
 std::string UnifiedDiff(const std::string& name, const std::string& before,

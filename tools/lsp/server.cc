@@ -133,6 +133,7 @@ Reply Server::Call(const std::string& method, const Json& params) {
       {"textDocument/documentSymbol", DocumentSymbol},
       {"textDocument/formatting", Formatting},
       {"textDocument/completion", Completion},
+      {"textDocument/codeAction", CodeAction},
   };
   for (const auto& request : kRequests) {
     if (method == request.first) return request.second(session_, params);

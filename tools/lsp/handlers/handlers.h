@@ -47,9 +47,14 @@ Reply Definition(Session& session, const Json& params);
 Reply DocumentSymbol(Session& session, const Json& params);
 Reply Formatting(Session& session, const Json& params);
 Reply Completion(Session& session, const Json& params);
+// textDocument/codeAction: the findings' fixes as quick fixes.
+Reply CodeAction(Session& session, const Json& params);
 
 // textDocument/publishDiagnostics of the document's analysis.
 void PublishDiagnostics(Session& session, const Document& document);
+// One finding of the document's analysis as that publishes it.
+Json PublishedDiagnostic(const Session& session, const Document& document,
+                         const fyl_tool::Diagnostic& finding);
 
 }  // namespace fyl_lsp
 

@@ -43,7 +43,8 @@ Reply Initialize(Session& session, const Json& params) {
                 {"definitionProvider", true},
                 {"documentSymbolProvider", true},
                 {"documentFormattingProvider", true},
-                {"completionProvider", {{"triggerCharacters", {"=", ","}}}}}},
+                {"completionProvider", {{"triggerCharacters", {"=", ","}}}},
+                {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}}},
               {"serverInfo", {{"name", "fyl"}}}};
 }
 

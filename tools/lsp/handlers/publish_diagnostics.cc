@@ -90,6 +90,11 @@ class Publication {
 
 }  // namespace
 
+Json PublishedDiagnostic(const Session& session, const Document& document,
+                         const fyl_tool::Diagnostic& finding) {
+  return Publication(session, document).Diagnostic(finding);
+}
+
 void PublishDiagnostics(Session& session, const Document& document) {
   const Analysis& analysis = document.analysis();
   Publication publication(session, document);

@@ -50,6 +50,16 @@ void Apply(const Json& change, PositionEncoding encoding, Document* document) {
   }
 }
 
+void MarkIncludersStale(Session& session, const Document& document) {
+  for (auto& entry : session.documents) {
+    Document& other = *entry.second;
+    if (!document.key().empty() && &other != &document && !other.stale() &&
+        other.analysis().Included(document.key())) {
+      other.MarkStale();
+    }
+  }
+}
+
 }  // namespace
 
 void DidOpen(Session& session, Json& params) {
@@ -65,6 +75,10 @@ void DidOpen(Session& session, Json& params) {
   std::unique_ptr<Document>& document = session.documents[uri];
   document.reset(new Document(uri, path, std::move(text), item.value("version", Json()),
                               &session.counters));
+  // The documents that include it read it from its buffer now, which may
+  // hold what the file does not (a workspace edit, as a quick fix makes, to
+  // a file that was not open).
+  MarkIncludersStale(session, *document);
 }
 
 void DidChange(Session& session, Json& params) {
@@ -75,13 +89,7 @@ void DidChange(Session& session, Json& params) {
   }
   document->SetVersion(Member(params, "textDocument").value("version", Json()));
   // The documents that include this one read its buffer.
-  for (auto& entry : session.documents) {
-    Document& other = *entry.second;
-    if (!document->key().empty() && !other.stale() &&
-        other.analysis().Included(document->key())) {
-      other.MarkStale();
-    }
-  }
+  MarkIncludersStale(session, *document);
 }
 
 void DidSave(Session& session, Json& params) {
