@@ -85,6 +85,8 @@ const FixCase kCases[] = {
      kTemp + "[BINDINGS]\nPLANT = Boiler.Temp\n"},
     // With a bindings header further on, the lines between would change.
     {"marker", kTemp + "[Bindings]\n[BINDINGS]\n", ""},
+    // With another form further on, which is meant is a guess.
+    {"marker", "[Bindings]\n" + kTemp + "[ BINDINGS ]\nPLANT = Boiler.Temp\n", ""},
     {"header-repeated",
      kTemp + "[BINDINGS]\nPLANT = Boiler.Temp\n[BINDINGS]\nB = Boiler.Temp\n",
      kTemp + "[BINDINGS]\nPLANT = Boiler.Temp\nB = Boiler.Temp\n"},
@@ -103,6 +105,18 @@ const FixCase kCases[] = {
     {"fallback-near-miss",
      "Temp  FLOAT  ANALOG  TRUE  8  1\n" + kTemp +
          "[BINDINGS]\nPLANT = Line1[2].Boilr.Temp\n",
+     ""},
+    // 'Pumq' is one letter from 'Pump' and from 'Puma': either is a guess.
+    {"fallback-near-miss",
+     "Flow  FLOAT  ANALOG  TRUE  8  1\nPump.Flow  FLOAT  ANALOG  TRUE  8  1\n"
+     "Puma.Flow  FLOAT  ANALOG  TRUE  8  1\n[BINDINGS]\nPLANT = Line1.Pumq.Flow\n",
+     ""},
+    // A near miss of the whole name, and one of a shorter form that makes
+    // another item of it.
+    {"fallback-near-miss",
+     "Temp  FLOAT  ANALOG  TRUE  8  1\n" + kTemp +
+         "Lime1.Boilr.Temp  FLOAT  ANALOG  TRUE  8  1\n[BINDINGS]\nPLANT = "
+         "Line1.Boilr.Temp\n",
      ""},
 };
 

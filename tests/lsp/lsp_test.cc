@@ -696,7 +696,8 @@ TEST(LspCodeActions, OfferEachFixAsAQuickFix) {
       "[INCLUDE common.fyl]\n"
       "Br\xC3\xBBleur.State  BOOL  DIGITAL  false  1  0  -  On  XS-1\n"
       "[BINDINGS]\n"
-      "PLANT = Tank.Level Br\xC3\xBBleur.State\n";
+      "PLANT = Tank.Level Br\xC3\xBBleur.State\n"
+      "SERVICE => Tank.Level\n";
   fyl_test::TempDir scratch;
   scratch.Write("common.fyl", kCommon);
   const std::string uri = FileUri(scratch.Write("plant.fyl", kText));
@@ -758,6 +759,12 @@ TEST(LspCodeActions, OfferEachFixAsAQuickFix) {
         actions(3, 18, Json{{"diagnostics", Json::array()}, {"only", {"quickfix"}}});
     ASSERT_EQ(comma.size(), 1u) << comma.dump();
     EXPECT_EQ(comma[0]["edit"], (Json{{"changes", {{uri, {change(3, 18, 19, ", ")}}}}}));
+    Json separator = actions(4, 9, any);
+    ASSERT_EQ(separator.size(), 1u) << separator.dump();
+    EXPECT_EQ(separator[0]["title"], "Write '=' alone");
+    EXPECT_EQ(separator[0]["diagnostics"][0]["code"], "binding-separator");
+    EXPECT_EQ(separator[0]["edit"],
+              (Json{{"changes", {{uri, {change(4, 8, 10, "=")}}}}}));
 
     EXPECT_EQ(actions(2, 3, any), Json::array());
     EXPECT_EQ(
@@ -770,6 +777,7 @@ TEST(LspCodeActions, OfferEachFixAsAQuickFix) {
     // Applied, the quick fixes make what `fyl check --fix` wrote.
     Json edits = flag[0]["edit"]["changes"][uri];
     edits.push_back(comma[0]["edit"]["changes"][uri][0]);
+    edits.push_back(separator[0]["edit"]["changes"][uri][0]);
     EXPECT_EQ(Applied(kText, edits), fyl_test::ReadAll(saved.path() + "/plant.fyl"));
     EXPECT_EQ(Applied(kCommon, include[0]["edit"]["changes"][commonUri]),
               fyl_test::ReadAll(saved.path() + "/common.fyl"));

@@ -44,11 +44,12 @@ struct Unknown {
 // Bound name `index`, which a lookup answers only with its form from byte
 // `answeredAt` of its name on, passing over the longer forms, the last from
 // `missedAt` on; and the defined name, if any, that one of those (from
-// `nearAt` on) is a slip of.
+// `nearAt` on) is a slip of; whether that is the one name it may be.
 struct Fallback {
   size_t index;
   size_t answeredAt, missedAt, nearAt;
   std::string nearMiss;
+  bool onlyNearMiss = false;
 };
 
 std::string Digits(std::string_view name) {
@@ -113,20 +114,32 @@ std::string Suggestion(const NameIndex& defined, const BoundName& bound) {
 // The forms the lookup passed over, the longest first, each against the
 // defined names one edit away (a character added, dropped or changed):
 // a search that stays close to its form, as it is made for every name that
-// falls back, and falling back is what the format is for.
+// falls back, and falling back is what the format is for. The near miss
+// is the only one when no other name is as close to its form and no
+// shorter form passed over is a slip of a name that would bind another.
 void FindNearMiss(const NameIndex& defined, const BoundNames& names, Fallback* f) {
   const std::string_view key = names.KeyText(f->index);
   const std::string_view name = key.substr(0, names.NameLength(f->index));
   const std::string_view variant = key.substr(name.size());
-  for (size_t cut = 0;; cut = name.find('.', cut) + 1) {
+  auto nearMiss = [&](size_t cut) {
     const std::string form = std::string(name.substr(cut)) + std::string(variant);
-    f->nearMiss = defined.Closest(
+    return defined.Closest(
         form, [&](std::string_view candidate) { return NearMiss(form, candidate); }, 1);
-    if (!f->nearMiss.empty()) {
-      f->nearAt = cut;
-      return;
-    }
+  };
+  size_t cut = 0;
+  for (;; cut = name.find('.', cut) + 1) {
+    f->nearMiss = nearMiss(cut);
+    if (!f->nearMiss.empty()) break;
     if (cut == f->missedAt) return;
+  }
+  f->nearAt = cut;
+  const std::string form = std::string(name.substr(cut)) + std::string(variant);
+  f->onlyNearMiss = defined.OnlyClosest(form, f->nearMiss);
+  const std::string item = std::string(name.substr(0, cut)) + f->nearMiss;
+  while (f->onlyNearMiss && cut != f->missedAt) {
+    cut = name.find('.', cut) + 1;
+    const std::string other = nearMiss(cut);
+    f->onlyNearMiss = other.empty() || std::string(name.substr(0, cut)) + other == item;
   }
 }
 
@@ -328,10 +341,11 @@ void TellNearMiss(const Fallback& f, const BoundNames& names,
   if (source != observer->sources().end()) {
     const std::string_view line = source->second.Line(bound.location.line);
     d.sourceLine = EchoLine(line);
-    // The item is corrected in place only where it is written as it is bound.
+    // The item is corrected in place only where it is written as it is
+    // bound, and where the near miss is no pick among several.
     const size_t from = static_cast<size_t>(bound.location.column) - 1;
     const size_t to = static_cast<size_t>(bound.location.endColumn) - 1;
-    if (to <= line.size() && from < to &&
+    if (f.onlyNearMiss && to <= line.size() && from < to &&
         line.substr(from, to - from) == bound.name + bound.variant) {
       const Location& at = bound.location;
       d.fix = Fix{"bind " + Quote(suggestion),

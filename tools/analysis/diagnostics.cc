@@ -31,6 +31,34 @@ bool IsWhitespace(char c) {
   return fyl::IsSpace(static_cast<unsigned char>(c));
 }
 
+// Where a marker would start in `line`: only a line that starts with '['
+// is taken for one, after whitespace and what looks like it.
+size_t MarkerStart(std::string_view line) {
+  size_t start = 0;
+  for (const UnicodeSpace* space; start < line.size();) {
+    if (fyl::IsSpace(static_cast<unsigned char>(line[start]))) {
+      ++start;
+    } else if ((space = UnicodeSpaceAt(line, start)) != nullptr) {
+      start += space->length;
+    } else {
+      break;
+    }
+  }
+  return start;
+}
+
+// The lines of `bytes` that are the bindings header or a form of it.
+size_t HeaderLines(std::string_view bytes) {
+  size_t lines = 0;
+  for (size_t from = 0; from < bytes.size();) {
+    const size_t end = std::min(bytes.find('\n', from), bytes.size());
+    const std::string_view line = bytes.substr(from, end - from);
+    if (HeaderForm(line.substr(MarkerStart(line))) != 0) ++lines;
+    from = end + 1;
+  }
+  return lines;
+}
+
 bool IsText(char c) {
   return c != '\0' && !IsWhitespace(c);
 }
@@ -414,19 +442,8 @@ void DiagnosticsObserver::LineRead(fyl::ReadPass pass, const fyl::Line& line,
     return;
   }
   if (kind != fyl::kDefinitionLine) return;
-  // Only a line that starts with '[' is taken for a marker, after
-  // whitespace and what looks like it.
   std::string_view raw(line.text, line.length);
-  size_t start = 0;
-  for (const UnicodeSpace* space; start < raw.size();) {
-    if (fyl::IsSpace(static_cast<unsigned char>(raw[start]))) {
-      ++start;
-    } else if ((space = UnicodeSpaceAt(raw, start)) != nullptr) {
-      start += space->length;
-    } else {
-      break;
-    }
-  }
+  const size_t start = MarkerStart(raw);
   if (start >= raw.size() || raw[start] != '[') return;
   std::string text = TrimRight(LineText(line));
   std::string marker = text.substr(start);
@@ -468,15 +485,13 @@ void DiagnosticsObserver::AddHeaderMarker(const fyl::Line& line, const std::stri
   markerLines_.insert({CurrentFile(), line.number});
   Location here = Here(line, start, form);
   headerMarkers_.push_back(here);
-  // Made the header only where the file has none: with one further on, the
-  // lines between would become binding lines.
+  // Made the header only where the file has no other line of a header's
+  // form: with a header further on, the lines between would become binding
+  // lines; with another form, which of them is meant is a guess.
   std::optional<Fix> fix;
   auto source = sources_.find(ShownFile());
-  std::string_view bytes =
-      source != sources_.end() ? source->second.bytes() : std::string_view();
-  const bool hasHeader = bytes.compare(0, 10, "[BINDINGS]") == 0 ||
-                         bytes.find("\n[BINDINGS]") != std::string_view::npos;
-  if (!hasHeader && source != sources_.end() && start + form == text.size()) {
+  if (source != sources_.end() && start + form == text.size() &&
+      HeaderLines(source->second.bytes()) == 1) {
     fix = Fix{"write the bindings header '[BINDINGS]'",
               {Edit{here.file, here.line, 1, here.line, here.endColumn, "[BINDINGS]"}}};
   }
