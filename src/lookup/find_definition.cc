@@ -64,6 +64,13 @@ int FindDefinition(void* index, const char* key, const char** valueType,
   // what is left at its start: the words' part is made once, for every
   // suffix, here.
   const bool hinted = variantLength <= kDbfHintMaxVariant;
+  if (!hinted) {
+    // A variant that reaches into the hint's bytes carries none: what stands
+    // after its terminator is made zero, neither a hint an earlier lookup
+    // left nor bytes of the scan past the key, which the store reads to find
+    // out whether a hint is there.
+    memset(row->variant + variantLength + 1, 0, kNameSize - variantLength - 1);
+  }
   uint64_t tails[kDbfHintMaxWords];
   uint64_t variantHash = 0;
   if (hinted) {
