@@ -294,16 +294,6 @@ TEST(CheckFix, EveryFixtureChecksCleanOfWhatWasFixed) {
     const std::string name = entry.path().filename().string();
     std::multiset<Place> before;
     std::multiset<Place> fixable = Fixable(fixtures.string(), name, &before);
-#if defined(_WIN32)
-    // fmt's rewrite finds no file by a non-ASCII name on Windows (it stats
-    // the name's UTF-8 form in the ANSI reading): such fixes stay for it.
-    bool ascii = true;
-    for (const Place& place : fixable) {
-      for (char c : std::get<1>(place))
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    }
-    if (!ascii) continue;
-#endif
     if (fixable.empty()) continue;
     SCOPED_TRACE(name);
     ++fixed;

@@ -3,7 +3,8 @@
 # server), for the tool, the tests and the fuzzers (which build them again
 # with their sanitizers); and the commands over them, for the tool. The
 # text escapes (analysis/text_escape.cc, with analysis/unicode_spaces.cc)
-# are the formatter's library's.
+# and the opened path (analysis/opened_path.cc) are the formatter's
+# library's.
 set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/binding_diagnostics.cc
   analysis/bound_name_check.cc
@@ -21,7 +22,6 @@ set(FYL_TOOL_ANALYSIS_SOURCES
   analysis/location.cc
   analysis/name_index.cc
   analysis/nested_definitions.cc
-  analysis/opened_path.cc
   analysis/path_glob.cc
   analysis/project_config.cc
   analysis/project_config_file.cc

@@ -3,43 +3,14 @@
 #include <cstdio>
 
 #include "analysis/fixes.h"
-#include "analysis/opened_path.h"
 #include "fmt/rewrite_file.h"
 #include "fmt/unified_diff.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace fyl_tool {
 namespace {
 
 std::string Findings(int count) {
   return std::to_string(count) + (count == 1 ? " finding" : " findings");
-}
-
-// The path the rewrite is to open for a file that the load opened at `path`:
-// the same file, in the reading the load found it in. On Windows the
-// rewrite opens narrow paths, in the ANSI code page: a name the load found
-// in its UTF-8 reading is given in that code page, and false when it has no
-// form there.
-bool RewritePath(const std::string& path, std::string* rewrite) {
-#if defined(_WIN32)
-  const std::wstring wide = AsOpened(path).wstring();
-  BOOL lossy = FALSE;
-  const int size =
-      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(),
-                          static_cast<int>(wide.size()), nullptr, 0, nullptr, &lossy);
-  if (size <= 0 || lossy) return false;
-  rewrite->assign(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(),
-                      static_cast<int>(wide.size()), &(*rewrite)[0], size, nullptr,
-                      nullptr);
-  return true;
-#else
-  *rewrite = path;
-  return true;
-#endif
 }
 
 }  // namespace
@@ -58,13 +29,11 @@ void FixFiles(const std::vector<Diagnostic>& found,
       ++counts->files;
       continue;
     }
-    std::string problem = "standard input cannot be rewritten", path;
-    if (file.file != "<stdin>" && !RewritePath(file.file, &path)) {
-      problem = "its name has no form in the ANSI code page, which the rewrite opens";
-    }
+    // The rewrite opens the file that the load opened for the same name.
+    std::string problem = "standard input cannot be rewritten";
     fyl_fmt::RewriteTarget target;
-    if (file.file == "<stdin>" || path.empty() ||
-        !fyl_fmt::FindRewriteTarget(path, &target, &problem) ||
+    if (file.file == "<stdin>" ||
+        !fyl_fmt::FindRewriteTarget(file.file, &target, &problem) ||
         !fyl_fmt::RewriteFile(target, file.before, file.after, &problem)) {
       std::fprintf(stderr, "fyl: %s: cannot be fixed: %s\n", file.file.c_str(),
                    problem.c_str());

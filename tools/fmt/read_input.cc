@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 
+#include "analysis/opened_path.h"
 #include "reader/file_read.h"
 
 #if defined(_WIN32)
@@ -24,16 +26,22 @@ typedef struct _stat64 FileStatus;
 int StatusOf(FILE* file, FileStatus* status) {
   return _fstat64(_fileno(file), status);
 }
-int StatusOf(const char* path, FileStatus* status) {
-  return _stat64(path, status);
+int StatusOf(const std::filesystem::path& path, FileStatus* status) {
+  return _wstat64(path.c_str(), status);
+}
+FILE* OpenToRead(const std::filesystem::path& path) {
+  return _wfopen(path.c_str(), L"rb");
 }
 #else
 typedef struct stat FileStatus;
 int StatusOf(FILE* file, FileStatus* status) {
   return fstat(fileno(file), status);
 }
-int StatusOf(const char* path, FileStatus* status) {
-  return stat(path, status);
+int StatusOf(const std::filesystem::path& path, FileStatus* status) {
+  return stat(path.c_str(), status);
+}
+FILE* OpenToRead(const std::filesystem::path& path) {
+  return fopen(path.c_str(), "rb");
 }
 #endif
 
@@ -93,30 +101,8 @@ bool ReadToEnd(FILE* file, std::string* text, std::string* problem) {
   return true;
 }
 
-}  // namespace
-
-bool ReadInput(const std::string& path, std::string* text, std::string* problem) {
-  text->clear();
-  FILE* file = stdin;
-  if (path == "-") {
-#if defined(_WIN32)
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-  } else {
-    errno = 0;
-    file = fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-      const int error = errno;
-      FileStatus status;
-      // Windows opens no directory.
-      if (StatusOf(path.c_str(), &status) == 0 && IsDirectory(status)) {
-        *problem = "it is a directory";
-      } else {
-        *problem = error != 0 ? strerror(error) : "it cannot be opened";
-      }
-      return false;
-    }
-  }
+// Reads `file` (stdin or one it opened) whole and closes it, as ReadInput.
+bool ReadAndClose(FILE* file, std::string* text, std::string* problem) {
   bool read = false;
   try {
     read = ReadToEnd(file, text, problem);
@@ -127,6 +113,36 @@ bool ReadInput(const std::string& path, std::string* text, std::string* problem)
   if (file != stdin) fclose(file);
   if (!read) std::string().swap(*text);
   return read;
+}
+
+}  // namespace
+
+bool ReadInput(const std::string& path, std::string* text, std::string* problem) {
+  if (path != "-") return ReadInputFile(fyl_tool::AsOpened(path), text, problem);
+  text->clear();
+#if defined(_WIN32)
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  return ReadAndClose(stdin, text, problem);
+}
+
+bool ReadInputFile(const std::filesystem::path& path, std::string* text,
+                   std::string* problem) {
+  text->clear();
+  errno = 0;
+  FILE* file = OpenToRead(path);
+  if (file == nullptr) {
+    const int error = errno;
+    FileStatus status;
+    // Windows opens no directory.
+    if (StatusOf(path, &status) == 0 && IsDirectory(status)) {
+      *problem = "it is a directory";
+    } else {
+      *problem = error != 0 ? strerror(error) : "it cannot be opened";
+    }
+    return false;
+  }
+  return ReadAndClose(file, text, problem);
 }
 
 }  // namespace fyl_fmt

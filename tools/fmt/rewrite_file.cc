@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "analysis/opened_path.h"
 #include "fmt/file_properties.h"
 #include "fmt/temporary_file.h"
 
@@ -24,6 +25,19 @@ namespace fyl_fmt {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file's status by its path, on Windows through the wide API.
+#if defined(_WIN32)
+typedef struct _stat64 FileStatus;
+int StatusOf(const fs::path& path, FileStatus* status) {
+  return _wstat64(path.c_str(), status);
+}
+#else
+typedef struct stat FileStatus;
+int StatusOf(const fs::path& path, FileStatus* status) {
+  return stat(path.c_str(), status);
+}
+#endif
 
 // Keeps the first failure's errno through the clean-up steps after it.
 class Steps {
@@ -74,7 +88,7 @@ std::string WhatStands(unsigned mode) {
 }
 
 // Whether `status` is still the regular file that `target` found.
-bool StillTheFile(const struct stat& status, const RewriteTarget& target,
+bool StillTheFile(const FileStatus& status, const RewriteTarget& target,
                   std::string* problem) {
   if ((status.st_mode & S_IFMT) != S_IFREG) {
     *problem = "it is " + WhatStands(status.st_mode) + " now";
@@ -90,8 +104,8 @@ bool StillTheFile(const struct stat& status, const RewriteTarget& target,
 
 bool StillTheFile(const fs::path& path, const RewriteTarget& target,
                   std::string* problem) {
-  struct stat status;
-  if (stat(path.string().c_str(), &status) != 0) {
+  FileStatus status;
+  if (StatusOf(path, &status) != 0) {
     *problem = strerror(errno);
     return false;
   }
@@ -101,9 +115,9 @@ bool StillTheFile(const fs::path& path, const RewriteTarget& target,
 #if defined(_WIN32)
 
 bool ReplaceByRename(const fs::path& target, const RewriteTarget& file,
-                     const struct stat& status, const std::string& text,
+                     const FileStatus& status, const std::string& text,
                      std::string* problem) {
-  std::string temporary;
+  fs::path temporary;
   RemovedOnSignal removed;
   const int fd = CreateBeside(target, &temporary, problem, &removed);
   if (fd < 0) return false;
@@ -111,22 +125,22 @@ bool ReplaceByRename(const fs::path& target, const RewriteTarget& file,
   if (steps.Take(WriteAll(fd, text))) steps.Take(_commit(fd) == 0);
   steps.Take(_close(fd) == 0);
   if (steps.ok()) {
-    steps.Take(_chmod(temporary.c_str(), status.st_mode & (_S_IREAD | _S_IWRITE)) == 0);
+    steps.Take(_wchmod(temporary.c_str(), status.st_mode & (_S_IREAD | _S_IWRITE)) == 0);
   }
   if (!steps.ok()) {
     *problem = steps.Why();
-    remove(temporary.c_str());
+    _wremove(temporary.c_str());
     return false;
   }
   if (!StillTheFile(target, file, problem)) {
-    remove(temporary.c_str());
+    _wremove(temporary.c_str());
     return false;
   }
-  if (MoveFileExA(temporary.c_str(), target.string().c_str(),
+  if (MoveFileExW(temporary.c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     *problem = "the new file cannot be renamed over it (Windows error " +
                std::to_string(GetLastError()) + ")";
-    remove(temporary.c_str());
+    _wremove(temporary.c_str());
     return false;
   }
   return true;
@@ -137,7 +151,7 @@ bool ReplaceByRename(const fs::path& target, const RewriteTarget& file,
 bool WriteInPlace(const fs::path& target, const RewriteTarget& identity,
                   const std::string& before, const std::string& after,
                   std::string* problem) {
-  std::string copy;
+  fs::path copy;
   Steps kept;
   {
     // Until the file itself is written, the copy is of no use to anyone.
@@ -173,7 +187,7 @@ bool WriteInPlace(const fs::path& target, const RewriteTarget& identity,
   }
   steps.Take(close(file) == 0);
   if (!steps.ok()) {
-    *problem = steps.Why() + "; its old text is kept in " + copy;
+    *problem = steps.Why() + "; its old text is kept in " + copy.string();
     return false;
   }
   remove(copy.c_str());
@@ -184,9 +198,9 @@ bool WriteInPlace(const fs::path& target, const RewriteTarget& identity,
 // owner, group, access control list or extended attributes, and the file is
 // to be written in place instead.
 bool ReplaceByRename(const fs::path& target, const RewriteTarget& file,
-                     const struct stat& status, const std::string& text,
+                     const FileStatus& status, const std::string& text,
                      std::string* problem) {
-  std::string temporary;
+  fs::path temporary;
   RemovedOnSignal removed;
   const int fd = CreateBeside(target, &temporary, problem, &removed);
   if (fd < 0) return false;
@@ -249,14 +263,14 @@ bool FindRewriteTarget(const std::string& path, RewriteTarget* target,
                        std::string* problem) {
   problem->clear();
   std::error_code error;
-  fs::path found = path;
+  fs::path found = fyl_tool::AsOpened(path);
   if (fs::is_symlink(found, error)) found = fs::canonical(found, error);
   if (error) {
     *problem = error.message();
     return false;
   }
-  struct stat status;
-  if (stat(found.string().c_str(), &status) != 0) {
+  FileStatus status;
+  if (StatusOf(found, &status) != 0) {
     *problem = strerror(errno);
     return false;
   }
@@ -264,7 +278,7 @@ bool FindRewriteTarget(const std::string& path, RewriteTarget* target,
     *problem = "it is " + WhatStands(status.st_mode);
     return false;
   }
-  target->path = found.string();
+  target->path = found;
   target->device = (unsigned long long)status.st_dev;
   target->inode = (unsigned long long)status.st_ino;
   return true;
@@ -280,9 +294,9 @@ bool RewriteFile(const std::string& path, const std::string& before,
 bool RewriteFile(const RewriteTarget& file, const std::string& before,
                  const std::string& after, std::string* problem) {
   problem->clear();
-  const fs::path target = file.path;
-  struct stat status;
-  if (stat(target.string().c_str(), &status) != 0) {
+  const fs::path& target = file.path;
+  FileStatus status;
+  if (StatusOf(target, &status) != 0) {
     *problem = strerror(errno);
     return false;
   }

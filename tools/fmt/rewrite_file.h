@@ -5,6 +5,7 @@
 #ifndef FYL_TOOLS_FMT_REWRITE_FILE_H_
 #define FYL_TOOLS_FMT_REWRITE_FILE_H_
 
+#include <filesystem>
 #include <string>
 
 namespace fyl_fmt {
@@ -28,7 +29,9 @@ namespace fyl_fmt {
 // in place instead, as gofmt does and vim does then: its old text is first copied to a
 // new file beside it and flushed, then the file is overwritten, cut to the new length and
 // flushed, then the copy is removed; a failure on the way leaves the copy and `problem`
-// names it. On Windows every file goes through a rename.
+// names it. On Windows every file goes through a rename, and every step
+// names the files through the wide API, so that a name that has no form in
+// the ANSI code page is rewritten as well.
 //
 // False with `problem` set for a person when it is refused or any step
 // fails; the new file is removed then and the old one is untouched (but for
@@ -39,16 +42,18 @@ bool RewriteFile(const std::string& path, const std::string& before,
 // The file that a rewrite is to replace: `path` with its symbolic links
 // followed, and which file that is.
 struct RewriteTarget {
-  std::string path;
+  std::filesystem::path path;
   unsigned long long device = 0, inode = 0;
 };
 
 // Finds the file at `path` that --write would rewrite, before anything is
-// read from it: false, with `problem` saying what stands there instead ("it
-// is a FIFO", "it is a character device", "it is a directory", "it is a
-// socket"), when that is no regular file. Reading such a path would empty a
-// FIFO or wait for its writer, and replacing it would put a regular file in
-// place of a device node.
+// read from it: the file a load opens for `path` (analysis/opened_path.h:
+// on Windows its ANSI reading, or its UTF-8 one when that names no file),
+// so that what is rewritten is what was read. False, with `problem` saying what stands
+// there instead ("it is a FIFO", "it is a character device", "it is a directory", "it is
+// a socket"), when that is no regular file. Reading such a path would empty a FIFO or
+// wait for its writer, and replacing it would put a regular file in place of a device
+// node.
 bool FindRewriteTarget(const std::string& path, RewriteTarget* target,
                        std::string* problem);
 

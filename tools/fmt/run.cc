@@ -61,7 +61,10 @@ int Run(const RunOptions& options, const std::vector<std::string>& files) {
       failed = true;
       continue;
     }
-    if (!ReadInput(options.write && path != "-" ? target.path : path, &text, &problem)) {
+    const bool read = options.write && path != "-"
+                          ? ReadInputFile(target.path, &text, &problem)
+                          : ReadInput(path, &text, &problem);
+    if (!read) {
       fprintf(stderr, "fyl: %s: cannot be read: %s\n", name.c_str(), problem.c_str());
       failed = true;
       continue;

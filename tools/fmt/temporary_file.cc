@@ -34,6 +34,22 @@ size_t LongestName(const fs::path& target) {
 #endif
 }
 
+#if defined(_WIN32)
+
+// `name` cut to at most `units`, not inside a surrogate pair.
+std::wstring CutName(const std::wstring& name, size_t units) {
+  if (name.size() <= units) return name;
+  while (units > 0 && (name[units] & 0xFC00) == 0xDC00) --units;
+  return name.substr(0, units);
+}
+
+// The file name of `target` as its folder holds it.
+std::wstring NameOf(const fs::path& target) {
+  return target.filename().wstring();
+}
+
+#else
+
 // `name` cut to at most `bytes`, not inside a UTF-8 character.
 std::string CutName(const std::string& name, size_t bytes) {
   if (name.size() <= bytes) return name;
@@ -41,16 +57,21 @@ std::string CutName(const std::string& name, size_t bytes) {
   return name.substr(0, bytes);
 }
 
+std::string NameOf(const fs::path& target) {
+  return target.filename().string();
+}
+
+#endif
+
 }  // namespace
 
-int CreateBeside(const fs::path& target, std::string* name, std::string* problem,
+int CreateBeside(const fs::path& target, fs::path* name, std::string* problem,
                  RemovedOnSignal* removed) {
   static std::mt19937_64 random(std::random_device{}());
   // "." before the name and ".fmt-" and up to nine digits after it.
   const size_t kAdded = 1 + 5 + 9;
   const size_t longest = LongestName(target);
-  const std::string kept =
-      CutName(target.filename().string(), longest > kAdded ? longest - kAdded : 0);
+  const fs::path kept = CutName(NameOf(target), longest > kAdded ? longest - kAdded : 0);
 #if !defined(_WIN32)
   sigset_t blocked, was;
   sigemptyset(&blocked);
@@ -59,13 +80,13 @@ int CreateBeside(const fs::path& target, std::string* name, std::string* problem
 #endif
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    fs::path candidate = target;
-    candidate.replace_filename("." + kept + ".fmt-" +
-                               std::to_string(random() % 1000000000));
-    *name = candidate.string();
+    // The parts added are ASCII, which reads alike in every code page.
+    *name = target;
+    name->replace_filename(fs::path(".") += kept);
+    *name += ".fmt-" + std::to_string(random() % 1000000000);
 #if defined(_WIN32)
-    fd = _open(name->c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-               _S_IREAD | _S_IWRITE);
+    fd = _wopen(name->c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                _S_IREAD | _S_IWRITE);
 #else
     fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 #endif
@@ -85,9 +106,9 @@ int CreateBeside(const fs::path& target, std::string* name, std::string* problem
 #if defined(_WIN32)
 
 RemovedOnSignal::RemovedOnSignal() {}
-RemovedOnSignal::RemovedOnSignal(const std::string&) {}
+RemovedOnSignal::RemovedOnSignal(const fs::path&) {}
 RemovedOnSignal::~RemovedOnSignal() {}
-void RemovedOnSignal::Arm(const std::string&) {}
+void RemovedOnSignal::Arm(const fs::path&) {}
 void RemovedOnSignal::Disarm() {}
 bool FlushFolderOf(const fs::path&) {
   return true;
@@ -138,7 +159,7 @@ RemovedOnSignal::RemovedOnSignal() {
   }
 }
 
-RemovedOnSignal::RemovedOnSignal(const std::string& path) : RemovedOnSignal() {
+RemovedOnSignal::RemovedOnSignal(const fs::path& path) : RemovedOnSignal() {
   Arm(path);
 }
 
@@ -149,8 +170,9 @@ RemovedOnSignal::~RemovedOnSignal() {
   }
 }
 
-void RemovedOnSignal::Arm(const std::string& path) {
+void RemovedOnSignal::Arm(const fs::path& file) {
   armed = 0;
+  const std::string& path = file.native();
   if (path.size() > PATH_MAX) return;  // no such file was made
   memcpy(removedPath, path.c_str(), path.size() + 1);
   armed = 1;

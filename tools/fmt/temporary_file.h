@@ -18,21 +18,24 @@ class RemovedOnSignal {
  public:
   RemovedOnSignal();
   // Armed with `path` from the start.
-  explicit RemovedOnSignal(const std::string& path);
+  explicit RemovedOnSignal(const std::filesystem::path& path);
   ~RemovedOnSignal();
   RemovedOnSignal(const RemovedOnSignal&) = delete;
   RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
 
-  void Arm(const std::string& path);
+  void Arm(const std::filesystem::path& path);
   void Disarm();
 };
 
 // A new file beside `target` that only its owner may read (it may hold the
 // text of a file others may not read), named ".NAME.fmt-N" under a name no
 // file has, with NAME cut where the whole would pass the longest name the
-// folder takes. Its descriptor, or -1 with `problem` set. `removed` is armed
-// with it before any of those signals can arrive, so that none leaves it.
-int CreateBeside(const std::filesystem::path& target, std::string* name,
+// folder takes (on Windows counted in UTF-16 units, as the name is made
+// through the wide API: whatever characters `target` holds). Its
+// descriptor, with its path in `name`, or -1 with `problem` set. `removed`
+// is armed with it before any of those signals can arrive, so that none
+// leaves it.
+int CreateBeside(const std::filesystem::path& target, std::filesystem::path* name,
                  std::string* problem, RemovedOnSignal* removed);
 
 // Flushes the folder that holds `path`, so that a rename in it survives a
