@@ -80,8 +80,7 @@ inline bool same_text(const uint8_t* a, const uint8_t* b, uint32_t n) {
 
 // The texts of a packed row of kCommonShape from `kText` on, but the key's,
 // into the caller's row: each moves in whole chunks up to the one holding
-// its end, the bytes from its end on cleared, so that the same stores write
-// its terminator; what follows that chunk in its column is left.
+// its end, and gets its terminator; what follows it in its column is left.
 template <uint32_t kText>
 inline void unpack_held_texts(const uint8_t* lengths, const uint8_t* text, uint8_t* row) {
   constexpr const dbfast::ChunkedLayout& l = dbfast::kCommonLayout;
@@ -91,17 +90,10 @@ inline void unpack_held_texts(const uint8_t* lengths, const uint8_t* text, uint8
                   kText != dbfast::CommonKeys::rank(1)) {
       uint8_t* to = row + l.text_offset[kText];
       constexpr uint32_t kSize = dbfast::kChunk * l.text_chunks[kText];
-      const uint8_t* keep = dbfast::keep_row(n);
-      if constexpr (kSize == dbfast::kChunk) {
-        // A text of one chunk is shorter than it: one store.
-        dbfast::store_chunk(
-            to, dbfast::and_chunks(dbfast::load_chunk(text), dbfast::load_chunk(keep)));
-      } else {
-        for (uint32_t at = 0; at <= n && at < kSize; at += dbfast::kChunk) {
-          dbfast::store_chunk(to + at, dbfast::and_chunks(dbfast::load_chunk(text + at),
-                                                          dbfast::load_chunk(keep + at)));
-        }
+      for (uint32_t at = 0; at <= n && at < kSize; at += dbfast::kChunk) {
+        dbfast::store_chunk(to + at, dbfast::load_chunk(text + at));
       }
+      if (n < kSize) to[n] = 0;
     }
     unpack_held_texts<kText + 1>(lengths, text + n, row);
   }
