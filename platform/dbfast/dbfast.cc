@@ -107,6 +107,45 @@ inline void unpack_held_texts(const uint8_t* lengths, const uint8_t* text, uint8
 #define DBFAST_NOINLINE
 #endif
 
+// Every select but a hinted or chunked one of the definition library's key,
+// answering as the C call does.
+DBFAST_NOINLINE int select_general(HashIndex* ix, void* row) {
+  uint32_t ref = ix->common_key ? kNoRef : dbfast::index_select(ix, as_row(row));
+  // Only the fault-injecting build finds a row here, matching keys loosely.
+  if (ref == kNoRef) ref = dbfast::loose_select(ix, as_row(row));
+  if (ref == kNoRef) {
+    ix->selected.buffer = nullptr;
+    return status(false);
+  }
+  const Table* t = ix->table;
+  const uint8_t* packed = dbfast::row_at(t, ref);
+  dbfast::table_unpack(t, packed, static_cast<uint8_t*>(row));
+  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  return status(true);
+}
+
+// The answer of a fast select of the definition library's key that found
+// nothing and forgot the selected row: only the fault-injecting build looks
+// further.
+inline int select_missed(HashIndex* ix, void* row) {
+  return dbfast::kLooseSelects ? select_general(ix, row) : status(false);
+}
+
+// The select of the definition library's table without a hint.
+DBFAST_NOINLINE int select_common(HashIndex* ix, void* row) {
+  const uint32_t ref =
+      dbfast::index_select_chunked(ix, dbfast::CommonKeys(), as_row(row));
+  if (ref == kNoRef) {
+    ix->selected.buffer = nullptr;
+    return select_missed(ix, row);
+  }
+  const Table* t = ix->table;
+  const uint8_t* packed = dbfast::row_at(t, ref);
+  dbfast::unpack_common(packed, ix->miss.key.chunks, static_cast<uint8_t*>(row));
+  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  return status(true);
+}
+
 // Whether the packed row holds the hinted key of `row`; its fingerprint
 // matched.
 inline bool hinted_matches(const uint8_t* packed, uint32_t texts_offset,
@@ -126,7 +165,7 @@ inline bool hinted_matches(const uint8_t* packed, uint32_t texts_offset,
 }
 
 // A hinted select that found nothing: kept for the insert of the same key.
-inline bool hinted_missed(HashIndex* ix, const Hint& hint, uint32_t slot) {
+inline void hinted_missed(HashIndex* ix, const Hint& hint, uint32_t slot) {
   dbfast::Miss& miss = ix->miss;
   miss.held = true;
   miss.hinted = true;
@@ -135,12 +174,11 @@ inline bool hinted_missed(HashIndex* ix, const Hint& hint, uint32_t slot) {
   miss.key.length[0] = hint.name_length;
   miss.key.length[1] = hint.variant_length;
   ix->selected.buffer = nullptr;
-  return false;
 }
 
 // A hinted select found the row at `ref`: only what the stored row holds is
 // copied out.
-inline bool hinted_found(HashIndex* ix, uint8_t* row, uint32_t ref) {
+inline void hinted_found(HashIndex* ix, uint8_t* row, uint32_t ref) {
   ix->miss.held = false;
   const Table* t = ix->table;
   const uint8_t* packed = dbfast::row_at(t, ref);
@@ -150,14 +188,13 @@ inline bool hinted_found(HashIndex* ix, uint8_t* row, uint32_t ref) {
   }
   unpack_held_texts<0>(packed + dbfast::kRowNumberBytes, packed + l.texts_offset, row);
   ix->selected = {row, dbfast::row_number(packed), t->stamp};
-  return true;
 }
 
-// The probe of a hinted select from its home slot `at` on, which is taken.
-// The hint comes in registers.
-DBFAST_NOINLINE bool select_hinted_probe(HashIndex* ix, uint8_t* row, uint64_t hash,
-                                         uint32_t name_length, uint32_t variant_length,
-                                         size_t at) {
+// The probe of a hinted select from its home slot `at` on, which is taken,
+// answering as the C call does. The hint comes in registers.
+DBFAST_NOINLINE int select_hinted_probe(HashIndex* ix, uint8_t* row, uint64_t hash,
+                                        uint32_t name_length, uint32_t variant_length,
+                                        size_t at) {
   const Hint hint = {hash, name_length, variant_length};
   const Table* t = ix->table;
   const uint32_t texts_offset = t->texts_offset;
@@ -166,27 +203,19 @@ DBFAST_NOINLINE bool select_hinted_probe(HashIndex* ix, uint8_t* row, uint64_t h
   const dbfast::Slot* slots = ix->slots;
   for (;; at = (at + 1) & mask) {
     const dbfast::Slot slot = slots[at];
-    if (slot.ref == 0) return hinted_missed(ix, hint, static_cast<uint32_t>(at));
+    if (slot.ref == 0) {
+      hinted_missed(ix, hint, static_cast<uint32_t>(at));
+      return select_missed(ix, row);
+    }
     if (slot.fingerprint == fingerprint) {
       const uint8_t* packed = dbfast::row_at(t, slot.ref);
       dbfast::prefetch(packed + 64);
       if (hinted_matches(packed, texts_offset, row, hint)) {
-        return hinted_found(ix, row, slot.ref);
+        hinted_found(ix, row, slot.ref);
+        return status(true);
       }
     }
   }
-}
-
-// The select of the definition library's table for a row with a hint: the
-// key is neither scanned nor hashed. A key whose home slot is empty, most
-// misses, is answered here, before any register is saved or a row read.
-inline bool select_hinted(HashIndex* ix, uint8_t* row, const Hint& hint) {
-  const size_t home = dbfast::home_of(ix, dbfast::fingerprint_of(hint.hash));
-  if (ix->slots[home].ref == 0) {
-    return hinted_missed(ix, hint, static_cast<uint32_t>(home));
-  }
-  return select_hinted_probe(ix, row, hint.hash, hint.name_length, hint.variant_length,
-                             home);
 }
 
 // The insert of the definition library after a hinted select of the same
@@ -284,51 +313,6 @@ bool insert_row(Table* t, const uint8_t* row, bool faulted) {
   return true;
 }
 
-// The select of the definition library's table without a hint.
-DBFAST_NOINLINE bool select_common(HashIndex* ix, void* row) {
-  const uint32_t ref =
-      dbfast::index_select_chunked(ix, dbfast::CommonKeys(), as_row(row));
-  if (ref == kNoRef) {
-    ix->selected.buffer = nullptr;
-    return false;
-  }
-  const Table* t = ix->table;
-  const uint8_t* packed = dbfast::row_at(t, ref);
-  dbfast::unpack_common(packed, ix->miss.key.chunks, static_cast<uint8_t*>(row));
-  ix->selected = {row, dbfast::row_number(packed), t->stamp};
-  return true;
-}
-
-// Every select but a hinted or chunked one of the definition library's key.
-DBFAST_NOINLINE bool select_general(HashIndex* ix, void* row) {
-  uint32_t ref = ix->common_key ? kNoRef : dbfast::index_select(ix, as_row(row));
-  // Only the fault-injecting build finds a row here, matching keys loosely.
-  if (ref == kNoRef) ref = dbfast::loose_select(ix, as_row(row));
-  if (ref == kNoRef) {
-    ix->selected.buffer = nullptr;
-    return false;
-  }
-  const Table* t = ix->table;
-  const uint8_t* packed = dbfast::row_at(t, ref);
-  dbfast::table_unpack(t, packed, static_cast<uint8_t*>(row));
-  ix->selected = {row, dbfast::row_number(packed), t->stamp};
-  return true;
-}
-
-inline bool select_row(HashIndex* ix, void* row) {
-  if (ix->common_key) {
-    Hint hint;
-    if (read_hint(as_row(row), &hint)) {
-      if (select_hinted(ix, static_cast<uint8_t*>(row), hint)) return true;
-    } else if (select_common(ix, row)) {
-      return true;
-    }
-    // Both leave the selected row forgotten when they find nothing.
-    return dbfast::kLooseSelects && select_general(ix, row);
-  }
-  return select_general(ix, row);
-}
-
 bool update_row(HashIndex* ix, const void* row, bool faulted) {
   Table* t = ix->table;
   const bool paired = ix->selected.buffer == row && ix->selected.stamp == t->stamp;
@@ -410,10 +394,23 @@ DBFAST_EXPORT int dbf_insert(void* table, const void* row) {
   return status(insert_row(t, as_row(row), faulted));
 }
 
+// The hinted select of the definition library's key is the common case: a
+// key whose home slot is empty, most misses, is answered here before any
+// register is saved or a row read; every other path is a tail call.
 DBFAST_EXPORT int dbf_select(void* index, void* row) {
   HashIndex* ix = as_index(index);
   if (!ix || !row) return status(false);
-  return status(select_row(ix, row));
+  if (!ix->common_key) return select_general(ix, row);
+  uint8_t* const bytes = static_cast<uint8_t*>(row);
+  Hint hint;
+  if (!read_hint(bytes, &hint)) return select_common(ix, row);
+  const size_t home = dbfast::home_of(ix, dbfast::fingerprint_of(hint.hash));
+  if (ix->slots[home].ref != 0) {
+    return select_hinted_probe(ix, bytes, hint.hash, hint.name_length,
+                               hint.variant_length, home);
+  }
+  hinted_missed(ix, hint, static_cast<uint32_t>(home));
+  return select_missed(ix, row);
 }
 
 DBFAST_EXPORT int dbf_update(void* index, const void* row) {
