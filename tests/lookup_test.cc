@@ -202,6 +202,42 @@ TEST(Lookup, KeysOfEveryLengthAndPlaceAreReadUpToTheirEnd) {
   }
 }
 
+// A name found behind leading components to drop, for every length of the
+// name around its 8-byte words, behind prefixes of every length, with
+// variants around the longest that leaves the store a hint: each try's key
+// as the lookup builds it from the whole key's text must be the key the
+// load stored.
+TEST(Lookup, ANameIsFoundBehindDroppedComponentsOfEveryLength) {
+  const size_t variants[] = {0, 1, 7, 8, 9, 46, 47, 48, 50};
+  std::string file;
+  for (size_t v : variants) {
+    for (size_t n = 1; n <= 24; ++n) {
+      const std::string variant = v ? "#" + std::string(v - 1, 'v') : "";
+      file += std::string(n, 'N') + variant + " INT C D 8 0 n" + std::to_string(n) + "v" +
+              std::to_string(v) + "\n";
+    }
+  }
+  file += "[BINDINGS]\n";
+  TestTable table;
+  ASSERT_EQ(table.LoadText("[ALL]", file), 1);
+  for (size_t v : variants) {
+    const std::string variant = v ? "#" + std::string(v - 1, 'v') : "";
+    for (size_t n = 1; n <= 24; ++n) {
+      const std::string answer =
+          "INT|n" + std::to_string(n) + "v" + std::to_string(v) + "|||-1";
+      for (size_t drop = 1; drop <= 17; ++drop) {
+        // One component of `drop` bytes with its dot, or two of them.
+        for (const std::string& lead : {std::string(drop - 1, 'D') + ".",
+                                        "E." + std::string(drop - 1, 'D') + "."}) {
+          const std::string key = lead + std::string(n, 'N') + variant;
+          if (key.size() > 63) continue;
+          EXPECT_EQ(table.Find(key.c_str()), answer) << key;
+        }
+      }
+    }
+  }
+}
+
 // A host may look up a text that an earlier lookup handed back: the key
 // points into the row that the lookup overwrites.
 TEST(Lookup, AKeyInsideTheSharedRowIsReadBeforeTheRowChanges) {

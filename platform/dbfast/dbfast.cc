@@ -99,48 +99,123 @@ inline void unpack_held_texts(const uint8_t* lengths, const uint8_t* text, uint8
   }
 }
 
-// The select of the definition library's table for a row with a hint: the
-// key is neither scanned nor hashed, and only what the stored row holds is
-// copied out.
-bool select_hinted(HashIndex* ix, uint8_t* row, const Hint& hint) {
-  const Table* t = ix->table;
-  const uint32_t texts_offset = t->texts_offset;
-  const uint8_t* variant = row + kVariantOffset;
-  const Probe probe = dbfast::probe_with(ix, hint.hash, [&](const uint8_t* packed) {
-    const uint8_t* header = packed + dbfast::kRowNumberBytes;
-    if (header[0] != hint.name_length ||
-        header[dbfast::CommonKeys::kVariant] != hint.variant_length) {
-      return false;
-    }
-    const uint8_t* texts = packed + texts_offset;
-    if (!same_text(texts, row, hint.name_length)) return false;
-    // The lengths matched: an empty variant is the same one.
-    return hint.variant_length == 0 ||
-           same_text(texts + dbfast::fast_key_detail::length_before(
-                                 header, dbfast::CommonKeys::kVariant),
-                     variant, hint.variant_length);
-  });
-  dbfast::Miss& miss = ix->miss;
-  if (probe.ref == kNoRef) {
-    miss.held = true;
-    miss.hinted = true;
-    miss.stamp = t->stamp;
-    miss.probe = probe;
-    miss.key.hash = hint.hash;
-    miss.key.length[0] = hint.name_length;
-    miss.key.length[1] = hint.variant_length;
+#if defined(__GNUC__) || defined(__clang__)
+#define DBFAST_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define DBFAST_NOINLINE __declspec(noinline)
+#else
+#define DBFAST_NOINLINE
+#endif
+
+// Every select but a hinted or chunked one of the definition library's key,
+// answering as the C call does.
+DBFAST_NOINLINE int select_general(HashIndex* ix, void* row) {
+  uint32_t ref = ix->common_key ? kNoRef : dbfast::index_select(ix, as_row(row));
+  // Only the fault-injecting build finds a row here, matching keys loosely.
+  if (ref == kNoRef) ref = dbfast::loose_select(ix, as_row(row));
+  if (ref == kNoRef) {
     ix->selected.buffer = nullptr;
+    return status(false);
+  }
+  const Table* t = ix->table;
+  const uint8_t* packed = dbfast::row_at(t, ref);
+  dbfast::table_unpack(t, packed, static_cast<uint8_t*>(row));
+  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  return status(true);
+}
+
+// The answer of a fast select of the definition library's key that found
+// nothing and forgot the selected row: only the fault-injecting build looks
+// further.
+inline int select_missed(HashIndex* ix, void* row) {
+  return dbfast::kLooseSelects ? select_general(ix, row) : status(false);
+}
+
+// The select of the definition library's table without a hint.
+DBFAST_NOINLINE int select_common(HashIndex* ix, void* row) {
+  const uint32_t ref =
+      dbfast::index_select_chunked(ix, dbfast::CommonKeys(), as_row(row));
+  if (ref == kNoRef) {
+    ix->selected.buffer = nullptr;
+    return select_missed(ix, row);
+  }
+  const Table* t = ix->table;
+  const uint8_t* packed = dbfast::row_at(t, ref);
+  dbfast::unpack_common(packed, ix->miss.key.chunks, static_cast<uint8_t*>(row));
+  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  return status(true);
+}
+
+// Whether the packed row holds the hinted key of `row`; its fingerprint
+// matched.
+inline bool hinted_matches(const uint8_t* packed, uint32_t texts_offset,
+                           const uint8_t* row, const Hint& hint) {
+  const uint8_t* header = packed + dbfast::kRowNumberBytes;
+  if (header[0] != hint.name_length ||
+      header[dbfast::CommonKeys::kVariant] != hint.variant_length) {
     return false;
   }
-  miss.held = false;
-  const uint8_t* packed = dbfast::row_at(t, probe.ref);
+  const uint8_t* texts = packed + texts_offset;
+  if (!same_text(texts, row, hint.name_length)) return false;
+  // The lengths matched: an empty variant is the same one.
+  return hint.variant_length == 0 ||
+         same_text(texts + dbfast::fast_key_detail::length_before(
+                               header, dbfast::CommonKeys::kVariant),
+                   row + kVariantOffset, hint.variant_length);
+}
+
+// A hinted select that found nothing: kept for the insert of the same key.
+inline void hinted_missed(HashIndex* ix, const Hint& hint, uint32_t slot) {
+  dbfast::Miss& miss = ix->miss;
+  miss.held = true;
+  miss.hinted = true;
+  miss.stamp = ix->table->stamp;
+  miss.probe = Probe{hint.hash, slot, kNoRef};
+  miss.key.length[0] = hint.name_length;
+  miss.key.length[1] = hint.variant_length;
+  ix->selected.buffer = nullptr;
+}
+
+// A hinted select found the row at `ref`: only what the stored row holds is
+// copied out.
+inline void hinted_found(HashIndex* ix, uint8_t* row, uint32_t ref) {
+  ix->miss.held = false;
+  const Table* t = ix->table;
+  const uint8_t* packed = dbfast::row_at(t, ref);
   const dbfast::ChunkedLayout& l = dbfast::kCommonLayout;
   for (uint32_t i = 0; i < l.run_count; ++i) {
     dbfast::copy_bytes(row + l.runs[i].offset, packed + l.runs[i].packed, l.runs[i].size);
   }
   unpack_held_texts<0>(packed + dbfast::kRowNumberBytes, packed + l.texts_offset, row);
   ix->selected = {row, dbfast::row_number(packed), t->stamp};
-  return true;
+}
+
+// The probe of a hinted select from its home slot `at` on, which is taken,
+// answering as the C call does. The hint comes in registers.
+DBFAST_NOINLINE int select_hinted_probe(HashIndex* ix, uint8_t* row, uint64_t hash,
+                                        uint32_t name_length, uint32_t variant_length,
+                                        size_t at) {
+  const Hint hint = {hash, name_length, variant_length};
+  const Table* t = ix->table;
+  const uint32_t texts_offset = t->texts_offset;
+  const uint32_t fingerprint = dbfast::fingerprint_of(hash);
+  const size_t mask = dbfast::mask_of(ix);
+  const dbfast::Slot* slots = ix->slots;
+  for (;; at = (at + 1) & mask) {
+    const dbfast::Slot slot = slots[at];
+    if (slot.ref == 0) {
+      hinted_missed(ix, hint, static_cast<uint32_t>(at));
+      return select_missed(ix, row);
+    }
+    if (slot.fingerprint == fingerprint) {
+      const uint8_t* packed = dbfast::row_at(t, slot.ref);
+      dbfast::prefetch(packed + 64);
+      if (hinted_matches(packed, texts_offset, row, hint)) {
+        hinted_found(ix, row, slot.ref);
+        return status(true);
+      }
+    }
+  }
 }
 
 // The insert of the definition library after a hinted select of the same
@@ -206,7 +281,7 @@ bool insert_row(Table* t, const uint8_t* row, bool faulted) {
       only->miss.stamp == stamp) {
     if (only->miss.hinted) {
       Hint hint;
-      if (read_hint(row, &hint) && hint.hash == only->miss.key.hash &&
+      if (read_hint(row, &hint) && hint.hash == only->miss.probe.hash &&
           hint.name_length == only->miss.key.length[0] &&
           hint.variant_length == only->miss.key.length[1]) {
         const InsertOutcome outcome = insert_hinted(t, only, row);
@@ -235,44 +310,6 @@ bool insert_row(Table* t, const uint8_t* row, bool faulted) {
   for (HashIndex* index = t->indexes; index; index = index->next, ++probe) {
     dbfast::index_place(index, *probe, ref);
   }
-  return true;
-}
-
-// The select of the definition library's table, everything inline.
-bool select_common(HashIndex* ix, void* row) {
-  const uint32_t ref =
-      dbfast::index_select_chunked(ix, dbfast::CommonKeys(), as_row(row));
-  if (ref == kNoRef) {
-    ix->selected.buffer = nullptr;
-    return false;
-  }
-  const Table* t = ix->table;
-  const uint8_t* packed = dbfast::row_at(t, ref);
-  dbfast::unpack_common(packed, ix->miss.key.chunks, static_cast<uint8_t*>(row));
-  ix->selected = {row, dbfast::row_number(packed), t->stamp};
-  return true;
-}
-
-bool select_row(HashIndex* ix, void* row) {
-  if (ix->common_key) {
-    Hint hint;
-    if (read_hint(as_row(row), &hint)) {
-      if (select_hinted(ix, static_cast<uint8_t*>(row), hint)) return true;
-    } else if (select_common(ix, row)) {
-      return true;
-    }
-  }
-  uint32_t ref = ix->common_key ? kNoRef : dbfast::index_select(ix, as_row(row));
-  // Only the fault-injecting build finds a row here, matching keys loosely.
-  if (ref == kNoRef) ref = dbfast::loose_select(ix, as_row(row));
-  if (ref == kNoRef) {
-    ix->selected.buffer = nullptr;
-    return false;
-  }
-  const Table* t = ix->table;
-  const uint8_t* packed = dbfast::row_at(t, ref);
-  dbfast::table_unpack(t, packed, static_cast<uint8_t*>(row));
-  ix->selected = {row, dbfast::row_number(packed), t->stamp};
   return true;
 }
 
@@ -357,10 +394,23 @@ DBFAST_EXPORT int dbf_insert(void* table, const void* row) {
   return status(insert_row(t, as_row(row), faulted));
 }
 
+// The hinted select of the definition library's key is the common case: a
+// key whose home slot is empty, most misses, is answered here before any
+// register is saved or a row read; every other path is a tail call.
 DBFAST_EXPORT int dbf_select(void* index, void* row) {
   HashIndex* ix = as_index(index);
   if (!ix || !row) return status(false);
-  return status(select_row(ix, row));
+  if (!ix->common_key) return select_general(ix, row);
+  uint8_t* const bytes = static_cast<uint8_t*>(row);
+  Hint hint;
+  if (!read_hint(bytes, &hint)) return select_common(ix, row);
+  const size_t home = dbfast::home_of(ix, dbfast::fingerprint_of(hint.hash));
+  if (ix->slots[home].ref != 0) {
+    return select_hinted_probe(ix, bytes, hint.hash, hint.name_length,
+                               hint.variant_length, home);
+  }
+  hinted_missed(ix, hint, static_cast<uint32_t>(home));
+  return select_missed(ix, row);
 }
 
 DBFAST_EXPORT int dbf_update(void* index, const void* row) {

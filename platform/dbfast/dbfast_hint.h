@@ -29,10 +29,12 @@
  * The hash is defined on the texts' bytes in memory: a text's 8-byte words
  * are taken from its end backwards (the last word of a text of n bytes is
  * bytes n - 8 to n), and what is left at its start, fewer than 8 bytes, as
- * one word with the bytes from its length on cleared. So the words of a
- * text's suffix are those of the text's tail, and the hashes of all the
- * suffixes of a name come from one pass over it (dbf_name_words), as a
- * lookup that drops leading components needs them.
+ * one word with the bytes from its length on cleared. A key's hash folds
+ * the variant's text hash into the seed of the name's whole words and ends
+ * on the name's head word and length (dbf_key_hash). So the words of a
+ * name's suffix are those of the name's tail, and the hashes of all the
+ * suffixes of a name with one variant come from one pass over it, one
+ * multiply more each, as a lookup that drops leading components needs them.
  *
  * Only C library headers; every function inline. */
 
@@ -65,10 +67,10 @@ static inline uint64_t dbf_hint_mix(uint64_t h, uint64_t word) {
   return h ^ (h >> 32);
 }
 
-/* The first n % 8 bytes of the word at p (n % 8 > 0), the rest cleared. The
- * 8 bytes at p are read. */
+/* The first n % 8 bytes of the word at p, the rest cleared (0 when n % 8 is
+ * 0). The 8 bytes at p are read. */
 static inline uint64_t dbf_hint_head(const uint8_t* p, uint32_t n) {
-  return dbf_hint_load(p) & ((~0ull) >> (64 - 8 * (n & 7)));
+  return dbf_hint_load(p) & ((1ull << (8 * (n & 7))) - 1);
 }
 
 /* The hash of the whole words of the n bytes at t, from the end, starting
@@ -86,22 +88,30 @@ static inline uint64_t dbf_text_hash(uint64_t seed, const uint8_t* t, uint32_t n
   return h;
 }
 
-/* The key's hash from its name's text hash, its variant's, and the lengths:
- * one more multiply, whose high half (what an index reads first) depends on
- * every bit of all three. */
-static inline uint64_t dbf_key_finish(uint64_t name, uint64_t variant,
-                                      uint32_t nameLength, uint32_t variantLength) {
-  return dbf_hint_mix(name ^ ((uint64_t)(nameLength | variantLength << 8) << 48),
-                      variant);
+/* The seed of a key's name words: its variant's text hash and length. All
+ * the names a lookup tries share their variant, so they share this too. */
+static inline uint64_t dbf_name_seed(uint64_t variantHash, uint32_t variantLength) {
+  return variantHash ^ DBF_HINT_NAME_SEED ^ ((uint64_t)variantLength << 48);
+}
+
+/* The key's hash from `tail`, the hash of its name's whole words (from its
+ * end, dbf_hint_fold) seeded with dbf_name_seed, and `head`, the name's
+ * first nameLength % 8 bytes (dbf_hint_head): one multiply
+ * folds in the head with the name's length in its top byte, which a head
+ * of at most 7 bytes leaves free, so that the high half of the hash (what
+ * an index reads first) depends on every bit of the key. */
+static inline uint64_t dbf_key_finish(uint64_t tail, uint64_t head, uint32_t nameLength) {
+  return dbf_hint_mix(tail, head | (uint64_t)nameLength << 56);
 }
 
 /* The hash of a key: the name of nameLength bytes and the variant of
  * variantLength bytes; 8 bytes are read at each. */
 static inline uint64_t dbf_key_hash(const uint8_t* name, uint32_t nameLength,
                                     const uint8_t* variant, uint32_t variantLength) {
-  return dbf_key_finish(dbf_text_hash(DBF_HINT_NAME_SEED, name, nameLength),
-                        dbf_text_hash(DBF_HINT_VARIANT_SEED, variant, variantLength),
-                        nameLength, variantLength);
+  const uint64_t seed = dbf_name_seed(
+      dbf_text_hash(DBF_HINT_VARIANT_SEED, variant, variantLength), variantLength);
+  return dbf_key_finish(dbf_hint_fold(seed, name, nameLength),
+                        dbf_hint_head(name, nameLength), nameLength);
 }
 
 /* The check word of a hint: bytes that are no hint match it by chance once

@@ -21,10 +21,12 @@ struct HashIndex;
 // others, so that each call is logged once, on entry. loose_select answers
 // with the reference of the row dbf_setloosekey lets a select find, or kNoRef.
 #if defined(DBFAST_FAULT_INJECTION) && DBFAST_FAULT_INJECTION
+constexpr bool kLooseSelects = true;
 bool fault_take(int op);
 void call_log(const char* name);
 uint32_t loose_select(const HashIndex* index, const uint8_t* row);
 #else
+constexpr bool kLooseSelects = false;
 inline bool fault_take(int) {
   return false;
 }

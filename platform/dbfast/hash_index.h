@@ -83,8 +83,8 @@ struct Miss {
   // The key as the select prepared it, in a chunked index. Every select
   // prepares its key here, but one that took a hint (dbfast_hint.h).
   FastKey key;
-  // Whether the select took a hint: then only key.hash, and the lengths in
-  // key.length, are set.
+  // Whether the select took a hint: then of the key only the lengths in
+  // key.length are set (the hash is the probe's).
   bool hinted;
 };
 

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include "lookup/find_definition.h"
+
 namespace fyl {
 
 void* LibraryObject::operator new(size_t size) noexcept {
@@ -23,7 +25,9 @@ int LibraryObject::LoadDefinitions(const char* path) {
 int LibraryObject::FindDefinition(const char* key, const char** valueType,
                                   const char** text1, const char** text2,
                                   const char** text3, int* precision) {
-  return table_.Find(key, valueType, text1, text2, text3, precision) ? 1 : 0;
+  // Straight to the lookup, which answers 1 or 0: a tail call.
+  return ::fyl::FindDefinition(table_.index(), key, valueType, text1, text2, text3,
+                               precision);
 }
 
 int LibraryObject::FindDefinition(const char* key, const char** text1, const char** text2,

@@ -26,6 +26,26 @@ inline void PutKeyText(char* to, const uint8_t* from, uint32_t n) {
 #endif
 }
 
+// Writes the name of n bytes at `from` (n < kNameSize; the whole column's
+// width may be read there) into the name column: all four chunks, no loop,
+// and its terminator.
+inline void PutNameText(char* to, const uint8_t* from, uint32_t n) {
+#if FYL_KEY_SCAN_SSE2
+  const __m128i a = _mm_loadu_si128((const __m128i*)from);
+  const __m128i b = _mm_loadu_si128((const __m128i*)(from + 16));
+  const __m128i c = _mm_loadu_si128((const __m128i*)(from + 32));
+  const __m128i d = _mm_loadu_si128((const __m128i*)(from + 48));
+  _mm_storeu_si128((__m128i*)to, a);
+  _mm_storeu_si128((__m128i*)(to + 16), b);
+  _mm_storeu_si128((__m128i*)(to + 32), c);
+  _mm_storeu_si128((__m128i*)(to + 48), d);
+  to[n] = '\0';
+#else
+  memcpy(to, from, n);
+  to[n] = '\0';
+#endif
+}
+
 inline void PutEmptyText(char* to) {
 #if FYL_KEY_SCAN_SSE2
   _mm_storeu_si128((__m128i*)to, _mm_setzero_si128());
@@ -72,10 +92,10 @@ int FindDefinition(void* index, const char* key, const char** valueType,
     memset(row->variant + variantLength + 1, 0, kNameSize - variantLength - 1);
   }
   uint64_t tails[kDbfHintMaxWords];
-  uint64_t variantHash = 0;
   if (hinted) {
-    variantHash = dbf_text_hash(DBF_HINT_VARIANT_SEED, text + nameLength, variantLength);
-    uint64_t h = DBF_HINT_NAME_SEED;
+    uint64_t h = dbf_name_seed(
+        dbf_text_hash(DBF_HINT_VARIANT_SEED, text + nameLength, variantLength),
+        variantLength);
     tails[0] = h;
     for (uint32_t w = 1; 8 * w <= nameLength; ++w) {
       h = dbf_hint_mix(h, dbf_hint_load(text + nameLength - 8 * w));
@@ -92,12 +112,11 @@ int FindDefinition(void* index, const char* key, const char** valueType,
   uint32_t from = 0;
   for (;;) {
     const uint32_t n = nameLength - from;
-    PutKeyText(row->name, text + from, n);
+    PutNameText(row->name, text + from, n);
     if (hinted) {
-      uint64_t h = tails[n / 8];
-      if (n & 7) h = dbf_hint_mix(h, dbf_hint_head(text + from, n));
       dbf_put_hint((uint8_t*)row->variant,
-                   dbf_key_finish(h, variantHash, n, variantLength), n, variantLength);
+                   dbf_key_finish(tails[n / 8], dbf_hint_head(text + from, n), n), n,
+                   variantLength);
     }
     if (dbf_select(index, row) == 0 && row->valueType[0] != '\0') break;
     if (!dotsFound) {

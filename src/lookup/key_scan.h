@@ -103,10 +103,12 @@ FYL_READS_PAST_THE_END inline void ScanKey(const char* key, KeyScan* scan) {
     if (16 * (i + 1) >= start + kNameSize - 1) break;  // 63 key bytes read
   }
   // From the blocks' bits to the key's: shift out the bytes before it.
+  // (The high words go in by two shifts, 1 and 63 - start, so that no shift
+  // is by 64 and no branch is taken.)
   const uint64_t shiftedNuls =
-      start ? (nuls >> start) | ((uint64_t)highNuls << (64 - start)) : nuls;
+      (nuls >> start) | (((uint64_t)highNuls << 1) << (63 - start));
   const uint64_t shiftedHashes =
-      start ? (hashes >> start) | ((uint64_t)highHashes << (64 - start)) : hashes;
+      (hashes >> start) | (((uint64_t)highHashes << 1) << (63 - start));
   // The length: the first NUL, cut at 63 characters.
   const uint32_t length = LowestBit(shiftedNuls | ((uint64_t)1 << (kNameSize - 1)));
   const uint64_t inKey = ((uint64_t)1 << length) - 1;
