@@ -217,6 +217,11 @@ std::string Closest(const std::string& word, const std::vector<std::string>& can
   size_t bestDistance = limit + 1;
   for (const std::string& candidate : candidates) {
     if (candidate == word) continue;
+    // Lengths further apart than the limit are further apart in edits too:
+    // a long word (a line of a hostile file) is compared with nothing.
+    const size_t apart = word.size() > candidate.size() ? word.size() - candidate.size()
+                                                        : candidate.size() - word.size();
+    if (apart > limit) continue;
     size_t distance = EditDistance(word, candidate);
     if (distance < bestDistance || (distance == bestDistance && candidate < best)) {
       best = candidate;
