@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/check_kinds.h"
@@ -424,13 +425,30 @@ void CheckBoundNames(const LoadedTable& table, bool loaded,
       }
     }
   }
-  const NameIndex& index = maker.Index();
-  SearchAll(unknown.size(), [&](size_t k) {
-    if (unknown[k].nestedIn == nullptr) {
-      unknown[k].suggestion = Suggestion(index, unknown[k].bound);
-      unknown[k].onlySuggestion = OnlySuggestion(index, unknown[k]);
+  // A name bound in several places is searched for once: what is offered
+  // hangs on its name and variant alone.
+  std::vector<size_t> searched;
+  std::vector<size_t> sameAs(unknown.size());
+  {
+    std::unordered_map<std::string, size_t> first;
+    for (size_t k = 0; k < unknown.size(); ++k) {
+      if (unknown[k].nestedIn != nullptr) continue;
+      auto found = first.emplace(unknown[k].bound.name + unknown[k].bound.variant, k);
+      sameAs[k] = found.first->second;
+      if (found.second) searched.push_back(k);
     }
+  }
+  const NameIndex& index = maker.Index();
+  SearchAll(searched.size(), [&](size_t s) {
+    Unknown& u = unknown[searched[s]];
+    u.suggestion = Suggestion(index, u.bound);
+    u.onlySuggestion = OnlySuggestion(index, u);
   });
+  for (size_t k = 0; k < unknown.size(); ++k) {
+    if (unknown[k].nestedIn != nullptr || sameAs[k] == k) continue;
+    unknown[k].suggestion = unknown[sameAs[k]].suggestion;
+    unknown[k].onlySuggestion = unknown[sameAs[k]].onlySuggestion;
+  }
   const std::map<std::string, std::string> strayDots = StrayDots(
       loaded ? places.TypedNames() : std::vector<std::string_view>(), table, loaded);
 
