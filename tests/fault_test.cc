@@ -172,6 +172,13 @@ TEST_F(FaultTest, AFailedWriteStopsTheLoad) {
     EXPECT_EQ(table.Load("[ALL]", path), 0);
     EXPECT_EQ(StoreLog(), c.log);
     EXPECT_EQ(table.Dump(), c.rows);
+    // What the failed load defined is found.
+    for (const std::string& row : c.rows) {
+      const std::string name = row.substr(0, row.find(' '));
+      if (row.find(" type=") != std::string::npos) {
+        EXPECT_NE(table.Find(name.c_str()), "-") << name;
+      }
+    }
 
     Disarm();
     EXPECT_EQ(table.Load("[ALL]", path), 1) << "the object is still usable";
@@ -206,6 +213,7 @@ TEST_F(FaultTest, AFilterCopyThatCannotBeMadeLeavesTheTableAlone) {
   EXPECT_EQ(fresh.Load("X Y", second), 0);
   EXPECT_EQ(StoreLog(), "") << "no store call at all";
   EXPECT_EQ(loaded.Dump(), Rows{"A type=FLOAT count=-1"});
+  EXPECT_EQ(loaded.Find("A"), "FLOAT||||2");
   EXPECT_EQ(fresh.table(), nullptr);
 
   // A null or empty list needs no copy.

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -15,6 +16,7 @@
 #endif
 
 #include "lookup/find_definition.h"
+#include "lookup/key_filter.h"
 #include "test_support.h"
 
 namespace {
@@ -61,6 +63,81 @@ TEST(Lookup, FallbackAndVariants) {
   for (const auto& c : cases) EXPECT_EQ(table.Find(c.key), c.answer) << c.key;
 }
 
+// The filter the lookups ask before the store must never hide a name the
+// last load defined, however the name came to have its value type, and must
+// forget the names of the load before.
+TEST(Lookup, TheKeyFilterHidesNoDefinedName) {
+  const std::string longVariant = "#" + std::string(50, 'v');  // carries no hint
+  TestTable table;
+  ASSERT_EQ(table.LoadText("[ALL]", "Old.Name FLOAT C D 8 1 old\n[BINDINGS]\n"), 1);
+  ASSERT_EQ(table.Find("Old.Name"), "FLOAT|old|||1");
+  const std::string file =
+      "[INCLUDE inc.fyl]\n"
+      "Bound.Later FLOAT C D 8 1 bl\n"
+      "Twice INT\n"
+      "Twice FLOAT C D 8 2 again\n"
+      "Long" +
+      longVariant +
+      " BOOL C D 1 0 long\n"
+      "[BINDINGS]\n"
+      "ALL = Bound.Later, Only.Bound\n";
+  fyl_test::TempDir dir;
+  dir.Write("inc.fyl", "From.Include FLOAT C D 8 3 inc\n[BINDINGS]\n");
+  ASSERT_EQ(table.Load("[ALL]", dir.Write("main.fyl", file)), 1);
+  const struct {
+    std::string key;
+    const char* answer;
+  } cases[] = {
+      {"Bound.Later", "FLOAT|bl|||1"},
+      {"X.Y.Bound.Later", "FLOAT|bl|||1"},
+      {"Twice", "FLOAT|again|||2"},
+      {"A.Twice", "FLOAT|again|||2"},
+      {"Long" + longVariant, "BOOL|long|||-1"},
+      {"A.Long" + longVariant, "BOOL|long|||-1"},
+      {"From.Include", "FLOAT|inc|||3"},
+      {"Only.Bound", "-"},
+      {"Old.Name", "-"},
+      {"Name", "-"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(table.Find(c.key.c_str()), c.answer) << c.key;
+
+  // A load that cannot read its file leaves the table, and what is found in
+  // it, as they were.
+  EXPECT_EQ(table.Load("[ALL]", dir.path() + "/missing.fyl"), 0);
+  EXPECT_EQ(table.Find("Twice"), "FLOAT|again|||2");
+}
+
+// Built from recorded hashes: every one of them passes, and about one
+// hash in twenty of the others.
+TEST(Lookup, TheKeyFilterPassesEveryRecordedHashAndFewOthers) {
+  fyl::KeyFilterBuilder builder;
+  EXPECT_TRUE(fyl::MayHold(builder.filter(), 12345)) << "no load yet: every key";
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int keys = round == 0 ? 10000 : 1000;
+    builder.Start();
+    std::vector<uint64_t> recorded;
+    for (int i = 0; i < keys; ++i) {
+      recorded.push_back(next());
+      builder.Record(recorded.back());
+    }
+    EXPECT_TRUE(fyl::MayHold(builder.filter(), next())) << "until built: every key";
+    builder.Build();
+    for (uint64_t hash : recorded) ASSERT_TRUE(fyl::MayHold(builder.filter(), hash));
+    int passed = 0;
+    const int others = 100000;
+    for (int i = 0; i < others; ++i) passed += fyl::MayHold(builder.filter(), next());
+    EXPECT_LT(passed, others / 12);
+  }
+}
+
 TEST(Lookup, OnlyTheFirst63CharactersOfTheKeyCount) {
   const std::string name(63, 'K');
   TestTable table;
@@ -78,12 +155,14 @@ TEST(Lookup, MissesAndNullKeysWriteNothing) {
   const char *type = sentinel, *t1 = sentinel, *t2 = sentinel, *t3 = sentinel;
   int precision = 99;
   // No index yet: the store finds nothing.
-  EXPECT_EQ(fyl::FindDefinition(table.index(), "N", &type, &t1, &t2, &t3, &precision), 0);
+  EXPECT_EQ(fyl::FindDefinition(table.lookup(), "N", &type, &t1, &t2, &t3, &precision),
+            0);
   ASSERT_EQ(table.LoadText("[ALL]", kFile), 1);
   EXPECT_EQ(
-      fyl::FindDefinition(table.index(), "No.Such", &type, &t1, &t2, &t3, &precision), 0);
-  EXPECT_EQ(fyl::FindDefinition(table.index(), nullptr, &type, &t1, &t2, &t3, &precision),
-            0);
+      fyl::FindDefinition(table.lookup(), "No.Such", &type, &t1, &t2, &t3, &precision),
+      0);
+  EXPECT_EQ(
+      fyl::FindDefinition(table.lookup(), nullptr, &type, &t1, &t2, &t3, &precision), 0);
   EXPECT_EQ(type, sentinel);
   EXPECT_EQ(t1, sentinel);
   EXPECT_EQ(t3, sentinel);
@@ -96,19 +175,19 @@ TEST(Lookup, EveryLookupAnswersInTheSharedRow) {
   ASSERT_EQ(two.LoadText("[ALL]", "N INT C D 1 1 other\n[BINDINGS]\n"), 1);
   const char *type, *t1, *t2, *t3;
   int precision;
-  ASSERT_EQ(fyl::FindDefinition(one.index(), "N", &type, &t1, &t2, &t3, &precision), 1);
+  ASSERT_EQ(fyl::FindDefinition(one.lookup(), "N", &type, &t1, &t2, &t3, &precision), 1);
   EXPECT_EQ(t1, fyl::sharedQueryRow.text1);
   EXPECT_EQ(type, fyl::sharedQueryRow.valueType);
   const char* firstText = t1;
 
   const char *type2, *u1, *u2, *u3;
-  ASSERT_EQ(fyl::FindDefinition(two.index(), "N", &type2, &u1, &u2, &u3, &precision), 1);
+  ASSERT_EQ(fyl::FindDefinition(two.lookup(), "N", &type2, &u1, &u2, &u3, &precision), 1);
   EXPECT_EQ(u1, firstText);
   EXPECT_STREQ(firstText, "other");
   EXPECT_EQ(precision, -1);
 
   EXPECT_EQ(
-      fyl::FindDefinition(one.index(), "Missing", &type2, &u1, &u2, &u3, &precision), 0);
+      fyl::FindDefinition(one.lookup(), "Missing", &type2, &u1, &u2, &u3, &precision), 0);
   EXPECT_STREQ(firstText, "") << "a miss leaves no earlier answer behind";
 }
 
@@ -248,7 +327,7 @@ TEST(Lookup, AKeyInsideTheSharedRowIsReadBeforeTheRowChanges) {
             1);
   const char *type, *t1, *t2, *t3;
   int precision;
-  ASSERT_EQ(fyl::FindDefinition(table.index(), "Self", &type, &t1, &t2, &t3, &precision),
+  ASSERT_EQ(fyl::FindDefinition(table.lookup(), "Self", &type, &t1, &t2, &t3, &precision),
             1);
   ASSERT_STREQ(t1, "X.N#v");
   EXPECT_EQ(table.Find(t1), "FLOAT|n|||3");

@@ -47,6 +47,7 @@ class TestTable {
 
   void* table() const { return loaded_.table(); }
   void* index() const { return loaded_.index(); }
+  const fyl::LookupIndex* lookup() const { return loaded_.lookup(); }
 
  private:
   fyl::DefinitionTable loaded_;

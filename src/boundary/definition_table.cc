@@ -15,12 +15,13 @@ DefinitionTable::~DefinitionTable() {
 bool DefinitionTable::Load(const char* filter, const char* path) {
   NullListener nobody;
   const ReadSource source = {path, nullptr, nullptr};
-  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &nobody);
+  return Loaded(
+      ReadDefinitionFile(&table_, &index_, &buffers_, &keys_, filter, source, &nobody));
 }
 
 bool DefinitionTable::Find(const char* key, const char** valueType, const char** text1,
                            const char** text2, const char** text3, int* precision) const {
-  return FindDefinition(index_, key, valueType, text1, text2, text3, precision) == 1;
+  return FindDefinition(&lookup_, key, valueType, text1, text2, text3, precision) == 1;
 }
 
 }  // namespace fyl

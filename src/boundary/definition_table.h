@@ -6,6 +6,8 @@
 #ifndef FYL_BOUNDARY_DEFINITION_TABLE_H_
 #define FYL_BOUNDARY_DEFINITION_TABLE_H_
 
+#include "lookup/find_definition.h"
+#include "lookup/key_filter.h"
 #include "reader/file_read.h"
 #include "reader/include_opener.h"
 
@@ -14,11 +16,12 @@ namespace fyl {
 class ReadObserver;
 
 // Owns both handles from the load that creates them until destruction, which
-// releases the index and then the table, and the buffers that its loads read
-// files into, kept from one load to the next. Never copied.
+// releases the index and then the table, the buffers that its loads read
+// files into, kept from one load to the next, and the filter of the keys the
+// last load wrote. Never copied.
 class DefinitionTable {
  public:
-  DefinitionTable() : table_(nullptr), index_(nullptr) {}
+  DefinitionTable() : table_(nullptr), index_(nullptr), lookup_{nullptr, kEveryKey} {}
   ~DefinitionTable();
 
   // Reads the definition file at `path`, and the files it includes, into the
@@ -46,14 +49,25 @@ class DefinitionTable {
   // tests that walk the stored rows or select through the index themselves.
   void* table() const { return table_; }
   void* index() const { return index_; }
+  // What FindDefinition asks, as the last load left it.
+  const LookupIndex* lookup() const { return &lookup_; }
 
  private:
   DefinitionTable(const DefinitionTable&) = delete;
   DefinitionTable& operator=(const DefinitionTable&) = delete;
 
+  // After every load: the index it made and the filter it built.
+  bool Loaded(bool read) {
+    lookup_.index = index_;
+    lookup_.filter = keys_.filter();
+    return read;
+  }
+
   void* table_;
   void* index_;
   ReadBuffers buffers_;
+  KeyFilterBuilder keys_;
+  LookupIndex lookup_;
 };
 
 }  // namespace fyl

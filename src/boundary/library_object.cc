@@ -26,7 +26,7 @@ int LibraryObject::FindDefinition(const char* key, const char** valueType,
                                   const char** text1, const char** text2,
                                   const char** text3, int* precision) {
   // Straight to the lookup, which answers 1 or 0: a tail call.
-  return ::fyl::FindDefinition(table_.index(), key, valueType, text1, text2, text3,
+  return ::fyl::FindDefinition(table_.lookup(), key, valueType, text1, text2, text3,
                                precision);
 }
 

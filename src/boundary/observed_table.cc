@@ -11,7 +11,8 @@ bool DefinitionTable::Load(const char* filter, const char* path, ReadObserver* o
   if (observer == nullptr) return Load(filter, path);
   ObserverListener listener(observer);
   const ReadSource source = {path, nullptr, nullptr};
-  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &listener);
+  return Loaded(
+      ReadDefinitionFile(&table_, &index_, &buffers_, &keys_, filter, source, &listener));
 }
 
 bool DefinitionTable::LoadText(const char* filter, const char* name, HeldText text,
@@ -19,10 +20,12 @@ bool DefinitionTable::LoadText(const char* filter, const char* name, HeldText te
   const ReadSource source = {name, &text, opener};
   if (observer == nullptr) {
     NullListener nobody;
-    return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &nobody);
+    return Loaded(
+        ReadDefinitionFile(&table_, &index_, &buffers_, &keys_, filter, source, &nobody));
   }
   ObserverListener listener(observer);
-  return ReadDefinitionFile(&table_, &index_, &buffers_, filter, source, &listener);
+  return Loaded(
+      ReadDefinitionFile(&table_, &index_, &buffers_, &keys_, filter, source, &listener));
 }
 
 }  // namespace fyl

@@ -56,10 +56,11 @@ inline void PutEmptyText(char* to) {
 
 }  // namespace
 
-int FindDefinition(void* index, const char* key, const char** valueType,
+int FindDefinition(const LookupIndex* lookup, const char* key, const char** valueType,
                    const char** text1, const char** text2, const char** text3,
                    int* precision) {
   if (key == nullptr) return 0;
+  void* const index = lookup->index;
   DefinitionRow* row = &sharedQueryRow;
 
   // The key, cut after 63 characters and split once at its last "#", is
@@ -112,13 +113,20 @@ int FindDefinition(void* index, const char* key, const char** valueType,
   uint32_t from = 0;
   for (;;) {
     const uint32_t n = nameLength - from;
-    PutNameText(row->name, text + from, n);
-    if (hinted) {
-      dbf_put_hint((uint8_t*)row->variant,
-                   dbf_key_finish(tails[n / 8], dbf_hint_head(text + from, n), n), n,
-                   variantLength);
+    if (!hinted) {
+      PutNameText(row->name, text + from, n);
+      if (dbf_select(index, row) == 0 && row->valueType[0] != '\0') break;
+    } else {
+      // A name the filter rules out was never defined: the store is not
+      // asked, and the row stays as it was.
+      const uint64_t hash =
+          dbf_key_finish(tails[n / 8], dbf_hint_head(text + from, n), n);
+      if (MayHold(lookup->filter, hash)) {
+        PutNameText(row->name, text + from, n);
+        dbf_put_hint((uint8_t*)row->variant, hash, n, variantLength);
+        if (dbf_select(index, row) == 0 && row->valueType[0] != '\0') break;
+      }
     }
-    if (dbf_select(index, row) == 0 && row->valueType[0] != '\0') break;
     if (!dotsFound) {
       dots = DotsOf(scan);
       dotsFound = true;

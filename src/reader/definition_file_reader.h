@@ -25,6 +25,7 @@
 #ifndef FYL_READER_DEFINITION_FILE_READER_H_
 #define FYL_READER_DEFINITION_FILE_READER_H_
 
+#include "lookup/key_filter.h"
 #include "reader/file_read.h"
 #include "reader/include_opener.h"
 #include "reader/input_file.h"
@@ -45,14 +46,16 @@ struct ReadSource {
 
 // The top-level read of `source` with the filter list `filter` into the table
 // `*table` with its index `*index`, creating both when `*table` is null (and
-// the index when `*index` is), reading files into `buffers`. True when the read ends
-// after the definitions pass without a failure; false in every other case, and then also
-// without touching the table when the path is null, the filter copy cannot be had, or the
-// file cannot be read. `listener` hears the read (read_listener.h): a NullListener or an
-// ObserverListener.
+// the index when `*index` is), reading files into `buffers`, and building in
+// `keys` the filter of the keys it wrote once the table's rows changed. True when the
+// read ends after the definitions pass without a failure; false in every other case, and
+// then also without touching the table when the path is null, the filter copy cannot be
+// had, or the file cannot be read. `listener` hears the read (read_listener.h): a
+// NullListener or an ObserverListener.
 template <class Listener>
 bool ReadDefinitionFile(void** table, void** index, ReadBuffers* buffers,
-                        const char* filter, const ReadSource& source, Listener* listener);
+                        KeyFilterBuilder* keys, const char* filter,
+                        const ReadSource& source, Listener* listener);
 
 // The nested read of an included file: its passes over `file`, opened from
 // `path`, within the load of `context`.

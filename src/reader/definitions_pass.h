@@ -69,8 +69,10 @@ void ApplyDefinitionLine(LoadContext<Listener>* context, const Line& line,
     listener->DefinitionApplied(line, kDefinesNothing, nullptr);
     return;
   }
-  // The select, and the insert after it, take the key's hash from here.
-  PutKeyHint(&row, nameLength, length - nameLength);
+  // The select, and the insert after it, take the key's hash from here, and
+  // so does the lookups' filter.
+  uint64_t keyHash = 0;
+  const bool hinted = PutKeyHint(&row, nameLength, length - nameLength, &keyHash);
 
   // A select that finds the row writes every column but the key, which it
   // holds already; the texts up to their terminators.
@@ -92,6 +94,7 @@ void ApplyDefinitionLine(LoadContext<Listener>* context, const Line& line,
     row.bindCount = -1;
     stored = context->Stored(dbf_insert(context->table, &row));
   }
+  if (stored && hinted) context->keys->Record(keyHash);
   DefinitionWrite write = found ? kRowUpdated : kRowInserted;
   listener->DefinitionApplied(line, stored ? write : kWriteFailed, &row);
 }

@@ -6,6 +6,7 @@
 
 namespace fyl {
 
+class KeyFilterBuilder;
 struct FilterList;
 class IncludeOpener;
 class ReadBuffer;
@@ -14,11 +15,12 @@ class ReadBuffer;
 // reads of its included files. `Listener` is one of read_listener.h.
 template <class Listener>
 struct LoadContext {
-  LoadContext(void* table, void* index, const char* filter, const FilterList* filterCopy,
-              const char* topPath, ReadBuffer* includedBuffer, IncludeOpener* opener,
-              Listener* listener)
+  LoadContext(void* table, void* index, KeyFilterBuilder* keys, const char* filter,
+              const FilterList* filterCopy, const char* topPath,
+              ReadBuffer* includedBuffer, IncludeOpener* opener, Listener* listener)
       : table(table),
         index(index),
+        keys(keys),
         filter(filter),
         filterCopy(filterCopy),
         topPath(topPath),
@@ -30,6 +32,7 @@ struct LoadContext {
 
   void* const table;
   void* const index;
+  KeyFilterBuilder* const keys;        // hears every key the definitions pass writes
   const char* const filter;            // as the host gave it; null ignores bindings
   const FilterList* const filterCopy;  // the load's copy, null when the list is empty
   const char* const topPath;           // the path of the top-level read

@@ -4,6 +4,7 @@
 #ifndef FYL_READER_TOP_LEVEL_READ_H_
 #define FYL_READER_TOP_LEVEL_READ_H_
 
+#include "lookup/key_filter.h"
 #include "reader/filter.h"
 #include "reader/line_kinds.h"
 #include "reader/passes.h"
@@ -100,7 +101,8 @@ bool ReadPasses(LoadContext<Listener>* context, InputFile* file, bool nested) {
 }
 
 template <class Listener>
-bool ReadTopLevel(void** table, void** index, ReadBuffers* buffers, const char* filter,
+bool ReadTopLevel(void** table, void** index, ReadBuffers* buffers,
+                  KeyFilterBuilder* keys, const char* filter,
                   const FilterList* filterCopy, const ReadSource& source,
                   Listener* listener) {
   const char* path = source.path;
@@ -114,10 +116,14 @@ bool ReadTopLevel(void** table, void** index, ReadBuffers* buffers, const char* 
   }
   listener->FileOpened(path, false);
   bool read = false;
+  // From here the table's rows change: the filter holds every key until the
+  // passes are over, and then the keys they wrote, whatever the result.
+  keys->Start();
   if (SetUpTable(table, index)) {
-    LoadContext<Listener> context(*table, *index, filter, filterCopy, path,
+    LoadContext<Listener> context(*table, *index, keys, filter, filterCopy, path,
                                   &buffers->included, source.opener, listener);
     read = ReadPasses(&context, &file, false);
+    keys->Build();
   }
   listener->FileClosed(path, false, read);
   return read;
@@ -132,15 +138,15 @@ void ReadIncludedFile(LoadContext<Listener>* context, const char* path, InputFil
 
 template <class Listener>
 bool ReadDefinitionFile(void** table, void** index, ReadBuffers* buffers,
-                        const char* filter, const ReadSource& source,
-                        Listener* listener) {
+                        KeyFilterBuilder* keys, const char* filter,
+                        const ReadSource& source, Listener* listener) {
   FilterList* filterCopy = nullptr;
   if (filter != nullptr && filter[0] != '\0') {
     filterCopy = CopyFilterList(filter);
     if (filterCopy == nullptr) return false;
   }
-  bool read = source.path != nullptr &&
-              ReadTopLevel(table, index, buffers, filter, filterCopy, source, listener);
+  bool read = source.path != nullptr && ReadTopLevel(table, index, buffers, keys, filter,
+                                                     filterCopy, source, listener);
   FreeFilterList(filterCopy);
   return read;
 }

@@ -78,13 +78,21 @@ inline const char* FindVariantSuffix(const char* name, size_t length) {
 // Writes the hint of the row's key (dbfast_hint.h) behind its variant: the
 // name of `nameLength` and the variant of `variantLength` characters, both
 // with their terminators, are in place. A variant too long to leave the
-// hint room carries none, and the store hashes the key itself.
-inline void PutKeyHint(DefinitionRow* row, size_t nameLength, size_t variantLength) {
-  if (variantLength > kDbfHintMaxVariant) return;
+// hint room carries none, and the store hashes the key itself. True when the
+// row carries a hint, whose hash is then `*hash`.
+inline bool PutKeyHint(DefinitionRow* row, size_t nameLength, size_t variantLength,
+                       uint64_t* hash) {
+  if (variantLength > kDbfHintMaxVariant) return false;
   uint8_t* variant = (uint8_t*)row->variant;
-  const uint64_t hash = dbf_key_hash((const uint8_t*)row->name, (uint32_t)nameLength,
-                                     variant, (uint32_t)variantLength);
-  dbf_put_hint(variant, hash, (uint32_t)nameLength, (uint32_t)variantLength);
+  *hash = dbf_key_hash((const uint8_t*)row->name, (uint32_t)nameLength, variant,
+                       (uint32_t)variantLength);
+  dbf_put_hint(variant, *hash, (uint32_t)nameLength, (uint32_t)variantLength);
+  return true;
+}
+
+inline void PutKeyHint(DefinitionRow* row, size_t nameLength, size_t variantLength) {
+  uint64_t hash;
+  PutKeyHint(row, nameLength, variantLength, &hash);
 }
 
 // Gives every column but name and variant its reset value: empty texts,

@@ -50,6 +50,7 @@ class LoadedTable {
   std::vector<fyl::DefinitionRow> Rows() const;
 
   void* index() const { return table_.index(); }
+  const fyl::LookupIndex* lookup() const { return table_.lookup(); }
 
  private:
   fyl::DefinitionTable table_;

@@ -45,7 +45,7 @@ bool Explain(const LoadedTable& table, const ReadRecorder& recorder,
   int precision;
   // A load that failed has no index: then every try finds no row.
   if (table.index() != nullptr &&
-      fyl::FindDefinition(table.index(), key.c_str(), &valueType, &text1, &text2, &text3,
+      fyl::FindDefinition(table.lookup(), key.c_str(), &valueType, &text1, &text2, &text3,
                           &precision) == 1) {
     Fill(answer, valueType, text1, text2, text3, precision);
   }
