@@ -46,6 +46,19 @@ inline void PutNameText(char* to, const uint8_t* from, uint32_t n) {
 #endif
 }
 
+// The first n % 8 bytes of a word, as dbf_hint_head keeps them: a mask
+// looked up costs fewer instructions than one shifted into place.
+const uint64_t kHeadMask[8] = {
+    0,
+    0xFFull,
+    0xFFFFull,
+    0xFFFFFFull,
+    0xFFFFFFFFull,
+    0xFFFFFFFFFFull,
+    0xFFFFFFFFFFFFull,
+    0xFFFFFFFFFFFFFFull,
+};
+
 inline void PutEmptyText(char* to) {
 #if FYL_KEY_SCAN_SSE2
   _mm_storeu_si128((__m128i*)to, _mm_setzero_si128());
@@ -120,7 +133,7 @@ int FindDefinition(const LookupIndex* lookup, const char* key, const char** valu
       // A name the filter rules out was never defined: the store is not
       // asked, and the row stays as it was.
       const uint64_t hash =
-          dbf_key_finish(tails[n / 8], dbf_hint_head(text + from, n), n);
+          dbf_key_finish(tails[n / 8], dbf_hint_load(text + from) & kHeadMask[n & 7], n);
       if (MayHold(lookup->filter, hash)) {
         PutNameText(row->name, text + from, n);
         dbf_put_hint((uint8_t*)row->variant, hash, n, variantLength);

@@ -11,6 +11,16 @@ const uint64_t kEveryBit = ~(uint64_t)0;
 
 const KeyFilter kEveryKey = {&kEveryBit, 0};
 
+#define FYL_BIT(i) ((uint64_t)1 << (i))
+#define FYL_BITS8(i)                                                          \
+  FYL_BIT(i), FYL_BIT(i + 1), FYL_BIT(i + 2), FYL_BIT(i + 3), FYL_BIT(i + 4), \
+      FYL_BIT(i + 5), FYL_BIT(i + 6), FYL_BIT(i + 7)
+const uint64_t kKeyFilterBit[64] = {FYL_BITS8(0),  FYL_BITS8(8),  FYL_BITS8(16),
+                                    FYL_BITS8(24), FYL_BITS8(32), FYL_BITS8(40),
+                                    FYL_BITS8(48), FYL_BITS8(56)};
+#undef FYL_BITS8
+#undef FYL_BIT
+
 KeyFilterBuilder::KeyFilterBuilder()
     : hashes_(nullptr),
       count_(0),
@@ -73,8 +83,7 @@ void KeyFilterBuilder::Build() {
     const uint64_t mask = words - 1;
     for (size_t i = 0; i < count_; ++i) {
       const uint64_t hash = hashes_[i];
-      words_[hash & mask] |=
-          ((uint64_t)1 << ((hash >> 32) & 63)) | ((uint64_t)1 << ((hash >> 38) & 63));
+      words_[hash & mask] |= KeyFilterBits(hash);
     }
     filter_ = KeyFilter{words_, mask};
   }

@@ -33,11 +33,19 @@ struct KeyFilter {
 // A filter that holds every key.
 extern const KeyFilter kEveryKey;
 
+// Bit i set in entry i: a bit looked up costs fewer instructions than one
+// shifted into place.
+extern const uint64_t kKeyFilterBit[64];
+
+// The two bits of a key of hash `hash` in its word.
+inline uint64_t KeyFilterBits(uint64_t hash) {
+  return kKeyFilterBit[(hash >> 32) & 63] | kKeyFilterBit[(hash >> 38) & 63];
+}
+
 // Whether a key of hash `hash` may have been defined; false only for a key
 // that was not.
 inline bool MayHold(const KeyFilter& filter, uint64_t hash) {
-  const uint64_t bits =
-      ((uint64_t)1 << ((hash >> 32) & 63)) | ((uint64_t)1 << ((hash >> 38) & 63));
+  const uint64_t bits = KeyFilterBits(hash);
   return (filter.words[hash & filter.mask] & bits) == bits;
 }
 
