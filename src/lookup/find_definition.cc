@@ -67,13 +67,79 @@ inline void PutEmptyText(char* to) {
 #endif
 }
 
+// Whether the select of the name in the row found a row that answers.
+inline bool Answers(void* index, DefinitionRow* row) {
+  return dbf_select(index, row) == 0 && row->valueType[0] != '\0';
+}
+
+// The tries of a key whose variant carries a hint, each handing the store
+// its key's hash (dbfast_hint.h). The names tried are suffixes of the
+// first, and a suffix's hash is the hash of the whole 8-byte words at its
+// end, which the first name's has too, and of what is left at its start:
+// the words' part is made once, for every suffix, here. A name the filter
+// rules out was never defined: the store is not asked, and the row stays as
+// it was. True when a try answered.
+inline bool FindHinted(const LookupIndex* lookup, const KeyScan& scan,
+                       const uint8_t* text, uint32_t nameLength, uint32_t variantLength,
+                       DefinitionRow* row) {
+  void* const index = lookup->index;
+  const KeyFilter filter = lookup->filter;
+  uint64_t tails[kDbfHintMaxWords];
+  uint64_t h = dbf_name_seed(
+      dbf_text_hash(DBF_HINT_VARIANT_SEED, text + nameLength, variantLength),
+      variantLength);
+  tails[0] = h;
+  for (uint32_t w = 1; 8 * w <= nameLength; ++w) {
+    h = dbf_hint_mix(h, dbf_hint_load(text + nameLength - 8 * w));
+    tails[w] = h;
+  }
+  uint64_t hash =
+      dbf_key_finish(h, dbf_hint_load(text) & kHeadMask[nameLength & 7], nameLength);
+  if (MayHold(filter, hash)) {
+    PutNameText(row->name, text, nameLength);
+    dbf_put_hint((uint8_t*)row->variant, hash, nameLength, variantLength);
+    if (Answers(index, row)) return true;
+  }
+  for (uint64_t dots = DotsOf(scan); dots != 0; dots &= dots - 1) {
+    const uint32_t from = LowestBit(dots) + 1;
+    const uint32_t n = nameLength - from;
+    hash = dbf_key_finish(tails[n / 8], dbf_hint_load(text + from) & kHeadMask[n & 7], n);
+    if (!MayHold(filter, hash)) continue;
+    PutNameText(row->name, text + from, n);
+    dbf_put_hint((uint8_t*)row->variant, hash, n, variantLength);
+    if (Answers(index, row)) return true;
+  }
+  return false;
+}
+
+// The tries of a key whose variant carries no hint.
+inline bool FindUnhinted(void* index, const KeyScan& scan, const uint8_t* text,
+                         uint32_t nameLength, DefinitionRow* row) {
+  PutNameText(row->name, text, nameLength);
+  if (Answers(index, row)) return true;
+  for (uint64_t dots = DotsOf(scan); dots != 0; dots &= dots - 1) {
+    const uint32_t from = LowestBit(dots) + 1;
+    PutNameText(row->name, text + from, nameLength - from);
+    if (Answers(index, row)) return true;
+  }
+  return false;
+}
+
+// A miss leaves no earlier answer behind in the shared row.
+inline int Missed(DefinitionRow* row) {
+  row->valueType[0] = '\0';
+  row->text1[0] = '\0';
+  row->text2[0] = '\0';
+  row->text3[0] = '\0';
+  return 0;
+}
+
 }  // namespace
 
 int FindDefinition(const LookupIndex* lookup, const char* key, const char** valueType,
                    const char** text1, const char** text2, const char** text3,
                    int* precision) {
   if (key == nullptr) return 0;
-  void* const index = lookup->index;
   DefinitionRow* row = &sharedQueryRow;
 
   // The key, cut after 63 characters and split once at its last "#", is
@@ -92,68 +158,20 @@ int FindDefinition(const LookupIndex* lookup, const char* key, const char** valu
     PutEmptyText(row->variant);
   }
 
-  // Every try hands the store its key's hash (dbfast_hint.h). The names
-  // tried are suffixes of the first, and a suffix's hash is the hash of the
-  // whole 8-byte words at its end, which the first name's has too, and of
-  // what is left at its start: the words' part is made once, for every
-  // suffix, here.
-  const bool hinted = variantLength <= kDbfHintMaxVariant;
-  if (!hinted) {
+  // Each try drops the leading component of the name still to be tried:
+  // the text after its first ".". A select that finds nothing leaves the
+  // row as it was; one that finds a row writes every column but the key,
+  // which it holds already.
+  if (variantLength <= kDbfHintMaxVariant) {
+    if (!FindHinted(lookup, scan, text, nameLength, variantLength, row))
+      return Missed(row);
+  } else {
     // A variant that reaches into the hint's bytes carries none: what stands
     // after its terminator is made zero, neither a hint an earlier lookup
     // left nor bytes of the scan past the key, which the store reads to find
     // out whether a hint is there.
     memset(row->variant + variantLength + 1, 0, kNameSize - variantLength - 1);
-  }
-  uint64_t tails[kDbfHintMaxWords];
-  if (hinted) {
-    uint64_t h = dbf_name_seed(
-        dbf_text_hash(DBF_HINT_VARIANT_SEED, text + nameLength, variantLength),
-        variantLength);
-    tails[0] = h;
-    for (uint32_t w = 1; 8 * w <= nameLength; ++w) {
-      h = dbf_hint_mix(h, dbf_hint_load(text + nameLength - 8 * w));
-      tails[w] = h;
-    }
-  }
-
-  // Each try drops the leading component of the name still to be tried:
-  // the text after its first ".". A select that finds nothing leaves the
-  // row as it was; one that finds a row writes every column but the key,
-  // which it holds already.
-  uint64_t dots = 0;
-  bool dotsFound = false;
-  uint32_t from = 0;
-  for (;;) {
-    const uint32_t n = nameLength - from;
-    if (!hinted) {
-      PutNameText(row->name, text + from, n);
-      if (dbf_select(index, row) == 0 && row->valueType[0] != '\0') break;
-    } else {
-      // A name the filter rules out was never defined: the store is not
-      // asked, and the row stays as it was.
-      const uint64_t hash =
-          dbf_key_finish(tails[n / 8], dbf_hint_load(text + from) & kHeadMask[n & 7], n);
-      if (MayHold(lookup->filter, hash)) {
-        PutNameText(row->name, text + from, n);
-        dbf_put_hint((uint8_t*)row->variant, hash, n, variantLength);
-        if (dbf_select(index, row) == 0 && row->valueType[0] != '\0') break;
-      }
-    }
-    if (!dotsFound) {
-      dots = DotsOf(scan);
-      dotsFound = true;
-    }
-    if (dots == 0) {
-      // A miss leaves no earlier answer behind in the shared row.
-      row->valueType[0] = '\0';
-      row->text1[0] = '\0';
-      row->text2[0] = '\0';
-      row->text3[0] = '\0';
-      return 0;
-    }
-    from = LowestBit(dots) + 1;
-    dots &= dots - 1;
+    if (!FindUnhinted(lookup->index, scan, text, nameLength, row)) return Missed(row);
   }
   *valueType = row->valueType;
   *text1 = row->text1;
