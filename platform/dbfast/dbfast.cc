@@ -81,8 +81,10 @@ inline bool same_text(const uint8_t* a, const uint8_t* b, uint32_t n) {
 // The texts of a packed row of kCommonShape from `kText` on, but the key's,
 // into the caller's row: each moves in whole chunks up to the one holding
 // its end, and gets its terminator; what follows it in its column is left.
+// Returns the end of the packed texts, where the integers begin.
 template <uint32_t kText>
-inline void unpack_held_texts(const uint8_t* lengths, const uint8_t* text, uint8_t* row) {
+inline const uint8_t* unpack_held_texts(const uint8_t* lengths, const uint8_t* text,
+                                        uint8_t* row) {
   constexpr const dbfast::ChunkedLayout& l = dbfast::kCommonLayout;
   if constexpr (kText < l.text_count) {
     const uint32_t n = lengths[kText];
@@ -95,7 +97,9 @@ inline void unpack_held_texts(const uint8_t* lengths, const uint8_t* text, uint8
       }
       if (n < kSize) to[n] = 0;
     }
-    unpack_held_texts<kText + 1>(lengths, text + n, row);
+    return unpack_held_texts<kText + 1>(lengths, text + n, row);
+  } else {
+    return text;
   }
 }
 
@@ -183,10 +187,9 @@ inline void hinted_found(HashIndex* ix, uint8_t* row, uint32_t ref) {
   const Table* t = ix->table;
   const uint8_t* packed = dbfast::row_at(t, ref);
   const dbfast::ChunkedLayout& l = dbfast::kCommonLayout;
-  for (uint32_t i = 0; i < l.run_count; ++i) {
-    dbfast::copy_bytes(row + l.runs[i].offset, packed + l.runs[i].packed, l.runs[i].size);
-  }
-  unpack_held_texts<0>(packed + dbfast::kRowNumberBytes, packed + l.texts_offset, row);
+  dbfast::take_four_ints(row + dbfast::kCommonInts,
+                         unpack_held_texts<0>(packed + dbfast::kRowNumberBytes,
+                                              packed + l.texts_offset, row));
   ix->selected = {row, dbfast::row_number(packed), t->stamp};
 }
 
@@ -261,14 +264,12 @@ bool insert_common(Table* t, HashIndex* ix, const uint8_t* row) {
   const uint32_t number = t->row_count;
   memcpy(out, &number, dbfast::kRowNumberBytes);
   const dbfast::ChunkedLayout& l = dbfast::kCommonLayout;
-  for (uint32_t i = 0; i < l.run_count; ++i) {
-    dbfast::copy_bytes(out + l.runs[i].packed, row + l.runs[i].offset, l.runs[i].size);
-  }
   constexpr uint32_t kKeyTexts =
       (1u << dbfast::CommonKeys::rank(0)) | (1u << dbfast::CommonKeys::rank(1));
-  const uint8_t* end = dbfast::pack_common_texts<0, kKeyTexts>(
+  uint8_t* end = dbfast::pack_common_texts<0, kKeyTexts>(
       row, out + dbfast::kRowNumberBytes, out + l.texts_offset, ix->miss.key.chunks,
       ix->miss.key.length);
+  end = dbfast::put_four_ints(end, row + dbfast::kCommonInts);
   dbfast::table_appended(t, ref, static_cast<size_t>(end - out));
   dbfast::index_place(ix, probe, ref);
   return true;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "bytes.h"
+#include "packed_ints.h"
 #include "region.h"
 
 namespace dbfast {
@@ -142,7 +143,11 @@ bool key_matches(const HashIndex* index, const uint8_t* row, const uint8_t* pack
     const Column& key = index->keys[k];
     const uint8_t* wanted = row + key.offset;
     if (key.kind == DBF_KIND_INT) {
-      if (memcmp(packed + key.packed, wanted, 4) != 0) return false;
+      const uint8_t* at = packed_ints(index->table, packed);
+      for (uint32_t i = 0; i < key.rank; ++i) at = skip_int(at);
+      uint8_t value[4];
+      take_int(value, at);
+      if (memcmp(value, wanted, 4) != 0) return false;
       continue;
     }
     if (index->table->narrow) {

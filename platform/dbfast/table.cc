@@ -6,6 +6,7 @@
 
 #include "bytes.h"
 #include "chunked_rows.h"
+#include "packed_ints.h"
 #include "region.h"
 
 namespace dbfast {
@@ -57,10 +58,6 @@ size_t pack_row(const Table* table, uint32_t number, const uint8_t* row, uint8_t
   const Column* texts = table->texts;
   const uint32_t text_count = table->text_count;
   memcpy(out, &number, kRowNumberBytes);
-  for (uint32_t i = 0; i < run_count; ++i) {
-    const IntRun run = runs[i];
-    copy_bytes(out + run.packed, row + run.offset, run.size);
-  }
   uint8_t* text = out + table->texts_offset;
   for (uint32_t i = 0; i < text_count; ++i) {
     const Column column = texts[i];
@@ -87,15 +84,17 @@ size_t pack_row(const Table* table, uint32_t number, const uint8_t* row, uint8_t
     store_length(out + column.packed, n, column.width);
     text += n;
   }
+  // After the texts, whose chunks may have overrun their ends.
+  for (uint32_t i = 0; i < run_count; ++i) {
+    text = put_ints(text, row + runs[i].offset, runs[i].size);
+  }
   return static_cast<size_t>(text - out);
 }
 
 size_t packed_size(const Table* table, const uint8_t* packed) {
-  size_t size = table->texts_offset;
-  for (uint32_t i = 0; i < table->text_count; ++i) {
-    size += packed_length(table->texts[i], packed);
-  }
-  return size;
+  const uint8_t* end = packed_ints(table, packed);
+  for (uint32_t i = 0; i < table->int_count; ++i) end = skip_int(end);
+  return static_cast<size_t>(end - packed);
 }
 
 // Makes room for `extra` more bytes in use, and the slack after them.
@@ -150,7 +149,7 @@ Table* table_create(const int32_t* columns) {
       packed_max += static_cast<int64_t>(c[1]) + prefix_width(c[1]);
     } else if (c[0] == DBF_KIND_INT && c[1] == 0) {
       row_size += 4;
-      packed_max += 4;
+      packed_max += kWideInt;
     } else {
       return nullptr;
     }
@@ -194,22 +193,19 @@ Table* table_create(const int32_t* columns) {
     }
     offset += column.size;
   }
-  // The integers follow the header, whose size is known only now.
-  uint32_t at = header;
   for (int32_t i = 0; i < count; ++i) {
     Column& column = table->columns[i];
     if (column.kind != DBF_KIND_INT) continue;
-    column.packed = at;
-    at += 4;
+    column.rank = table->int_count++;
     IntRun* last =
         table->int_run_count ? &table->int_runs[table->int_run_count - 1] : nullptr;
     if (last && last->offset + last->size == column.offset) {
       last->size += 4;
     } else {
-      table->int_runs[table->int_run_count++] = IntRun{column.offset, column.packed, 4};
+      table->int_runs[table->int_run_count++] = IntRun{column.offset, 4};
     }
   }
-  table->texts_offset = at;
+  table->texts_offset = header;
   table->narrow = header - kRowNumberBytes == table->text_count;
   table->chunked = table->narrow && table->text_count <= kMaxChunkedTexts;
   for (uint32_t i = 0; i < table->text_count; ++i) {
@@ -310,21 +306,16 @@ void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row) {
     // The common layout, short texts: clear the row in wide stores, then
     // move each text in a few fixed-size moves over it.
     zero_bytes(row, static_cast<size_t>(table->row_size));
-    for (uint32_t i = 0; i < run_count; ++i) {
-      const IntRun run = runs[i];
-      copy_bytes(row + run.offset, packed + run.packed, run.size);
-    }
     const uint8_t* lengths = packed + kRowNumberBytes;
     for (uint32_t i = 0; i < text_count; ++i) {
       const uint32_t n = lengths[i];
       copy_bytes(row + texts[i].offset, text, n);
       text += n;
     }
+    for (uint32_t i = 0; i < run_count; ++i) {
+      text = take_ints(row + runs[i].offset, text, runs[i].size);
+    }
     return;
-  }
-  for (uint32_t i = 0; i < run_count; ++i) {
-    const IntRun run = runs[i];
-    copy_bytes(row + run.offset, packed + run.packed, run.size);
   }
   for (uint32_t i = 0; i < text_count; ++i) {
     const Column column = texts[i];
@@ -350,6 +341,9 @@ void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row) {
         break;
     }
     text += n;
+  }
+  for (uint32_t i = 0; i < run_count; ++i) {
+    text = take_ints(row + runs[i].offset, text, runs[i].size);
   }
 }
 

@@ -6,13 +6,15 @@
 //   header  the length of each text, in column order, in 1, 2 or 4 bytes
 //           (little-endian; the width is fixed per column by the largest
 //           length its size allows)
-//   ints    each integer column's 4 bytes, in column order
 //   texts   the texts' bytes, in column order, without terminator or padding
-// So an integer sits at a fixed place in every packed row, a text's length is
-// one load, and a text's place is the sum of the header's lengths before it:
-// no column's bytes are read to reach another. No packed row needs more than
-// `packed_max` bytes; a typical one needs far less than the caller's row,
-// which is the point of packing.
+//   ints    each integer column, in column order, in 1 byte when small and
+//           5 otherwise (packed_ints.h)
+// So a text's length is one load and a text's place the sum of the header's
+// lengths before it, found without reading an integer; the integers start
+// where the texts end, which a reader of the whole row reaches anyway. A row
+// of the definition library's shape takes 4 bytes for its four integers
+// instead of 16. No packed row needs more than `packed_max` bytes; a typical
+// one needs far less than the caller's row, which is the point of packing.
 //
 // A row is named by its reference: its arena offset in 8-byte units. Indexes
 // hold references, so that a select reaches the row with no table lookup in
@@ -59,19 +61,18 @@ struct Column {
   uint32_t size;    // bytes in the caller's row
   uint32_t offset;  // where the column starts in the caller's row
   uint32_t width;   // text: bytes of its length in the header; integer: 0
-  uint32_t packed;  // text: where its length is in the header; integer: where
-                    // its 4 bytes are
-  uint32_t rank;    // text: how many text columns come before it
+  uint32_t packed;  // text: where its length is in the header; integer: 0
+  uint32_t rank;    // how many columns of its kind come before it
   uint32_t chunks;  // text: size / 16 when the column is whole 16-byte chunks
                     // (at most kSlack bytes), which move without a byte loop;
                     // otherwise 0
 };
 
-// Integer columns that follow each other; they lie side by side in both the
-// caller's row and the packed row, so they move as one block.
+// Integer columns that follow each other in the caller's row; they follow
+// each other among the packed row's integers too, so a run moves in one
+// loop.
 struct IntRun {
   uint32_t offset;  // in the caller's row
-  uint32_t packed;  // in the packed row
   uint32_t size;
 };
 
@@ -100,6 +101,7 @@ struct Table {
   uint32_t text_count;
   IntRun* int_runs;
   uint32_t int_run_count;
+  uint32_t int_count;
   int32_t row_size;
   int32_t packed_max;
   uint32_t texts_offset;  // where the texts begin in a packed row
@@ -146,6 +148,20 @@ inline uint32_t packed_length(const Column& text, const uint8_t* packed) {
 
 inline uint8_t* row_at(const Table* table, uint32_t ref) {
   return table->arena + static_cast<size_t>(ref) * 8;
+}
+
+// Where the integers of a packed row begin: after its texts.
+inline const uint8_t* packed_ints(const Table* table, const uint8_t* packed) {
+  const uint8_t* at = packed + table->texts_offset;
+  if (table->narrow) {
+    const uint8_t* lengths = packed + kRowNumberBytes;
+    for (uint32_t i = 0; i < table->text_count; ++i) at += lengths[i];
+    return at;
+  }
+  for (uint32_t i = 0; i < table->text_count; ++i) {
+    at += packed_length(table->texts[i], packed);
+  }
+  return at;
 }
 
 inline uint32_t row_number(const uint8_t* packed) {
