@@ -124,7 +124,7 @@ DBFAST_NOINLINE int select_general(HashIndex* ix, void* row) {
   const Table* t = ix->table;
   const uint8_t* packed = dbfast::row_at(t, ref);
   dbfast::table_unpack(t, packed, static_cast<uint8_t*>(row));
-  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  ix->selected = {row, ref, t->stamp};
   return status(true);
 }
 
@@ -146,7 +146,7 @@ DBFAST_NOINLINE int select_common(HashIndex* ix, void* row) {
   const Table* t = ix->table;
   const uint8_t* packed = dbfast::row_at(t, ref);
   dbfast::unpack_common(packed, ix->miss.key.chunks, static_cast<uint8_t*>(row));
-  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  ix->selected = {row, ref, t->stamp};
   return status(true);
 }
 
@@ -190,7 +190,7 @@ inline void hinted_found(HashIndex* ix, uint8_t* row, uint32_t ref) {
   dbfast::take_four_ints(row + dbfast::kCommonInts,
                          unpack_held_texts<0>(packed + dbfast::kRowNumberBytes,
                                               packed + l.texts_offset, row));
-  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  ix->selected = {row, ref, t->stamp};
 }
 
 // The probe of a hinted select from its home slot `at` on, which is taken,
@@ -320,8 +320,7 @@ bool update_row(HashIndex* ix, const void* row, bool faulted) {
   ix->selected.buffer = nullptr;
   ++t->stamp;
   if (!paired) return false;
-  const uint32_t number = ix->selected.row;
-  const uint32_t ref = t->directory[number];
+  const uint32_t ref = ix->selected.ref;
 
   // The new key of each index must be free (the key moves) or already this
   // row's (it stays).
@@ -338,7 +337,7 @@ bool update_row(HashIndex* ix, const void* row, bool faulted) {
   // row alone.
   if (any_moves) dbfast::table_unpack(t, dbfast::row_at(t, ref), t->scratch);
   uint32_t new_ref = ref;
-  if (!dbfast::table_replace(t, number, as_row(row), &new_ref)) return false;
+  if (!dbfast::table_replace(t, as_row(row), &new_ref)) return false;
   probe = probes;
   for (HashIndex* index = t->indexes; index; index = index->next, ++probe) {
     if (probe->ref == kNoRef) {
@@ -448,12 +447,12 @@ DBFAST_EXPORT int64_t dbf_rowcount(void* table) {
 }
 
 DBFAST_EXPORT int dbf_rowat(void* table, int64_t position, void* row) {
-  const Table* t = as_table(table);
+  Table* t = as_table(table);
   if (!t || !row || position < 0 || position >= static_cast<int64_t>(t->row_count)) {
     return status(false);
   }
-  const uint32_t number = static_cast<uint32_t>(position);
-  dbfast::table_unpack(t, dbfast::packed_row(t, number), static_cast<uint8_t*>(row));
+  const uint32_t ref = dbfast::table_ref_of(t, static_cast<uint32_t>(position));
+  dbfast::table_unpack(t, dbfast::row_at(t, ref), static_cast<uint8_t*>(row));
   return status(true);
 }
 
