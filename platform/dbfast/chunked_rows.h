@@ -1,5 +1,7 @@
 // Moving the rows of chunked tables in and out: tables whose text columns
 // are all whole chunks (16 to 64 bytes, chunks.h) with one-byte lengths.
+// The integers follow the texts (packed_ints.h): packing writes them once
+// the texts' chunks have overrun, unpacking reads them where the texts end.
 //
 // Out of the arena, each text goes to its column in whole chunks, each chunk
 // masked so that the bytes past the text are zero: every byte of the column
@@ -18,6 +20,7 @@
 #include <stdint.h>
 
 #include "chunks.h"
+#include "packed_ints.h"
 #include "table.h"
 
 namespace dbfast {
@@ -82,7 +85,6 @@ inline uint32_t take_text(uint8_t* to, const uint8_t* from, uint32_t chunks) {
 constexpr ChunkedLayout chunked_layout_of(const int32_t* columns) {
   ChunkedLayout layout{};
   uint32_t offset = 0;
-  uint32_t ints = 0;
   for (const int32_t* c = columns; c[0] != DBF_KIND_END; c += 2) {
     if (c[0] == DBF_KIND_TEXT) {
       layout.text_offset[layout.text_count] = offset;
@@ -95,14 +97,11 @@ constexpr ChunkedLayout chunked_layout_of(const int32_t* columns) {
     if (last && last->offset + last->size == offset) {
       last->size += 4;
     } else {
-      layout.runs[layout.run_count++] = IntRun{offset, 4 * ints, 4};
+      layout.runs[layout.run_count++] = IntRun{offset, 4};
     }
-    ++ints;
     offset += 4;
   }
-  const uint32_t header = kRowNumberBytes + layout.text_count;
-  for (uint32_t i = 0; i < layout.run_count; ++i) layout.runs[i].packed += header;
-  layout.texts_offset = header + 4 * ints;
+  layout.texts_offset = kRowNumberBytes + layout.text_count;
   return layout;
 }
 
@@ -113,15 +112,20 @@ inline constexpr int32_t kCommonShape[] = {
     DBF_KIND_INT,  0,  DBF_KIND_INT,  0,  DBF_KIND_INT,  0,  DBF_KIND_TEXT, 64,
     DBF_KIND_TEXT, 64, DBF_KIND_TEXT, 64, DBF_KIND_TEXT, 64, DBF_KIND_END,  0};
 inline constexpr ChunkedLayout kCommonLayout = chunked_layout_of(kCommonShape);
+// Its four integers are one run, which put_four_ints and take_four_ints move.
+static_assert(kCommonLayout.run_count == 1 && kCommonLayout.runs[0].size == 16,
+              "kCommonShape's integers are one run of four");
+constexpr uint32_t kCommonInts = kCommonLayout.runs[0].offset;
 
 // The moves of kCommonShape's texts from `kText` on, one after the other
 // with every offset and size a constant. The texts named in the bit set
 // kFromKey are those of a key whose zero-padded chunks a select holds,
 // 64 bytes each at `key` in text order: they are copied from there, with no
 // masking.
+// Returns the end of the packed texts, where the integers begin.
 template <uint32_t kText, uint32_t kFromKey = 0>
-inline void unpack_common_texts(const uint8_t* lengths, const uint8_t* text, uint8_t* row,
-                                const uint8_t* key = nullptr) {
+inline const uint8_t* unpack_common_texts(const uint8_t* lengths, const uint8_t* text,
+                                          uint8_t* row, const uint8_t* key = nullptr) {
   if constexpr (kText < kCommonLayout.text_count) {
     const uint32_t n = lengths[kText];
     uint8_t* to = row + kCommonLayout.text_offset[kText];
@@ -133,7 +137,9 @@ inline void unpack_common_texts(const uint8_t* lengths, const uint8_t* text, uin
     } else {
       put_text<kCommonLayout.text_chunks[kText]>(to, text, n);
     }
-    unpack_common_texts<kText + 1, kFromKey>(lengths, text + n, row, key);
+    return unpack_common_texts<kText + 1, kFromKey>(lengths, text + n, row, key);
+  } else {
+    return text;
   }
 }
 
@@ -170,20 +176,20 @@ template <bool kCommon>
 inline void unpack_chunked(const ChunkedLayout& layout, const uint8_t* packed,
                            uint8_t* row) {
   const ChunkedLayout& l = kCommon ? kCommonLayout : layout;
-  for (uint32_t i = 0; i < l.run_count; ++i) {
-    copy_bytes(row + l.runs[i].offset, packed + l.runs[i].packed, l.runs[i].size);
-  }
   const uint8_t* lengths = packed + kRowNumberBytes;
   const uint8_t* text = packed + l.texts_offset;
   // The arena's slack covers the chunks' reads past the row.
   if (kCommon) {
-    unpack_common_texts<0>(lengths, text, row);
+    take_four_ints(row + kCommonInts, unpack_common_texts<0>(lengths, text, row));
     return;
   }
   for (uint32_t i = 0; i < l.text_count; ++i) {
     const uint32_t n = lengths[i];
     put_text(row + l.text_offset[i], text, n, l.text_chunks[i]);
     text += n;
+  }
+  for (uint32_t i = 0; i < l.run_count; ++i) {
+    text = take_ints(row + l.runs[i].offset, text, l.runs[i].size);
   }
 }
 
@@ -194,18 +200,20 @@ inline uint32_t pack_chunked(const ChunkedLayout& layout, uint32_t number,
                              const uint8_t* row, uint8_t* out) {
   const ChunkedLayout& l = kCommon ? kCommonLayout : layout;
   memcpy(out, &number, kRowNumberBytes);
-  for (uint32_t i = 0; i < l.run_count; ++i) {
-    copy_bytes(out + l.runs[i].packed, row + l.runs[i].offset, l.runs[i].size);
-  }
   uint8_t* lengths = out + kRowNumberBytes;
   uint8_t* text = out + l.texts_offset;
+  // The integers after the texts, whose chunks overran their ends.
   if (kCommon) {
-    return static_cast<uint32_t>(pack_common_texts<0>(row, lengths, text) - out);
+    uint8_t* end = pack_common_texts<0>(row, lengths, text);
+    return static_cast<uint32_t>(put_four_ints(end, row + kCommonInts) - out);
   }
   for (uint32_t i = 0; i < l.text_count; ++i) {
     const uint32_t n = take_text(text, row + l.text_offset[i], l.text_chunks[i]);
     lengths[i] = static_cast<uint8_t>(n);
     text += n;
+  }
+  for (uint32_t i = 0; i < l.run_count; ++i) {
+    text = put_ints(text, row + l.runs[i].offset, l.runs[i].size);
   }
   return static_cast<uint32_t>(text - out);
 }

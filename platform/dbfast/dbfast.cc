@@ -81,8 +81,10 @@ inline bool same_text(const uint8_t* a, const uint8_t* b, uint32_t n) {
 // The texts of a packed row of kCommonShape from `kText` on, but the key's,
 // into the caller's row: each moves in whole chunks up to the one holding
 // its end, and gets its terminator; what follows it in its column is left.
+// Returns the end of the packed texts, where the integers begin.
 template <uint32_t kText>
-inline void unpack_held_texts(const uint8_t* lengths, const uint8_t* text, uint8_t* row) {
+inline const uint8_t* unpack_held_texts(const uint8_t* lengths, const uint8_t* text,
+                                        uint8_t* row) {
   constexpr const dbfast::ChunkedLayout& l = dbfast::kCommonLayout;
   if constexpr (kText < l.text_count) {
     const uint32_t n = lengths[kText];
@@ -95,7 +97,9 @@ inline void unpack_held_texts(const uint8_t* lengths, const uint8_t* text, uint8
       }
       if (n < kSize) to[n] = 0;
     }
-    unpack_held_texts<kText + 1>(lengths, text + n, row);
+    return unpack_held_texts<kText + 1>(lengths, text + n, row);
+  } else {
+    return text;
   }
 }
 
@@ -120,7 +124,7 @@ DBFAST_NOINLINE int select_general(HashIndex* ix, void* row) {
   const Table* t = ix->table;
   const uint8_t* packed = dbfast::row_at(t, ref);
   dbfast::table_unpack(t, packed, static_cast<uint8_t*>(row));
-  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  ix->selected = {row, ref, t->stamp};
   return status(true);
 }
 
@@ -142,7 +146,7 @@ DBFAST_NOINLINE int select_common(HashIndex* ix, void* row) {
   const Table* t = ix->table;
   const uint8_t* packed = dbfast::row_at(t, ref);
   dbfast::unpack_common(packed, ix->miss.key.chunks, static_cast<uint8_t*>(row));
-  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  ix->selected = {row, ref, t->stamp};
   return status(true);
 }
 
@@ -183,11 +187,10 @@ inline void hinted_found(HashIndex* ix, uint8_t* row, uint32_t ref) {
   const Table* t = ix->table;
   const uint8_t* packed = dbfast::row_at(t, ref);
   const dbfast::ChunkedLayout& l = dbfast::kCommonLayout;
-  for (uint32_t i = 0; i < l.run_count; ++i) {
-    dbfast::copy_bytes(row + l.runs[i].offset, packed + l.runs[i].packed, l.runs[i].size);
-  }
-  unpack_held_texts<0>(packed + dbfast::kRowNumberBytes, packed + l.texts_offset, row);
-  ix->selected = {row, dbfast::row_number(packed), t->stamp};
+  dbfast::take_four_ints(row + dbfast::kCommonInts,
+                         unpack_held_texts<0>(packed + dbfast::kRowNumberBytes,
+                                              packed + l.texts_offset, row));
+  ix->selected = {row, ref, t->stamp};
 }
 
 // The probe of a hinted select from its home slot `at` on, which is taken,
@@ -261,14 +264,12 @@ bool insert_common(Table* t, HashIndex* ix, const uint8_t* row) {
   const uint32_t number = t->row_count;
   memcpy(out, &number, dbfast::kRowNumberBytes);
   const dbfast::ChunkedLayout& l = dbfast::kCommonLayout;
-  for (uint32_t i = 0; i < l.run_count; ++i) {
-    dbfast::copy_bytes(out + l.runs[i].packed, row + l.runs[i].offset, l.runs[i].size);
-  }
   constexpr uint32_t kKeyTexts =
       (1u << dbfast::CommonKeys::rank(0)) | (1u << dbfast::CommonKeys::rank(1));
-  const uint8_t* end = dbfast::pack_common_texts<0, kKeyTexts>(
+  uint8_t* end = dbfast::pack_common_texts<0, kKeyTexts>(
       row, out + dbfast::kRowNumberBytes, out + l.texts_offset, ix->miss.key.chunks,
       ix->miss.key.length);
+  end = dbfast::put_four_ints(end, row + dbfast::kCommonInts);
   dbfast::table_appended(t, ref, static_cast<size_t>(end - out));
   dbfast::index_place(ix, probe, ref);
   return true;
@@ -319,8 +320,7 @@ bool update_row(HashIndex* ix, const void* row, bool faulted) {
   ix->selected.buffer = nullptr;
   ++t->stamp;
   if (!paired) return false;
-  const uint32_t number = ix->selected.row;
-  const uint32_t ref = t->directory[number];
+  const uint32_t ref = ix->selected.ref;
 
   // The new key of each index must be free (the key moves) or already this
   // row's (it stays).
@@ -337,7 +337,7 @@ bool update_row(HashIndex* ix, const void* row, bool faulted) {
   // row alone.
   if (any_moves) dbfast::table_unpack(t, dbfast::row_at(t, ref), t->scratch);
   uint32_t new_ref = ref;
-  if (!dbfast::table_replace(t, number, as_row(row), &new_ref)) return false;
+  if (!dbfast::table_replace(t, as_row(row), &new_ref)) return false;
   probe = probes;
   for (HashIndex* index = t->indexes; index; index = index->next, ++probe) {
     if (probe->ref == kNoRef) {
@@ -447,12 +447,12 @@ DBFAST_EXPORT int64_t dbf_rowcount(void* table) {
 }
 
 DBFAST_EXPORT int dbf_rowat(void* table, int64_t position, void* row) {
-  const Table* t = as_table(table);
+  Table* t = as_table(table);
   if (!t || !row || position < 0 || position >= static_cast<int64_t>(t->row_count)) {
     return status(false);
   }
-  const uint32_t number = static_cast<uint32_t>(position);
-  dbfast::table_unpack(t, dbfast::packed_row(t, number), static_cast<uint8_t*>(row));
+  const uint32_t ref = dbfast::table_ref_of(t, static_cast<uint32_t>(position));
+  dbfast::table_unpack(t, dbfast::row_at(t, ref), static_cast<uint8_t*>(row));
   return status(true);
 }
 

@@ -229,13 +229,11 @@ struct CommonKeys {
 inline void unpack_common(const uint8_t* packed, const uint8_t* key_chunks,
                           uint8_t* row) {
   const ChunkedLayout& l = kCommonLayout;
-  for (uint32_t i = 0; i < l.run_count; ++i) {
-    copy_bytes(row + l.runs[i].offset, packed + l.runs[i].packed, l.runs[i].size);
-  }
   constexpr uint32_t kKeyTexts =
       (1u << CommonKeys::rank(0)) | (1u << CommonKeys::rank(1));
-  unpack_common_texts<0, kKeyTexts>(packed + kRowNumberBytes, packed + l.texts_offset,
-                                    row, key_chunks);
+  take_four_ints(row + kCommonInts,
+                 unpack_common_texts<0, kKeyTexts>(
+                     packed + kRowNumberBytes, packed + l.texts_offset, row, key_chunks));
 }
 
 // Hashes the key of `row` into `key`, keeping its lengths and chunks, and

@@ -56,8 +56,12 @@ uint32_t loose_select(const HashIndex* index, const uint8_t* row) {
   Table* t = index->table;
   if (g_loose_column_plus_one > t->column_count) return kNoRef;
   const uint32_t loose_offset = t->columns[g_loose_column_plus_one - 1].offset;
-  for (uint32_t number = 0; number < t->row_count; ++number) {
-    table_unpack(t, packed_row(t, number), t->scratch);
+  // The matching row inserted first, as rows come back in insertion order.
+  uint32_t found = kNoRef;
+  uint32_t found_number = 0;
+  table_walk(t, t->arena, [&](uint32_t ref, const uint8_t* packed) {
+    if (found != kNoRef && row_number(packed) > found_number) return;
+    table_unpack(t, packed, t->scratch);
     bool equal = true;
     for (int32_t k = 0; k < index->key_count && equal; ++k) {
       const Column& key = index->keys[k];
@@ -67,9 +71,12 @@ uint32_t loose_select(const HashIndex* index, const uint8_t* row) {
       equal = key.kind == DBF_KIND_INT ? memcmp(wanted, stored, 4) == 0
                                        : strncmp(wanted, stored, key.size) == 0;
     }
-    if (equal) return t->directory[number];
-  }
-  return kNoRef;
+    if (equal) {
+      found = ref;
+      found_number = row_number(packed);
+    }
+  });
+  return found;
 }
 
 bool fault_take(int op) {

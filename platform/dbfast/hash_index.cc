@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "bytes.h"
+#include "packed_ints.h"
 #include "region.h"
 
 namespace dbfast {
@@ -142,7 +143,11 @@ bool key_matches(const HashIndex* index, const uint8_t* row, const uint8_t* pack
     const Column& key = index->keys[k];
     const uint8_t* wanted = row + key.offset;
     if (key.kind == DBF_KIND_INT) {
-      if (memcmp(packed + key.packed, wanted, 4) != 0) return false;
+      const uint8_t* at = packed_ints(index->table, packed);
+      for (uint32_t i = 0; i < key.rank; ++i) at = skip_int(at);
+      uint8_t value[4];
+      take_int(value, at);
+      if (memcmp(value, wanted, 4) != 0) return false;
       continue;
     }
     if (index->table->narrow) {
@@ -263,14 +268,20 @@ HashIndex* index_create(Table* table, const int32_t* keys) {
     return nullptr;
   }
 
-  for (uint32_t row = 0; row < table->row_count; ++row) {
-    table_unpack(table, packed_row(table, row), table->scratch);
+  bool duplicate = false;
+  table_walk(table, table->arena, [&](uint32_t ref, const uint8_t* packed) {
+    if (duplicate) return;
+    table_unpack(table, packed, table->scratch);
     const Probe probe = index_find(index, table->scratch);
     if (probe.ref != kNoRef) {
-      index_free(index);
-      return nullptr;
+      duplicate = true;
+      return;
     }
-    index_place(index, probe, table->directory[row]);
+    index_place(index, probe, ref);
+  });
+  if (duplicate) {
+    index_free(index);
+    return nullptr;
   }
   index->next = table->indexes;
   table->indexes = index;
@@ -400,11 +411,10 @@ void index_rename(HashIndex* index, const Probe& probe, uint32_t new_ref) {
 
 void index_translate(HashIndex* index, const uint8_t* old) {
   Slot* slots = index->slots;
-  const uint32_t* directory = index->table->directory;
   const size_t count = static_cast<size_t>(1) << index->bits;
   for (size_t i = 0; i < count; ++i) {
     if (slots[i].ref == 0) continue;
-    slots[i].ref = directory[row_number(old + static_cast<size_t>(slots[i].ref) * 8)];
+    slots[i].ref = table_moved_to(old, slots[i].ref);
   }
 }
 

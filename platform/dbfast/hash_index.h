@@ -91,7 +91,7 @@ struct Miss {
 // A successful select, which the update right after it may pair with.
 struct Selected {
   const void* buffer;  // the caller's row it filled; null when there is none
-  uint32_t row;        // the number of the row it found
+  uint32_t ref;        // the row it found
   uint64_t stamp;      // the table's stamp at the time
 };
 

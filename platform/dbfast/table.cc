@@ -6,6 +6,7 @@
 
 #include "bytes.h"
 #include "chunked_rows.h"
+#include "packed_ints.h"
 #include "region.h"
 
 namespace dbfast {
@@ -57,10 +58,6 @@ size_t pack_row(const Table* table, uint32_t number, const uint8_t* row, uint8_t
   const Column* texts = table->texts;
   const uint32_t text_count = table->text_count;
   memcpy(out, &number, kRowNumberBytes);
-  for (uint32_t i = 0; i < run_count; ++i) {
-    const IntRun run = runs[i];
-    copy_bytes(out + run.packed, row + run.offset, run.size);
-  }
   uint8_t* text = out + table->texts_offset;
   for (uint32_t i = 0; i < text_count; ++i) {
     const Column column = texts[i];
@@ -87,15 +84,40 @@ size_t pack_row(const Table* table, uint32_t number, const uint8_t* row, uint8_t
     store_length(out + column.packed, n, column.width);
     text += n;
   }
+  // After the texts, whose chunks may have overrun their ends.
+  for (uint32_t i = 0; i < run_count; ++i) {
+    text = put_ints(text, row + runs[i].offset, runs[i].size);
+  }
   return static_cast<size_t>(text - out);
 }
 
 size_t packed_size(const Table* table, const uint8_t* packed) {
-  size_t size = table->texts_offset;
-  for (uint32_t i = 0; i < table->text_count; ++i) {
-    size += packed_length(table->texts[i], packed);
-  }
-  return size;
+  const uint8_t* end = packed_ints(table, packed);
+  for (uint32_t i = 0; i < table->int_count; ++i) end = skip_int(end);
+  return static_cast<size_t>(end - packed);
+}
+
+// Marks the `bytes` at `at` (a whole number of units) as a dead span.
+void mark_dead(uint8_t* at, size_t bytes) {
+  const uint32_t dead = kDeadRow;
+  const uint32_t size = static_cast<uint32_t>(bytes);
+  memcpy(at, &dead, 4);
+  memcpy(at + 4, &size, 4);
+}
+
+// The next directory capacity past `capacity` (0 for none yet).
+uint32_t grown_directory(uint32_t capacity) {
+  return capacity == 0             ? kMinDirectory
+         : capacity > kMaxRows / 2 ? kMaxRows
+                                   : capacity * 2;
+}
+
+void drop_directory(Table* table) {
+  region_free(table->directory,
+              static_cast<size_t>(table->directory_capacity) * sizeof(uint32_t));
+  table->directory = nullptr;
+  table->directory_capacity = 0;
+  table->row_room = kMaxRows;
 }
 
 // Makes room for `extra` more bytes in use, and the slack after them.
@@ -121,18 +143,24 @@ bool table_wants_compaction(const Table* table) {
   return table->arena_garbage > table->arena_used - table->arena_garbage;
 }
 
+size_t table_row_bytes(const Table* table, const uint8_t* packed) {
+  return round_up(packed_size(table, packed));
+}
+
 uint8_t* table_compact(Table* table) {
   uint8_t* fresh = static_cast<uint8_t*>(region_allocate(table->arena_capacity));
   if (!fresh) return nullptr;
   size_t used = 8;  // unit 0 is no row
-  for (uint32_t row = 0; row < table->row_count; ++row) {
-    const uint8_t* packed = packed_row(table, row);
+  uint8_t* old = table->arena;
+  uint32_t* directory = table->directory;
+  table_walk(table, old, [&](uint32_t ref, const uint8_t* packed) {
     const size_t size = packed_size(table, packed);
     memcpy(fresh + used, packed, size);
-    table->directory[row] = static_cast<uint32_t>(used / 8);
+    const uint32_t moved = static_cast<uint32_t>(used / 8);
+    if (directory) directory[row_number(packed)] = moved;
+    memcpy(old + static_cast<size_t>(ref) * 8, &moved, 4);
     used += round_up(size);
-  }
-  uint8_t* old = table->arena;
+  });
   table->arena = fresh;
   table->arena_used = used;
   table->arena_garbage = 0;
@@ -150,7 +178,7 @@ Table* table_create(const int32_t* columns) {
       packed_max += static_cast<int64_t>(c[1]) + prefix_width(c[1]);
     } else if (c[0] == DBF_KIND_INT && c[1] == 0) {
       row_size += 4;
-      packed_max += 4;
+      packed_max += kWideInt;
     } else {
       return nullptr;
     }
@@ -194,22 +222,19 @@ Table* table_create(const int32_t* columns) {
     }
     offset += column.size;
   }
-  // The integers follow the header, whose size is known only now.
-  uint32_t at = header;
   for (int32_t i = 0; i < count; ++i) {
     Column& column = table->columns[i];
     if (column.kind != DBF_KIND_INT) continue;
-    column.packed = at;
-    at += 4;
+    column.rank = table->int_count++;
     IntRun* last =
         table->int_run_count ? &table->int_runs[table->int_run_count - 1] : nullptr;
     if (last && last->offset + last->size == column.offset) {
       last->size += 4;
     } else {
-      table->int_runs[table->int_run_count++] = IntRun{column.offset, column.packed, 4};
+      table->int_runs[table->int_run_count++] = IntRun{column.offset, 4};
     }
   }
-  table->texts_offset = at;
+  table->texts_offset = header;
   table->narrow = header - kRowNumberBytes == table->text_count;
   table->chunked = table->narrow && table->text_count <= kMaxChunkedTexts;
   for (uint32_t i = 0; i < table->text_count; ++i) {
@@ -220,6 +245,7 @@ Table* table_create(const int32_t* columns) {
     table->common = same_list(columns, kCommonShape);
   }
   table->arena_used = 8;
+  table->row_room = kMaxRows;
   table->column_count = count;
   table->row_size = static_cast<int32_t>(row_size);
   table->packed_max = static_cast<int32_t>(packed_max);
@@ -233,26 +259,30 @@ void table_destroy(Table* table) {
   free(table->scratch);
   free(table->packing);
   region_free(table->arena, table->arena_capacity);
-  region_free(table->directory,
-              static_cast<size_t>(table->directory_capacity) * sizeof(uint32_t));
+  drop_directory(table);
   free(table->probes);
   free(table);
 }
 
 bool table_reserve_row(Table* table) {
   if (table->row_count >= kMaxRows) return false;
-  if (table->row_count == table->directory_capacity) {
+  if (table->directory && table->row_count == table->directory_capacity) {
+    // Short of memory for it, the directory goes, to be made again when
+    // next needed: the row still fits.
     const uint32_t old_capacity = table->directory_capacity;
-    const uint32_t capacity = old_capacity == 0             ? kMinDirectory
-                              : old_capacity > kMaxRows / 2 ? kMaxRows
-                                                            : old_capacity * 2;
+    const uint32_t capacity = grown_directory(old_capacity);
     const size_t bytes = static_cast<size_t>(capacity) * sizeof(uint32_t);
-    if (bytes / sizeof(uint32_t) != capacity) return false;
-    void* directory = region_resize(
-        table->directory, static_cast<size_t>(old_capacity) * sizeof(uint32_t), bytes);
-    if (!directory) return false;
-    table->directory = static_cast<uint32_t*>(directory);
-    table->directory_capacity = capacity;
+    void* directory =
+        bytes / sizeof(uint32_t) != capacity
+            ? nullptr
+            : region_resize(table->directory,
+                            static_cast<size_t>(old_capacity) * sizeof(uint32_t), bytes);
+    if (directory) {
+      table->directory = static_cast<uint32_t*>(directory);
+      table->directory_capacity = table->row_room = capacity;
+    } else {
+      drop_directory(table);
+    }
   }
   return arena_reserve(table, round_up(static_cast<size_t>(table->packed_max)));
 }
@@ -260,14 +290,15 @@ bool table_reserve_row(Table* table) {
 uint32_t table_append(Table* table, const uint8_t* row) {
   const uint32_t number = table->row_count++;
   const uint32_t ref = static_cast<uint32_t>(table->arena_used / 8);
-  table->directory[number] = ref;
+  if (table->directory) table->directory[number] = ref;
   table->arena_used +=
       round_up(pack_row(table, number, row, table->arena + table->arena_used));
   return ref;
 }
 
-bool table_replace(Table* table, uint32_t number, const uint8_t* row, uint32_t* ref) {
+bool table_replace(Table* table, const uint8_t* row, uint32_t* ref) {
   const size_t offset = static_cast<size_t>(*ref) * 8;
+  const uint32_t number = row_number(table->arena + offset);
   const size_t old_size = round_up(packed_size(table, table->arena + offset));
   const bool last = offset + old_size == table->arena_used;
   // Packed aside first: packing overruns the row's end, which here is the
@@ -278,7 +309,8 @@ bool table_replace(Table* table, uint32_t number, const uint8_t* row, uint32_t* 
     memcpy(table->arena + offset, table->packing, packed);
     if (last) {
       table->arena_used -= old_size - new_size;
-    } else {
+    } else if (new_size < old_size) {
+      mark_dead(table->arena + offset + new_size, old_size - new_size);
       table->arena_garbage += old_size - new_size;
     }
     return true;
@@ -291,7 +323,8 @@ bool table_replace(Table* table, uint32_t number, const uint8_t* row, uint32_t* 
   }
   if (!arena_reserve(table, new_size)) return false;
   *ref = static_cast<uint32_t>(table->arena_used / 8);
-  table->directory[number] = *ref;
+  if (table->directory) table->directory[number] = *ref;
+  mark_dead(table->arena + offset, old_size);
   memcpy(table->arena + table->arena_used, table->packing, packed);
   table->arena_used += new_size;
   table->arena_garbage += old_size;
@@ -310,21 +343,16 @@ void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row) {
     // The common layout, short texts: clear the row in wide stores, then
     // move each text in a few fixed-size moves over it.
     zero_bytes(row, static_cast<size_t>(table->row_size));
-    for (uint32_t i = 0; i < run_count; ++i) {
-      const IntRun run = runs[i];
-      copy_bytes(row + run.offset, packed + run.packed, run.size);
-    }
     const uint8_t* lengths = packed + kRowNumberBytes;
     for (uint32_t i = 0; i < text_count; ++i) {
       const uint32_t n = lengths[i];
       copy_bytes(row + texts[i].offset, text, n);
       text += n;
     }
+    for (uint32_t i = 0; i < run_count; ++i) {
+      text = take_ints(row + runs[i].offset, text, runs[i].size);
+    }
     return;
-  }
-  for (uint32_t i = 0; i < run_count; ++i) {
-    const IntRun run = runs[i];
-    copy_bytes(row + run.offset, packed + run.packed, run.size);
   }
   for (uint32_t i = 0; i < text_count; ++i) {
     const Column column = texts[i];
@@ -351,6 +379,31 @@ void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row) {
     }
     text += n;
   }
+  for (uint32_t i = 0; i < run_count; ++i) {
+    text = take_ints(row + runs[i].offset, text, runs[i].size);
+  }
+}
+
+uint32_t table_ref_of(Table* table, uint32_t number) {
+  if (!table->directory) {
+    uint32_t capacity = kMinDirectory;
+    while (capacity < table->row_count) capacity = grown_directory(capacity);
+    void* directory = region_allocate(static_cast<size_t>(capacity) * sizeof(uint32_t));
+    if (!directory) {
+      uint32_t found = kNoRef;
+      table_walk(table, table->arena, [&](uint32_t ref, const uint8_t* packed) {
+        if (row_number(packed) == number) found = ref;
+      });
+      return found;
+    }
+    table->directory = static_cast<uint32_t*>(directory);
+    table->directory_capacity = table->row_room = capacity;
+    uint32_t* const to = table->directory;
+    table_walk(table, table->arena, [to](uint32_t ref, const uint8_t* packed) {
+      to[row_number(packed)] = ref;
+    });
+  }
+  return table->directory[number];
 }
 
 void table_clear(Table* table) {

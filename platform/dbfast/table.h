@@ -6,35 +6,47 @@
 //   header  the length of each text, in column order, in 1, 2 or 4 bytes
 //           (little-endian; the width is fixed per column by the largest
 //           length its size allows)
-//   ints    each integer column's 4 bytes, in column order
 //   texts   the texts' bytes, in column order, without terminator or padding
-// So an integer sits at a fixed place in every packed row, a text's length is
-// one load, and a text's place is the sum of the header's lengths before it:
-// no column's bytes are read to reach another. No packed row needs more than
-// `packed_max` bytes; a typical one needs far less than the caller's row,
-// which is the point of packing.
+//   ints    each integer column, in column order, in 1 byte when small and
+//           5 otherwise (packed_ints.h)
+// So a text's length is one load and a text's place the sum of the header's
+// lengths before it, found without reading an integer; the integers start
+// where the texts end, which a reader of the whole row reaches anyway. A row
+// of the definition library's shape takes 4 bytes for its four integers
+// instead of 16. No packed row needs more than `packed_max` bytes; a typical
+// one needs far less than the caller's row, which is the point of packing.
 //
 // A row is named by its reference: its arena offset in 8-byte units. Indexes
 // hold references, so that a select reaches the row with no table lookup in
 // between; the arena's first unit holds no row, so reference 0 means none,
-// and 2^32 - 1 units (32 GiB) bound the arena. The directory maps a row number
-// (insertion order, dense from 0) to its reference, for reading rows in order;
-// the number in the row leads back from a reference to the directory.
+// and 2^32 - 1 units (32 GiB) bound the arena. A row's number (insertion
+// order, dense from 0) is in the row.
 //
-// An update that makes a packed row longer moves it to the arena's end (or
-// grows it there, when it is the last one); the bytes it leaves behind, and
-// the slack of rows that shrank in place, are garbage. A move changes the
-// row's reference, and the caller updates the indexes. Once garbage outweighs
-// the live rows the caller compacts the arena into insertion order, so
-// repeated updates cost amortised O(1) and the arena stays within about twice
-// the live data.
+// The arena can be walked: from unit 1 to arena_used it holds, one after
+// the other, live rows (each rounded up to whole units) and dead spans, which
+// start with kDeadRow, a number no row has, and their size in bytes (4 bytes
+// each, native order; every span is a whole number of units, so at least
+// 8 bytes). An update that makes a packed row longer moves it to the arena's
+// end (or grows it there, when it is the last one) and leaves a dead span
+// behind; a row that shrank in place marks its slack the same way. A move
+// changes the row's reference, and the caller updates the indexes. Once
+// garbage outweighs the live rows the caller compacts the arena, so repeated
+// updates cost amortised O(1) and the arena stays within about twice the
+// live data.
+//
+// The directory (row number -> reference) serves only dbf_rowat, which no
+// client reads rows with but tests and tools: it is made by a walk on the
+// first dbf_rowat and kept up to date from then on, so that a table that is
+// only filled and searched spends no 4 bytes a row on it. Lacking memory for
+// it, dbf_rowat walks the arena instead.
 //
 // The arena always keeps kSlack bytes beyond what is in use, so that packing
 // and unpacking may move whole 16-byte chunks past a text's end.
 //
 // Every buffer grows by doubling, with overflow checked; a failed allocation
-// leaves the table as it was. The arena and the directory come from
-// region.h, which backs large ones with huge pages.
+// leaves the table as it was (but the directory, which is dropped and made
+// again when next needed). The arena and the directory come from region.h,
+// which backs large ones with huge pages.
 
 #ifndef DBFAST_TABLE_H_
 #define DBFAST_TABLE_H_
@@ -50,6 +62,8 @@ namespace dbfast {
 // Rows are numbered with 32 bits; reference 0 is no row.
 constexpr uint32_t kMaxRows = 0xFFFFFFFEu;
 constexpr uint32_t kNoRef = 0;
+// The number field of a dead span.
+constexpr uint32_t kDeadRow = 0xFFFFFFFFu;
 constexpr uint32_t kRowNumberBytes = 4;
 constexpr size_t kSlack = 64;
 
@@ -59,19 +73,18 @@ struct Column {
   uint32_t size;    // bytes in the caller's row
   uint32_t offset;  // where the column starts in the caller's row
   uint32_t width;   // text: bytes of its length in the header; integer: 0
-  uint32_t packed;  // text: where its length is in the header; integer: where
-                    // its 4 bytes are
-  uint32_t rank;    // text: how many text columns come before it
+  uint32_t packed;  // text: where its length is in the header; integer: 0
+  uint32_t rank;    // how many columns of its kind come before it
   uint32_t chunks;  // text: size / 16 when the column is whole 16-byte chunks
                     // (at most kSlack bytes), which move without a byte loop;
                     // otherwise 0
 };
 
-// Integer columns that follow each other; they lie side by side in both the
-// caller's row and the packed row, so they move as one block.
+// Integer columns that follow each other in the caller's row; they follow
+// each other among the packed row's integers too, so a run moves in one
+// loop.
 struct IntRun {
   uint32_t offset;  // in the caller's row
-  uint32_t packed;  // in the packed row
   uint32_t size;
 };
 
@@ -100,6 +113,7 @@ struct Table {
   uint32_t text_count;
   IntRun* int_runs;
   uint32_t int_run_count;
+  uint32_t int_count;
   int32_t row_size;
   int32_t packed_max;
   uint32_t texts_offset;  // where the texts begin in a packed row
@@ -113,9 +127,12 @@ struct Table {
   size_t arena_capacity;  // bytes allocated
   size_t arena_garbage;   // bytes of arena_used no row owns
 
-  uint32_t* directory;  // row number -> reference
+  uint32_t* directory;  // row number -> reference; null until dbf_rowat
   uint32_t row_count;
   uint32_t directory_capacity;
+  // The rows that fit without growing the directory: its capacity, or
+  // kMaxRows while there is none.
+  uint32_t row_room;
 
   // Counts inserts, updates and clears; a select's pairing with a later
   // update holds only while this has not moved.
@@ -148,15 +165,49 @@ inline uint8_t* row_at(const Table* table, uint32_t ref) {
   return table->arena + static_cast<size_t>(ref) * 8;
 }
 
+// Where the integers of a packed row begin: after its texts.
+inline const uint8_t* packed_ints(const Table* table, const uint8_t* packed) {
+  const uint8_t* at = packed + table->texts_offset;
+  if (table->narrow) {
+    const uint8_t* lengths = packed + kRowNumberBytes;
+    for (uint32_t i = 0; i < table->text_count; ++i) at += lengths[i];
+    return at;
+  }
+  for (uint32_t i = 0; i < table->text_count; ++i) {
+    at += packed_length(table->texts[i], packed);
+  }
+  return at;
+}
+
 inline uint32_t row_number(const uint8_t* packed) {
   uint32_t number;
   memcpy(&number, packed, 4);
   return number;
 }
 
-inline const uint8_t* packed_row(const Table* table, uint32_t row) {
-  return row_at(table, table->directory[row]);
+// The arena bytes a packed row takes: its size rounded up to whole units.
+size_t table_row_bytes(const Table* table, const uint8_t* packed);
+
+// Calls visit(ref, packed) for every live row, in arena order.
+template <class Visit>
+inline void table_walk(const Table* table, const uint8_t* arena, Visit visit) {
+  for (size_t at = 8; at < table->arena_used;) {
+    const uint8_t* packed = arena + at;
+    if (row_number(packed) == kDeadRow) {
+      uint32_t bytes;
+      memcpy(&bytes, packed + 4, 4);
+      at += bytes;
+      continue;
+    }
+    visit(static_cast<uint32_t>(at / 8), packed);
+    at += table_row_bytes(table, packed);
+  }
 }
+
+// The reference of row `number` (< row_count), for dbf_rowat: from the
+// directory, made first when there is none (and memory for it), or else by
+// a walk.
+uint32_t table_ref_of(Table* table, uint32_t number);
 
 // Returns null for a null or malformed column list, or when memory runs out.
 Table* table_create(const int32_t* columns);
@@ -170,7 +221,7 @@ uint32_t table_append(Table* table, const uint8_t* row);
 
 // Whether table_reserve_row would find room without growing anything.
 inline bool table_has_room(const Table* table) {
-  return table->row_count < table->directory_capacity &&
+  return table->row_count < table->row_room &&
          table->arena_capacity >=
              table->arena_used + static_cast<size_t>(table->packed_max) + 8 + kSlack;
 }
@@ -183,25 +234,30 @@ inline uint32_t table_next_ref(const Table* table) {
 }
 
 inline void table_appended(Table* table, uint32_t ref, size_t bytes) {
-  table->directory[table->row_count++] = ref;
+  if (table->directory) table->directory[table->row_count] = ref;
+  ++table->row_count;
   table->arena_used += (bytes + 7) & ~static_cast<size_t>(7);
 }
 
-// Replaces the contents of row `number`, keeping its number; `*ref` is its
-// reference before and after (a row that grows may move). False when memory
-// runs out; the row is then unchanged.
-bool table_replace(Table* table, uint32_t number, const uint8_t* row, uint32_t* ref);
+// Replaces the contents of the row at `*ref`, keeping its number; `*ref` is
+// its reference before and after (a row that grows may move). False when
+// memory runs out; the row is then unchanged.
+bool table_replace(Table* table, const uint8_t* row, uint32_t* ref);
 
 // Whether garbage outweighs the live rows.
 bool table_wants_compaction(const Table* table);
 
-// Copies the live rows, in row order, into a fresh arena, and returns the old
-// one, for the indexes to translate their references with (row_at on the old
-// arena still works on it) before the caller frees it (region_free, with
-// the arena's capacity, which compaction keeps). Null when no fresh
-// arena could be had; compaction only reclaims space, so the table then
-// simply keeps its garbage.
+// Copies the live rows, in arena order, into a fresh arena, and returns the
+// old one, where each row's first 4 bytes now hold its new reference, for
+// the indexes to translate theirs with (table_moved_to) before the caller
+// frees it (region_free, with the arena's capacity, which compaction keeps).
+// Null when no fresh arena could be had; compaction only reclaims space, so
+// the table then simply keeps its garbage.
 uint8_t* table_compact(Table* table);
+
+inline uint32_t table_moved_to(const uint8_t* old, uint32_t ref) {
+  return row_number(old + static_cast<size_t>(ref) * 8);
+}
 
 // Writes a packed row out in the caller's layout, texts zero-filled.
 void table_unpack(const Table* table, const uint8_t* packed, uint8_t* row);

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "client_table.h"
@@ -89,6 +90,51 @@ TEST(DbfastLayout, WideTextColumnsRoundTrip) {
     EXPECT_EQ(query, row);
   }
   dbf_droptable(table);
+}
+
+// A packed row keeps an integer in one byte from -64 to 63 and in five
+// otherwise: every width on each side of that line, alone and mixed in a
+// row, comes back as stored, through a select, the insertion order and
+// updates that change the width (and so the row's size) either way.
+TEST_F(ClientTable, IntegersOfEveryWidthRoundTrip) {
+  const int32_t cases[][4] = {
+      {0, 0, 0, 0},
+      {63, -64, 1, -1},
+      {64, -65, 0, 0},
+      {-1, 63, 127, -128},
+      {INT32_MIN, INT32_MAX, 5, 200000},
+      {2, 3, -66, 7},
+      {8, 2, 0, 1},
+  };
+  const size_t count = sizeof cases / sizeof cases[0];
+  auto row_of = [&](size_t i, size_t ints) {
+    ClientRow row = client_row("row" + std::to_string(i));
+    row.line = cases[ints][0];
+    row.flags = cases[ints][1];
+    row.count = cases[ints][2];
+    row.extra = cases[ints][3];
+    return row;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    ClientRow probe = client_query("row" + std::to_string(i));
+    ASSERT_NE(dbf_select(index_, &probe), 0);  // the insert after its miss
+    ASSERT_TRUE(insert(row_of(i, i)));
+  }
+  for (int round = 0; round < 2; ++round) {
+    std::vector<ClientRow> rows = all_rows();
+    ASSERT_EQ(rows.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+      SCOPED_TRACE("row " + std::to_string(i) + ", round " + std::to_string(round));
+      const ClientRow want = stored_form(row_of(i, (i + round) % count));
+      EXPECT_TRUE(same_row(rows[i], want));
+      ClientRow found;
+      ASSERT_TRUE(find("row" + std::to_string(i), "", &found));
+      EXPECT_TRUE(same_row(found, want));
+      // The next round holds the next case's integers.
+      found = row_of(i, (i + round + 1) % count);
+      ASSERT_EQ(dbf_update(index_, &found), 0);
+    }
+  }
 }
 
 TEST_F(ClientTable, RejectsBadKeyLists) {
