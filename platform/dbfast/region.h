@@ -2,17 +2,15 @@
 // slot arrays.
 //
 // Up to kMappedRegion bytes a buffer comes from the C library, so that small
-// tables stay small, and so that what a dropped table gives back is what the
-// next one's buffers are made of: a host that loads into a new object and
-// drops the old one pays no fresh page faults for a table of some thousand
-// rows (on 4 KiB pages, faulting fresh memory in costs a small table more
-// than a third of its load). Past that, on Linux, a buffer is a mapping of
-// its own, which grows by moving its pages to a larger mapping (mremap),
-// never by copying its bytes. Past kHugeRegion the mapping is aligned to
-// 2 MiB and advised to be backed by transparent huge pages: filling a large
-// table then takes one page fault per 2 MiB instead of one per 4 KiB, and a
-// select's slot and row reads miss the TLB far less often. Elsewhere every
-// buffer comes from the C library.
+// tables stay small. Past that, on Linux, a buffer is a mapping of its own,
+// which grows by moving its pages to a larger mapping (mremap), never by
+// copying its bytes, and whose pages go back to the system when it is freed:
+// a table that grew leaves nothing behind in the heap. Past kHugeRegion the
+// mapping is aligned to 2 MiB and advised to be backed by transparent huge
+// pages: filling a large table then takes one page fault per 2 MiB instead
+// of one per 4 KiB, and a select's slot and row reads miss the TLB far less
+// often; the first 2 MiB stay on ordinary pages. Elsewhere every buffer
+// comes from the C library.
 //
 // A buffer is known by its address and its size, which the caller keeps and
 // hands back: the size tells where the buffer came from.
@@ -24,7 +22,7 @@
 
 namespace dbfast {
 
-constexpr size_t kMappedRegion = static_cast<size_t>(2) << 20;
+constexpr size_t kMappedRegion = static_cast<size_t>(128) << 10;
 constexpr size_t kHugeRegion = static_cast<size_t>(2) << 20;
 
 // A buffer of `bytes` (at least 1), its contents undefined; null when memory
