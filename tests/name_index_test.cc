@@ -1,15 +1,18 @@
 // The suggestion index of `fyl check`: the same answer as a comparison with
 // every name (Closest, the oracle), and a search whose work stays the same
-// when there are a hundred times as many names.
+// when there are a hundred times as many names, also where every near name
+// differs from the word in its numbers.
 
 #include "analysis/name_index.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/check_kinds.h"
@@ -129,6 +132,63 @@ TEST(NameIndexTest, AgreesWithClosestOnRandomNames) {
   }
 }
 
+// Whether `name` is one a search among the names of the word's form looks
+// at: the word's digits in its order, and no '#' unless the word has one.
+bool OfTheForm(std::string_view word, std::string_view name) {
+  auto digits = [](std::string_view text) {
+    std::string kept;
+    for (char c : text) {
+      if (c >= '0' && c <= '9') kept += c;
+    }
+    return kept;
+  };
+  return digits(word) == digits(name) && (word.find('#') != std::string_view::npos ||
+                                          name.find('#') == std::string_view::npos);
+}
+
+// Closest among the names that `accept` takes, as a search within `most`
+// edits answers.
+std::string ClosestWithin(const std::string& word, const std::vector<std::string>& taken,
+                          size_t most) {
+  std::string closest = fyl_tool::Closest(word, taken);
+  return fyl_tool::EditDistance(word, closest) <= most ? closest : "";
+}
+
+TEST(NameIndexTest, AmongTheWordsFormAgreesWithClosestOfThose) {
+  using Among = NameIndex::Among;
+  std::mt19937 random(20260102);
+  // Few letters and digits, so that many names are close and many of those
+  // differ from the word only in a digit or a '#'.
+  for (const std::string& alphabet :
+       {std::string("a1.#"), std::string("ab01.#"), std::string("aZ9\x80.#123")}) {
+    for (int round = 0; round < 40; ++round) {
+      std::vector<std::string> names;
+      size_t count = 1 + random() % 60;
+      for (size_t i = 0; i < count; ++i) names.push_back(RandomWord(random, alphabet, 9));
+      NameIndex index(names);
+      for (int query = 0; query < 30; ++query) {
+        std::string word = query % 2 == 0 && names[query % names.size()].size() > 1
+                               ? Slip(names[query % names.size()], random)
+                               : RandomWord(random, alphabet, 12);
+        const char refused = alphabet[query % alphabet.size()];
+        auto accept = [refused](std::string_view name) {
+          return name.find(refused) == std::string_view::npos;
+        };
+        std::vector<std::string> taken;
+        for (const std::string& name : names) {
+          if (OfTheForm(word, name) && accept(name)) taken.push_back(name);
+        }
+        for (size_t most : {size_t{1}, size_t{2}, SIZE_MAX}) {
+          ASSERT_EQ(index.Closest(word, accept, most, Among::kSameForm),
+                    ClosestWithin(word, taken, most))
+              << "word '" << word << "' within " << most << " among the names of its "
+              << "form without '" << refused << "'";
+        }
+      }
+    }
+  }
+}
+
 TEST(NameIndexTest, AgreesWithClosestOnPlantNames) {
   std::mt19937 random(7);
   std::vector<std::string> names = PlantNames(2000);
@@ -156,6 +216,49 @@ std::vector<size_t> RowsPerSuggestion(size_t count) {
     rows.push_back(index.rows() - before);
   }
   return rows;
+}
+
+// The rows one search costs among `count` plant names, for words whose
+// near names all have other numbers (a name with its first number changed:
+// no name has the word's digits), among the names of the word's form; and
+// whether each answer is Closest's among those.
+std::vector<size_t> RowsAmongOtherNumbers(size_t count, bool* agrees) {
+  std::vector<std::string> names = PlantNames(count);
+  NameIndex index(names);
+  std::vector<size_t> rows;
+  *agrees = true;
+  for (size_t i = 0; i < 40; ++i) {
+    std::string word = names[(i * 37) % 1000];
+    if (i % 4 == 0) word = word.substr(word.find('.') + 1);  // a shorter form
+    char& digit = word[word.find_first_of("0123456789")];
+    digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+    std::vector<std::string> taken;
+    for (const std::string& name : names) {
+      if (OfTheForm(word, name)) taken.push_back(name);
+    }
+    size_t before = index.rows();
+    std::string answer = index.Closest(
+        word, [&](std::string_view name) { return OfTheForm(word, name); }, SIZE_MAX,
+        NameIndex::Among::kSameForm);
+    rows.push_back(index.rows() - before);
+    *agrees = *agrees && answer == fyl_tool::Closest(word, taken);
+  }
+  return rows;
+}
+
+TEST(NameIndexTest, ASearchAmongTheWordsFormPassesOverOtherNumbers) {
+  bool agrees = false;
+  std::vector<size_t> few = RowsAmongOtherNumbers(1000, &agrees);
+  EXPECT_TRUE(agrees);
+  std::vector<size_t> many = RowsAmongOtherNumbers(100000, &agrees);
+  EXPECT_TRUE(agrees);
+  size_t mostFew = *std::max_element(few.begin(), few.end());
+  size_t mostMany = *std::max_element(many.begin(), many.end());
+  // A search that looked at every name it refuses would walk all of them
+  // within the slip limit, more the more there are: some 600 000 rows among
+  // 100 000 names. Those of the word's digits are a few dozen rows away.
+  EXPECT_LE(mostMany, 2 * mostFew);
+  EXPECT_LE(mostMany, 500u);
 }
 
 TEST(NameIndexTest, ASuggestionsWorkDoesNotGrowWithTheNames) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <optional>
@@ -63,7 +64,9 @@ std::string Digits(std::string_view name) {
 
 // Whether `candidate` may stand for `form`: a variant for a variant and a
 // plain name for a plain one, and the same numbers, which tell instances
-// apart ("Line1" is no slip of "Line2").
+// apart ("Line1" is no slip of "Line2"). The index's search among the
+// names of the form (NameIndex::Among::kSameForm) passes over those of
+// other numbers on its way, so that refusing them costs nothing.
 bool KeepsForm(std::string_view form, std::string_view candidate) {
   return (form.find('#') == std::string_view::npos) ==
              (candidate.find('#') == std::string_view::npos) &&
@@ -101,10 +104,10 @@ bool NearMiss(std::string_view form, std::string_view candidate) {
 // lookup tries, with what the form drops kept in front.
 std::string Suggestion(const NameIndex& defined, const BoundName& bound) {
   for (size_t cut = 0; cut != std::string::npos;) {
+    const std::string form = bound.name.substr(cut) + bound.variant;
     std::string close = defined.Closest(
-        bound.name.substr(cut) + bound.variant, [&](std::string_view candidate) {
-          return KeepsForm(bound.name.substr(cut) + bound.variant, candidate);
-        });
+        form, [&](std::string_view candidate) { return KeepsForm(form, candidate); },
+        SIZE_MAX, NameIndex::Among::kSameForm);
     if (!close.empty()) return bound.name.substr(0, cut) + close;
     size_t dot = bound.name.find('.', cut);
     cut = dot == std::string::npos ? std::string::npos : dot + 1;
@@ -125,7 +128,8 @@ void FindNearMiss(const NameIndex& defined, const BoundNames& names, Fallback* f
   auto nearMiss = [&](size_t cut) {
     const std::string form = std::string(name.substr(cut)) + std::string(variant);
     return defined.Closest(
-        form, [&](std::string_view candidate) { return NearMiss(form, candidate); }, 1);
+        form, [&](std::string_view candidate) { return NearMiss(form, candidate); }, 1,
+        NameIndex::Among::kSameForm);
   };
   size_t cut = 0;
   for (;; cut = name.find('.', cut) + 1) {

@@ -19,7 +19,22 @@ struct NameIndex::Search {
   size_t bestDistance = 0;
   size_t work = 0;  // rows filled
   const std::function<bool(std::string_view)>* accept = nullptr;
+  bool sameForm = false;
+  std::string digits;  // with sameForm, the word's
+  bool plain = false;  // with sameForm, the word has no '#'
   size_t* Row(size_t depth) { return rows.data() + depth * (word.size() + 1); }
+
+  // Whether a prefix that holds `*matched` of the word's digits keeps its
+  // form when it goes on with `c`; counts a digit in.
+  bool Keeps(unsigned char c, size_t* matched) const {
+    if (c >= '0' && c <= '9') {
+      if (*matched == digits.size() || static_cast<unsigned char>(digits[*matched]) != c)
+        return false;
+      ++*matched;
+      return true;
+    }
+    return c != '#' || !plain;
+  }
 
   // What a prefix may come to and still be worth walking on.
   size_t Reach() const { return std::min(within, bestDistance - 1); }
@@ -145,8 +160,11 @@ NameIndex::NameIndex(std::vector<std::string_view> names) {
   nodes_.push_back({0, 0, 0, static_cast<uint32_t>(spans.size())});
 }
 
-// The first name of `node` ends at `depth`, whose row is filled.
-void NameIndex::Consider(Search* search, const Node& node, size_t depth) const {
+// The first name of `node` ends at `depth`, whose row is filled, holding
+// `digits` of the word's digits.
+void NameIndex::Consider(Search* search, const Node& node, size_t depth,
+                         size_t digits) const {
+  if (search->sameForm && digits != search->digits.size()) return;
   const size_t m = search->word.size();
   const size_t distance = depth + search->within >= m && m + search->within >= depth
                               ? search->Row(depth)[m]
@@ -163,19 +181,22 @@ void NameIndex::Consider(Search* search, const Node& node, size_t depth) const {
 }
 
 // The row of node `node`, at `depth`, is filled; `least` is its least
-// entry. Its children are walked in
-// byte order, so of two names as close the first found is kept; a later one
-// must be closer.
-void NameIndex::Visit(Search* search, uint32_t at, size_t depth, size_t least) const {
+// entry, and its prefix holds `digits` of the word's digits. Its children
+// are walked in byte order, so of two names as close the first found is
+// kept; a later one must be closer.
+void NameIndex::Visit(Search* search, uint32_t at, size_t depth, size_t least,
+                      size_t digits) const {
   // The bytes up to the split, walked on while they can stay in reach.
   const Node& node = nodes_[at];
   const char* name = bytes_.data() + node.at;
   for (const size_t split = node.split; depth < split; ++depth) {
+    const unsigned char c = static_cast<unsigned char>(name[depth]);
+    if (search->sameForm && !search->Keeps(c, &digits)) return;
     ++search->work;
-    least = search->Fill(depth, static_cast<unsigned char>(name[depth]));
+    least = search->Fill(depth, c);
     if (least > search->Reach()) return;
   }
-  if (node.length == depth) Consider(search, node, depth);
+  if (node.length == depth) Consider(search, node, depth, digits);
   const uint32_t begin = node.first, end = nodes_[at + 1].first;
   if (begin == end) return;
   // The row of a byte the word has at no place of the band is the same for
@@ -195,6 +216,8 @@ void NameIndex::Visit(Search* search, uint32_t at, size_t depth, size_t least) c
   search->BandBytes(depth, band);
   for (uint32_t child = begin; child < end; ++child) {
     const unsigned char c = labels_[child];
+    size_t childDigits = digits;
+    if (search->sameForm && !search->Keeps(c, &childDigits)) continue;
     size_t reached = others;
     if (band[c >> 6] >> (c & 63) & 1) {
       ++search->work;
@@ -208,7 +231,7 @@ void NameIndex::Visit(Search* search, uint32_t at, size_t depth, size_t least) c
       rowIsOthers = true;
     }
     // No name under this prefix comes closer than its row's least entry.
-    if (reached <= search->Reach()) Visit(search, child, depth + 1, reached);
+    if (reached <= search->Reach()) Visit(search, child, depth + 1, reached, childDigits);
   }
 }
 
@@ -218,7 +241,7 @@ bool NameIndex::Find(Search* search, size_t within) const {
   size_t* first = search->Row(0);
   for (size_t j = 0; j <= search->word.size(); ++j) first[j] = std::min(j, within + 1);
   ++search->work;
-  Visit(search, 0, 0, 0);
+  Visit(search, 0, 0, 0, 0);
   return search->bestDistance <= within;
 }
 
@@ -228,13 +251,20 @@ std::string NameIndex::Closest(std::string_view word) const {
 
 std::string NameIndex::Closest(std::string_view word,
                                const std::function<bool(std::string_view)>& accept,
-                               size_t most) const {
+                               size_t most, Among among) const {
   if (nodes_.empty()) return "";
   // A slip is at most one edit in three characters, as Closest judges it.
   const size_t limit = std::min(most, std::max<size_t>(1, (word.size() + 2) / 3));
   Search search;
   search.word = word;
   if (accept) search.accept = &accept;
+  if (among == Among::kSameForm) {
+    search.sameForm = true;
+    for (char c : word) {
+      if (c >= '0' && c <= '9') search.digits += c;
+    }
+    search.plain = word.find('#') == std::string_view::npos;
+  }
   search.rows.resize((longest_ + 1) * (word.size() + 1));
   // The closest name lies within one or two edits when a slip made the
   // word; only without one is every name within the limit looked at.

@@ -41,13 +41,21 @@ class NameIndex {
   // What Closest(word, names) returns: "" when no name is a slip away.
   // Searches on many threads at once do not disturb each other.
   std::string Closest(std::string_view word) const;
-  // The same among the names that `accept` takes: the closest of those,
-  // whatever closer names it refuses, and at most `most` edits away.
-  // `accept` is asked only about names that would be the answer so far, so
-  // it may cost more than a step.
+  // Which names a search looks at. kSameForm: only those with the word's
+  // digits, in its order ("Pump12" for "Pmup12", never "Pump13"), and
+  // without a '#' when the word has none. A prefix that already breaks
+  // that is left with every name under it, so that a test refusing those
+  // names does not make the search walk every name within its reach, as it
+  // does when the near names differ only in their numbers.
+  enum class Among { kEveryName, kSameForm };
+
+  // The same among the names that `accept` takes (and `among` lets in): the
+  // closest of those, whatever closer names it refuses, and at most `most`
+  // edits away. `accept` is asked only about names that would be the answer
+  // so far, so it may cost more than a step.
   std::string Closest(std::string_view word,
                       const std::function<bool(std::string_view)>& accept,
-                      size_t most = SIZE_MAX) const;
+                      size_t most = SIZE_MAX, Among among = Among::kEveryName) const;
   // Whether no other name is as close to `word` as `closest` (one Closest
   // gave): the answer is then no pick among several.
   bool OnlyClosest(std::string_view word, std::string_view closest) const;
@@ -62,8 +70,9 @@ class NameIndex {
     uint32_t at, length, split, first;
   };
   struct Search;
-  void Visit(Search* search, uint32_t at, size_t depth, size_t least) const;
-  void Consider(Search* search, const Node& node, size_t depth) const;
+  void Visit(Search* search, uint32_t at, size_t depth, size_t least,
+             size_t digits) const;
+  void Consider(Search* search, const Node& node, size_t depth, size_t digits) const;
   std::string Text(const Node& node) const { return bytes_.substr(node.at, node.length); }
   bool Find(Search* search, size_t within) const;
 
