@@ -47,6 +47,8 @@ class DefinitionTable {
 
   // The store's handles, null until a load creates them: for the tools and
   // tests that walk the stored rows or select through the index themselves.
+  // Find knows only the keys a load defined: a key given a value type
+  // through these is found once a load defines it.
   void* table() const { return table_; }
   void* index() const { return index_; }
   // What FindDefinition asks, as the last load left it.
