@@ -5,8 +5,9 @@
 //            key's hash; zero-filled is empty, so clearing is one memset
 //   refs     the row's reference (its arena place, see table.h), 4 bytes
 // Five bytes a slot at a load of up to 7/8, where 8-byte slots (fingerprint
-// and reference) at up to 1/2 took 2.2 to 3 times as many: the index is
-// most of what a row retains beyond its packed bytes. A probe starts at the
+// and reference) at up to 1/2 took 0.66 MB instead of 2 MiB at 100 000
+// rows and 10.5 MB instead of 16 MiB at 1 000 000: the index is most of
+// what a row retains beyond its packed bytes. A probe starts at the
 // group (kGroup control bytes) holding the key's home, the top `bits` bits
 // of its hash, and goes on through groups at triangular steps (home, +1,
 // +3, +6 groups...), which visit every group of a power-of-two count; in
@@ -20,7 +21,9 @@
 // and places each under its key's hash: dbf_key_hash (dbfast_hint.h) read
 // from the packed texts for the definition library's key, the same that a
 // hinted select hands in and an unhinted one computes; the unpacked row's
-// index_hash for the others.
+// index_hash for the others. Arrays below 2^14 slots grow fourfold, so that
+// a small table re-hashes its rows about a third as often (what it wastes
+// is at most 60 KiB); larger ones double.
 //
 // Removing a key (an update that changes it; dbfast.h has no delete) empties
 // its slot when its group has an empty slot: such a group has never been
