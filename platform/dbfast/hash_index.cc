@@ -216,15 +216,31 @@ bool rebuild(HashIndex* index, uint32_t bits) {
   const uint32_t old_bits = index->bits;
   set_bits(index, bits);
   set_slots(index, slots);
+  // The rows come in arena order but land anywhere in the arrays: each
+  // key's group is fetched kAhead rows before the key is placed.
+  constexpr uint32_t kAhead = 8;
+  uint64_t hashes[kAhead];
+  uint32_t refs[kAhead];
   uint64_t filled = 0;
-  table_walk(index->table, index->table->arena,
-             [index, &filled](uint32_t ref, const uint8_t* packed) {
-               const uint64_t hash = stored_hash(index, packed);
-               const size_t slot = free_slot(index, hash);
-               index->control[slot] = tag_of(hash);
-               index->refs[slot] = ref;
-               ++filled;
-             });
+  auto place = [index](uint64_t hash, uint32_t ref) {
+    const size_t slot = free_slot(index, hash);
+    index->control[slot] = tag_of(hash);
+    index->refs[slot] = ref;
+  };
+  table_walk(index->table, index->table->arena, [&](uint32_t ref, const uint8_t* packed) {
+    const uint64_t hash = stored_hash(index, packed);
+    const size_t at = group_of(index, hash);
+    prefetch(index->control + at);
+    prefetch(index->refs + at);
+    const uint32_t i = static_cast<uint32_t>(filled % kAhead);
+    if (filled >= kAhead) place(hashes[i], refs[i]);
+    hashes[i] = hash;
+    refs[i] = ref;
+    ++filled;
+  });
+  for (uint64_t k = filled > kAhead ? filled - kAhead : 0; k < filled; ++k) {
+    place(hashes[k % kAhead], refs[k % kAhead]);
+  }
   index->filled = filled;
   region_free(old, slot_bytes(old_bits));
   return true;
