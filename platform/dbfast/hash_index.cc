@@ -442,7 +442,7 @@ bool index_reserve(HashIndex* index, uint64_t rows, Probe* probe) {
   uint32_t bits = bits_for(rows + rows / 8);
   // Small arrays grow fourfold: each growth re-hashes every row, and a
   // table of a few thousand rows would otherwise pay about once more per
-  // row; the most this wastes is 3/4 of kQuadrupleBelow slots.
+  // row; the most this wastes is 3/4 of 2^kQuadrupleBelow slots.
   if (bits > index->bits && bits < kQuadrupleBelow) bits = index->bits + 2;
   if (!rebuild(index, bits)) return false;
   if (probe) probe->slot = static_cast<uint32_t>(free_slot(index, probe->hash));
