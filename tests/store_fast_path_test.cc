@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "chunked_rows.h"
 #include "dbfast.h"
@@ -114,6 +116,58 @@ TEST(StoreFastPath, HintedAndUnhintedSelectsFindTheSameRows) {
         }
       }
     }
+  }
+}
+
+// The index re-hashes every row when it grows and keeps no home slot, and
+// an update that changes a key empties or tombstones the old slot: the
+// library's pattern (a hinted select that misses, then the insert) through
+// many doublings, with key-changing updates after hinted and plain selects
+// in between, must leave every key found both ways and every old key gone.
+TEST(StoreFastPath, KeysStayFoundThroughGrowthAndKeyChangingUpdates) {
+  Store store;
+  std::mt19937_64 random(20270102);
+  std::vector<std::string> live;  // by row number
+  std::vector<std::string> gone;
+  auto hinted_row = [](const std::string& name, bool hint) {
+    fyl::DefinitionRow row = RowFor(name, name.size() % 3 ? "#v" : "");
+    if (hint) fyl::PutKeyHint(&row, name.size(), strlen(row.variant));
+    return row;
+  };
+  auto check_all = [&](int op) {
+    for (size_t i = 0; i < live.size(); ++i) {
+      fyl::DefinitionRow plain = hinted_row(live[i], false);
+      fyl::DefinitionRow hinted = hinted_row(live[i], true);
+      ASSERT_EQ(dbf_select(store.index, &plain), 0) << live[i] << " after op " << op;
+      ASSERT_EQ(dbf_select(store.index, &hinted), 0) << live[i] << " after op " << op;
+      ASSERT_EQ(std::string(hinted.valueType), std::to_string(i));
+    }
+    for (const std::string& name : gone) {
+      fyl::DefinitionRow hinted = hinted_row(name, true);
+      ASSERT_NE(dbf_select(store.index, &hinted), 0) << name << " after op " << op;
+    }
+  };
+  for (int op = 0; op < 60000; ++op) {
+    if (live.empty() || random() % 3 != 0) {
+      const std::string name = "Site." + std::to_string(op) + ".Flow";
+      fyl::DefinitionRow row = hinted_row(name, true);
+      ASSERT_NE(dbf_select(store.index, &row), 0) << op;
+      strcpy(row.valueType, std::to_string(live.size()).c_str());
+      ASSERT_EQ(dbf_insert(store.table, &row), 0) << op;
+      live.push_back(name);
+    } else {
+      const size_t at = random() % live.size();
+      fyl::DefinitionRow row = hinted_row(live[at], random() % 2 == 0);
+      ASSERT_EQ(dbf_select(store.index, &row), 0) << op;
+      const std::string name = "Moved." + std::to_string(op);
+      fyl::DefinitionRow moved = hinted_row(name, false);
+      memcpy(row.name, moved.name, sizeof row.name);
+      memcpy(row.variant, moved.variant, sizeof row.variant);
+      ASSERT_EQ(dbf_update(store.index, &row), 0) << op;
+      gone.push_back(live[at]);
+      live[at] = name;
+    }
+    if (op % 20000 == 19999) check_all(op);
   }
 }
 

@@ -193,32 +193,62 @@ inline void hinted_found(HashIndex* ix, uint8_t* row, uint32_t ref) {
   ix->selected = {row, ref, t->stamp};
 }
 
-// The probe of a hinted select from its home slot `at` on, which is taken,
-// answering as the C call does. The hint comes in registers.
-DBFAST_NOINLINE int select_hinted_probe(HashIndex* ix, uint8_t* row, uint64_t hash,
-                                        uint32_t name_length, uint32_t variant_length,
-                                        size_t at) {
-  const Hint hint = {hash, name_length, variant_length};
+// The hinted select's search of the group at `at` for the row of `hint`
+// among the slots of `marks`: true, the row found, when one holds it.
+inline bool hinted_search(HashIndex* ix, uint8_t* row, const Hint& hint, size_t at,
+                          dbfast::Marks marks) {
   const Table* t = ix->table;
-  const uint32_t texts_offset = t->texts_offset;
-  const uint32_t fingerprint = dbfast::fingerprint_of(hash);
-  const size_t mask = dbfast::mask_of(ix);
-  const dbfast::Slot* slots = ix->slots;
-  for (;; at = (at + 1) & mask) {
-    const dbfast::Slot slot = slots[at];
-    if (slot.ref == 0) {
-      hinted_missed(ix, hint, static_cast<uint32_t>(at));
-      return select_missed(ix, row);
-    }
-    if (slot.fingerprint == fingerprint) {
-      const uint8_t* packed = dbfast::row_at(t, slot.ref);
-      dbfast::prefetch(packed + 64);
-      if (hinted_matches(packed, texts_offset, row, hint)) {
-        hinted_found(ix, row, slot.ref);
-        return status(true);
-      }
+  for (; marks != 0; marks = dbfast::rest_of(marks)) {
+    const uint32_t ref = ix->refs[at + dbfast::slot_of(marks)];
+    const uint8_t* packed = dbfast::row_at(t, ref);
+    dbfast::prefetch(packed + 64);
+    if (hinted_matches(packed, t->texts_offset, row, hint)) {
+      hinted_found(ix, row, ref);
+      return true;
     }
   }
+  return false;
+}
+
+// The probe of a hinted select past its first group, at `at`, which had no
+// empty slot, answering as the C call does.
+DBFAST_NOINLINE int select_hinted_on(HashIndex* ix, uint8_t* row, const Hint& hint,
+                                     size_t at) {
+  const uint8_t tag = dbfast::tag_of(hint.hash);
+  const size_t mask = ix->slot_mask;
+  for (size_t step = dbfast::kGroup;;) {
+    at = (at + step) & mask;
+    step += dbfast::kGroup;
+    const dbfast::Group group = dbfast::load_group(ix->control + at);
+    if (hinted_search(ix, row, hint, at, dbfast::group_matches(group, tag))) {
+      return status(true);
+    }
+    const dbfast::Marks empties = dbfast::group_empties(group);
+    if (empties != 0) {
+      hinted_missed(ix, hint, static_cast<uint32_t>(at + dbfast::slot_of(empties)));
+      return select_missed(ix, row);
+    }
+  }
+}
+
+// The probe of a hinted select from its first group, at `at`, whose tags
+// matching the key's are `marks` (none when the group has no empty slot
+// either), answering as the C call does. The hint comes in registers, its
+// lengths as name_length | variant_length << 8, so that every argument has
+// one and the call is a jump; the tag is broadcast again only past the
+// first group, which a hit seldom leaves.
+DBFAST_NOINLINE int select_hinted_probe(HashIndex* ix, uint8_t* row, uint64_t hash,
+                                        uint32_t lengths, size_t at,
+                                        dbfast::Marks marks) {
+  const Hint hint = {hash, lengths & 0xFF, lengths >> 8};
+  if (hinted_search(ix, row, hint, at, marks)) return status(true);
+  const dbfast::Marks empties =
+      dbfast::group_empties(dbfast::load_group(ix->control + at));
+  if (empties != 0) {
+    hinted_missed(ix, hint, static_cast<uint32_t>(at + dbfast::slot_of(empties)));
+    return select_missed(ix, row);
+  }
+  return select_hinted_on(ix, row, hint, at);
 }
 
 // The insert of the definition library after a hinted select of the same
@@ -231,7 +261,7 @@ InsertOutcome insert_hinted(Table* t, HashIndex* ix, const uint8_t* row) {
   Probe probe = ix->miss.probe;
   const uint64_t rows = static_cast<uint64_t>(t->row_count) + 1;
   if (!dbfast::table_has_room(t) && !dbfast::table_reserve_row(t)) return kInsertFailed;
-  if (!dbfast::index_has_room(ix, rows) && !dbfast::index_reserve(ix, rows, &probe)) {
+  if (!dbfast::index_has_room(ix) && !dbfast::index_reserve(ix, rows, &probe)) {
     return kInsertFailed;
   }
   const uint32_t ref = dbfast::table_next_ref(t);
@@ -256,7 +286,7 @@ bool insert_common(Table* t, HashIndex* ix, const uint8_t* row) {
   Probe probe = ix->miss.probe;
   const uint64_t rows = static_cast<uint64_t>(t->row_count) + 1;
   if (!dbfast::table_has_room(t) && !dbfast::table_reserve_row(t)) return false;
-  if (!dbfast::index_has_room(ix, rows) && !dbfast::index_reserve(ix, rows, &probe)) {
+  if (!dbfast::index_has_room(ix) && !dbfast::index_reserve(ix, rows, &probe)) {
     return false;
   }
   const uint32_t ref = dbfast::table_next_ref(t);
@@ -333,6 +363,14 @@ bool update_row(HashIndex* ix, const void* row, bool faulted) {
     any_moves = any_moves || probe->ref == kNoRef;
   }
   if (faulted) return false;
+  // A key that moves may fill a slot; the arena still holds just the
+  // indexed rows, as a rebuild needs.
+  probe = probes;
+  for (HashIndex* index = t->indexes; index; index = index->next, ++probe) {
+    if (probe->ref == kNoRef && !dbfast::index_reserve(index, t->row_count, nullptr)) {
+      return false;
+    }
+  }
   // The old keys, to find their slots by: the replacement leaves the scratch
   // row alone.
   if (any_moves) dbfast::table_unpack(t, dbfast::row_at(t, ref), t->scratch);
@@ -395,8 +433,9 @@ DBFAST_EXPORT int dbf_insert(void* table, const void* row) {
 }
 
 // The hinted select of the definition library's key is the common case: a
-// key whose home slot is empty, most misses, is answered here before any
-// register is saved or a row read; every other path is a tail call.
+// key whose first group has an empty slot and no matching tag, most misses,
+// is answered here before any register is saved or a row read; every other
+// path is a tail call.
 DBFAST_EXPORT int dbf_select(void* index, void* row) {
   HashIndex* ix = as_index(index);
   if (!ix || !row) return status(false);
@@ -404,12 +443,19 @@ DBFAST_EXPORT int dbf_select(void* index, void* row) {
   uint8_t* const bytes = static_cast<uint8_t*>(row);
   Hint hint;
   if (!read_hint(bytes, &hint)) return select_common(ix, row);
-  const size_t home = dbfast::home_of(ix, dbfast::fingerprint_of(hint.hash));
-  if (ix->slots[home].ref != 0) {
-    return select_hinted_probe(ix, bytes, hint.hash, hint.name_length,
-                               hint.variant_length, home);
+  const size_t at = dbfast::group_of(ix, hint.hash);
+  const dbfast::Group group = dbfast::load_group(ix->control + at);
+  const dbfast::Marks marks = dbfast::group_matches(group, dbfast::tag_of(hint.hash));
+  if (marks != 0) {
+    return select_hinted_probe(ix, bytes, hint.hash,
+                               hint.name_length | hint.variant_length << 8, at, marks);
   }
-  hinted_missed(ix, hint, static_cast<uint32_t>(home));
+  const dbfast::Marks empties = dbfast::group_empties(group);
+  if (empties == 0) {
+    return select_hinted_probe(ix, bytes, hint.hash,
+                               hint.name_length | hint.variant_length << 8, at, 0);
+  }
+  hinted_missed(ix, hint, static_cast<uint32_t>(at + dbfast::slot_of(empties)));
   return select_missed(ix, row);
 }
 

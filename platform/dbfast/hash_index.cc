@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "bytes.h"
+#include "dbfast_hint.h"
 #include "packed_ints.h"
 #include "region.h"
 
@@ -15,10 +16,14 @@ constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 constexpr uint64_t kFinalMultiplier = 0xBF58476D1CE4E5B9ull;
 constexpr uint32_t kMinBits = 4;
 constexpr uint32_t kMaxBits = 32;
-// The largest share of slots in use (index_has_room in the header knows it
-// too).
-constexpr uint64_t kLoadNumerator = 1;
-constexpr uint64_t kLoadDenominator = 2;
+static_assert((1u << kMinBits) >= kGroup, "a group fits in the smallest array");
+// The largest share of slots filled.
+constexpr uint64_t kLoadNumerator = 7;
+constexpr uint64_t kLoadDenominator = 8;
+// Arrays of fewer than 2^kQuadrupleBelow slots (80 KiB) grow fourfold.
+constexpr uint32_t kQuadrupleBelow = 14;
+// The bytes of a slot: a control byte and a reference.
+constexpr size_t kSlotBytes = 1 + sizeof(uint32_t);
 
 inline uint64_t mix(uint64_t h, uint64_t word) {
   h = (h ^ word) * kMultiplier;
@@ -114,21 +119,33 @@ uint32_t bits_for(uint64_t rows) {
 }
 
 void set_bits(HashIndex* index, uint32_t bits) {
+  const uint64_t count = static_cast<uint64_t>(1) << bits;
   index->bits = bits;
-  index->home_shift = 32 - bits;
-  index->slot_mask = (static_cast<size_t>(1) << bits) - 1;
+  index->home_shift = 64 - bits;
+  index->slot_mask = static_cast<size_t>(count - 1);
+  index->group_mask = index->slot_mask & ~static_cast<size_t>(kGroup - 1);
+  index->room = count * kLoadNumerator / kLoadDenominator;
 }
 
 inline size_t slot_bytes(uint32_t bits) {
-  return (static_cast<size_t>(1) << bits) * sizeof(Slot);
+  return (static_cast<size_t>(1) << bits) * kSlotBytes;
 }
 
-Slot* allocate_slots(uint32_t bits) {
+// The control bytes, zero-filled, then the references; null when memory
+// runs out or no array of 2^bits slots can be had.
+uint8_t* allocate_slots(uint32_t bits) {
   if (bits > kMaxBits) return nullptr;
   const uint64_t count = static_cast<uint64_t>(1) << bits;
-  if (count > SIZE_MAX / sizeof(Slot)) return nullptr;
-  return static_cast<Slot*>(
-      region_allocate_zeroed(static_cast<size_t>(count) * sizeof(Slot)));
+  if (count > SIZE_MAX / kSlotBytes) return nullptr;
+  return static_cast<uint8_t*>(
+      region_allocate_zeroed(static_cast<size_t>(count) * kSlotBytes));
+}
+
+void set_slots(HashIndex* index, uint8_t* slots) {
+  index->control = slots;
+  index->refs =
+      slots ? reinterpret_cast<uint32_t*>(slots + (static_cast<size_t>(1) << index->bits))
+            : nullptr;
 }
 
 // Whether the packed row holds the key of `row`. The stored text has no zero
@@ -161,12 +178,72 @@ bool key_matches(const HashIndex* index, const uint8_t* row, const uint8_t* pack
   return true;
 }
 
-// The first empty slot from the home of `fingerprint` on.
-size_t free_slot(const Slot* slots, const HashIndex* index, uint32_t fingerprint) {
-  const size_t mask = mask_of(index);
-  size_t at = home_of(index, fingerprint);
-  while (slots[at].ref != 0) at = (at + 1) & mask;
-  return at;
+// The first slot on the probe of `hash` that `wanted` flags in its group.
+template <class Wanted>
+size_t first_slot(const HashIndex* index, uint64_t hash, const Wanted& wanted) {
+  const size_t mask = index->slot_mask;
+  size_t at = group_of(index, hash);
+  for (size_t step = kGroup;; at = (at + step) & mask, step += kGroup) {
+    const Marks marks = wanted(load_group(index->control + at));
+    if (marks != 0) return at + slot_of(marks);
+  }
+}
+
+size_t free_slot(const HashIndex* index, uint64_t hash) {
+  return first_slot(index, hash, [](Group group) { return group_empties(group); });
+}
+
+// The hash a stored row's key was placed under.
+uint64_t stored_hash(const HashIndex* index, const uint8_t* packed) {
+  if (index->common_key) {
+    const uint8_t* header = packed + kRowNumberBytes;
+    const uint8_t* texts = packed + index->table->texts_offset;
+    const uint32_t variant = CommonKeys::kVariant;
+    return dbf_key_hash(texts, header[CommonKeys::rank(0)],
+                        texts + fast_key_detail::length_before(header, variant),
+                        header[variant]);
+  }
+  table_unpack(index->table, packed, index->table->scratch);
+  return index_hash(index, index->table->scratch);
+}
+
+// Replaces the arrays by fresh ones of 2^bits slots holding every row of
+// the arena. False, changing nothing, when memory runs out.
+bool rebuild(HashIndex* index, uint32_t bits) {
+  uint8_t* slots = allocate_slots(bits);
+  if (!slots) return false;
+  uint8_t* old = index->control;
+  const uint32_t old_bits = index->bits;
+  set_bits(index, bits);
+  set_slots(index, slots);
+  // The rows come in arena order but land anywhere in the arrays: each
+  // key's group is fetched kAhead rows before the key is placed.
+  constexpr uint32_t kAhead = 8;
+  uint64_t hashes[kAhead];
+  uint32_t refs[kAhead];
+  uint64_t filled = 0;
+  auto place = [index](uint64_t hash, uint32_t ref) {
+    const size_t slot = free_slot(index, hash);
+    index->control[slot] = tag_of(hash);
+    index->refs[slot] = ref;
+  };
+  table_walk(index->table, index->table->arena, [&](uint32_t ref, const uint8_t* packed) {
+    const uint64_t hash = stored_hash(index, packed);
+    const size_t at = group_of(index, hash);
+    prefetch(index->control + at);
+    prefetch(index->refs + at);
+    const uint32_t i = static_cast<uint32_t>(filled % kAhead);
+    if (filled >= kAhead) place(hashes[i], refs[i]);
+    hashes[i] = hash;
+    refs[i] = ref;
+    ++filled;
+  });
+  for (uint64_t k = filled > kAhead ? filled - kAhead : 0; k < filled; ++k) {
+    place(hashes[k % kAhead], refs[k % kAhead]);
+  }
+  index->filled = filled;
+  region_free(old, slot_bytes(old_bits));
+  return true;
 }
 
 inline Probe probe_for(const HashIndex* index, const uint8_t* row, uint64_t hash) {
@@ -217,7 +294,7 @@ HashIndex* index_create(Table* table, const int32_t* keys) {
   index->table = table;
   index->keys = static_cast<Column*>(calloc(static_cast<size_t>(count), sizeof(Column)));
   set_bits(index, bits_for(table->row_count));
-  index->slots = allocate_slots(index->bits);
+  set_slots(index, allocate_slots(index->bits));
   // An integer is one word, a text at most size / 8 whole words and the one
   // holding its terminator.
   uint64_t words = 0;
@@ -229,7 +306,7 @@ HashIndex* index_create(Table* table, const int32_t* keys) {
     index->miss.words =
         static_cast<uint64_t*>(malloc(static_cast<size_t>(words) * sizeof(uint64_t)));
   }
-  if (!index->keys || !index->slots || !index->miss.words) {
+  if (!index->keys || !index->control || !index->miss.words) {
     index_free(index);
     return nullptr;
   }
@@ -297,7 +374,7 @@ void index_drop(HashIndex* index) {
 
 void index_free(HashIndex* index) {
   free(index->keys);
-  region_free(index->slots, index->slots ? slot_bytes(index->bits) : 0);
+  region_free(index->control, index->control ? slot_bytes(index->bits) : 0);
   free(index->miss.words);
   free(index);
 }
@@ -359,67 +436,67 @@ bool index_missed(const HashIndex* index, const uint8_t* row, uint64_t stamp) {
 }
 
 bool index_reserve(HashIndex* index, uint64_t rows, Probe* probe) {
-  if (rows * kLoadDenominator <=
-      (static_cast<uint64_t>(1) << index->bits) * kLoadNumerator) {
-    return true;
-  }
-  const uint32_t bits = bits_for(rows);
-  Slot* slots = allocate_slots(bits);
-  if (!slots) return false;
-  Slot* old = index->slots;
-  const size_t old_count = static_cast<size_t>(1) << index->bits;
-  index->slots = slots;
-  set_bits(index, bits);
-  for (size_t i = 0; i < old_count; ++i) {
-    if (old[i].ref != 0) slots[free_slot(slots, index, old[i].fingerprint)] = old[i];
-  }
-  region_free(old, old_count * sizeof(Slot));
-  probe->slot =
-      static_cast<uint32_t>(free_slot(slots, index, fingerprint_of(probe->hash)));
+  if (index_has_room(index)) return true;
+  // An eighth to spare, so that a rebuild at the same size leaves room for
+  // a run of changes before the next (see the header).
+  uint32_t bits = bits_for(rows + rows / 8);
+  // Small arrays grow fourfold: each growth re-hashes every row, and a
+  // table of a few thousand rows would otherwise pay about once more per
+  // row; the most this wastes is 3/4 of 2^kQuadrupleBelow slots.
+  if (bits > index->bits && bits < kQuadrupleBelow) bits = index->bits + 2;
+  if (!rebuild(index, bits)) return false;
+  if (probe) probe->slot = static_cast<uint32_t>(free_slot(index, probe->hash));
   return true;
 }
 
 void index_place(HashIndex* index, const Probe& probe, uint32_t ref) {
-  index->slots[probe.slot] = Slot{fingerprint_of(probe.hash), ref};
+  index->control[probe.slot] = tag_of(probe.hash);
+  index->refs[probe.slot] = ref;
+  ++index->filled;
 }
 
 void index_add(HashIndex* index, uint64_t hash, uint32_t ref) {
-  const uint32_t fingerprint = fingerprint_of(hash);
-  index->slots[free_slot(index->slots, index, fingerprint)] = Slot{fingerprint, ref};
+  const size_t slot =
+      first_slot(index, hash, [](Group group) { return group_free(group); });
+  if (index->control[slot] == kEmpty) ++index->filled;
+  index->control[slot] = tag_of(hash);
+  index->refs[slot] = ref;
 }
 
 void index_remove(HashIndex* index, uint64_t hash, uint32_t ref) {
-  Slot* slots = index->slots;
-  const size_t mask = mask_of(index);
-  size_t hole = home_of(index, fingerprint_of(hash));
-  while (slots[hole].ref != ref) hole = (hole + 1) & mask;
-  // Pull back each later slot of the run whose home is not after the hole,
-  // so that no probe ever meets an empty slot before its key.
-  for (size_t at = (hole + 1) & mask; slots[at].ref != 0; at = (at + 1) & mask) {
-    const size_t home = home_of(index, slots[at].fingerprint);
-    if (((at - home) & mask) >= ((at - hole) & mask)) {
-      slots[hole] = slots[at];
-      hole = at;
+  const uint8_t tag = tag_of(hash);
+  const size_t mask = index->slot_mask;
+  size_t at = group_of(index, hash);
+  for (size_t step = kGroup;; at = (at + step) & mask, step += kGroup) {
+    const Group group = load_group(index->control + at);
+    for (Marks m = group_matches(group, tag); m != 0; m = rest_of(m)) {
+      const size_t slot = at + slot_of(m);
+      if (index->refs[slot] != ref) continue;
+      if (group_empties(group) != 0) {
+        index->control[slot] = kEmpty;
+        --index->filled;
+      } else {
+        index->control[slot] = kDeleted;
+      }
+      return;
     }
   }
-  slots[hole].ref = 0;
 }
 
 void index_rename(HashIndex* index, const Probe& probe, uint32_t new_ref) {
-  index->slots[probe.slot].ref = new_ref;
+  index->refs[probe.slot] = new_ref;
 }
 
 void index_translate(HashIndex* index, const uint8_t* old) {
-  Slot* slots = index->slots;
   const size_t count = static_cast<size_t>(1) << index->bits;
   for (size_t i = 0; i < count; ++i) {
-    if (slots[i].ref == 0) continue;
-    slots[i].ref = table_moved_to(old, slots[i].ref);
+    if (index->control[i] & 0x80) index->refs[i] = table_moved_to(old, index->refs[i]);
   }
 }
 
 void index_clear(HashIndex* index) {
-  memset(index->slots, 0, (static_cast<size_t>(1) << index->bits) * sizeof(Slot));
+  memset(index->control, 0, static_cast<size_t>(1) << index->bits);
+  index->filled = 0;
 }
 
 }  // namespace dbfast

@@ -1,22 +1,41 @@
 // A unique hash index over some key columns of a table.
 //
-// Flat open addressing with linear probing over 2^bits slots of 8 bytes:
-//   fingerprint  the top 32 bits of the key's 64-bit hash
-//   ref          the row's reference (its arena place, see table.h); 0 marks
-//                an empty slot, so a fresh zero-filled slot array is empty and
-//                clearing is one memset. A hit reads the slot and then the
-//                row, nothing in between.
-// A key's home slot is the top `bits` bits of its fingerprint. Growth can
-// therefore rebuild the slot array from the slots alone, without reading or
-// rehashing a row. A probe reads a row only when a slot's fingerprint
-// matches; the remaining 32 - bits fingerprint bits (at least 11 for a
-// million rows) make a wasted row read rare.
+// Open addressing over 2^bits slots, split in two arrays (control_group.h):
+//   control  one byte a slot: empty, deleted, or a tag of 7 bits of the
+//            key's hash; zero-filled is empty, so clearing is one memset
+//   refs     the row's reference (its arena place, see table.h), 4 bytes
+// Five bytes a slot at a load of up to 7/8, where 8-byte slots (fingerprint
+// and reference) at up to 1/2 took 0.66 MB instead of 2 MiB at 100 000
+// rows and 10.5 MB instead of 16 MiB at 1 000 000: the index is most of
+// what a row retains beyond its packed bytes. A probe starts at the
+// group (kGroup control bytes) holding the key's home, the top `bits` bits
+// of its hash, and goes on through groups at triangular steps (home, +1,
+// +3, +6 groups...), which visit every group of a power-of-two count; in
+// each it reads only the references whose tag matches (1 in 128 of the
+// others) and stops at the first group with an empty slot. At 7/8 a miss
+// reads one group of 16 bytes as a rule, and a hit one reference more.
 //
-// The load factor stays at most 1/2 (a miss then probes about two slots, one
-// cache line as a rule); the slot array doubles before an insert
-// would pass it. An update that changes a key deletes the old slot by
-// backward shift (no tombstones, so probe lengths never degrade) and places
-// the new one.
+// A slot holds no home and no hash, so growth re-hashes: it walks the arena
+// in order (table.h), whose live rows are exactly the indexed ones whenever
+// the index grows (before an insert appends, before an update replaces),
+// and places each under its key's hash: dbf_key_hash (dbfast_hint.h) read
+// from the packed texts for the definition library's key, the same that a
+// hinted select hands in and an unhinted one computes; the unpacked row's
+// index_hash for the others. Arrays below 2^14 slots grow fourfold, so that
+// a small table re-hashes its rows about a third as often (what it wastes
+// is at most 60 KiB); larger ones double.
+//
+// Removing a key (an update that changes it; dbfast.h has no delete) empties
+// its slot when its group has an empty slot: such a group has never been
+// full since the array was built (empties come back only by rebuilding), so
+// no probe has ever passed it and none can need the slot. Otherwise the slot
+// becomes deleted, a tombstone that probes pass over; index_add, which an
+// update's new key takes, reuses the first deleted or empty slot on its
+// probe. `filled` counts slots not empty, deleted included, and reaching
+// `room` (7/8) rebuilds the arrays from the arena, at the same size when
+// the live keys allow it with an eighth to spare, or else twice or more
+// larger: tombstones never push probes past the load of 7/8, and a run of
+// key-changing updates rebuilds once per some capacity/10 of them at most.
 //
 // A chunked index (fast_key.h: text key columns of whole 16-byte chunks)
 // hashes, compares and remembers its key in chunks instead; what follows
@@ -54,15 +73,11 @@
 #include <stdint.h>
 
 #include "bytes.h"
+#include "control_group.h"
 #include "fast_key.h"
 #include "table.h"
 
 namespace dbfast {
-
-struct Slot {
-  uint32_t fingerprint;
-  uint32_t ref;
-};
 
 // What a probe for a key found.
 struct Probe {
@@ -106,46 +121,53 @@ struct HashIndex {
   bool common_key;
   FastColumn fast_keys[kMaxFastKeys];
 
-  Slot* slots;
-  uint32_t bits;  // log2 of the slot count
-  // Derived from bits: a fingerprint's home is fingerprint >> home_shift;
-  // the slot after `at` is (at + 1) & slot_mask.
+  uint8_t* control;  // 2^bits bytes
+  uint32_t* refs;    // 2^bits, in the same allocation
+  uint32_t bits;     // log2 of the slot count, at least log2(kGroup)
+  // Derived from bits: a key's home is hash >> home_shift; its first group
+  // starts at home & group_mask, and a group's successor wraps at
+  // slot_mask.
   uint32_t home_shift;
   size_t slot_mask;
+  size_t group_mask;
+  // Slots not empty (deleted included), and how many may be before the
+  // arrays are rebuilt.
+  uint64_t filled;
+  uint64_t room;
 
   Miss miss;
   Selected selected;
 };
 
-inline uint32_t fingerprint_of(uint64_t hash) {
-  return static_cast<uint32_t>(hash >> 32);
-}
-
-inline size_t home_of(const HashIndex* index, uint32_t fingerprint) {
-  return fingerprint >> index->home_shift;
-}
-
-inline size_t mask_of(const HashIndex* index) {
-  return index->slot_mask;
+// The first slot of the group where the probe of `hash` starts.
+inline size_t group_of(const HashIndex* index, uint64_t hash) {
+  return static_cast<size_t>(hash >> index->home_shift) & index->group_mask;
 }
 
 // Follows the probe sequence of `hash` to the row that `matches` (a packed
-// row) or to an empty slot.
+// row) or to the first empty slot of the group that ends it.
 template <class Matches>
 inline Probe probe_with(const HashIndex* index, uint64_t hash, const Matches& matches) {
-  const uint32_t fingerprint = fingerprint_of(hash);
-  const size_t mask = mask_of(index);
-  const Slot* slots = index->slots;
+  const uint8_t tag = tag_of(hash);
+  const size_t mask = index->slot_mask;
+  const uint8_t* control = index->control;
+  const uint32_t* refs = index->refs;
   const Table* table = index->table;
-  for (size_t at = home_of(index, fingerprint);; at = (at + 1) & mask) {
-    const Slot slot = slots[at];
-    if (slot.ref == 0) return Probe{hash, static_cast<uint32_t>(at), kNoRef};
-    if (slot.fingerprint == fingerprint) {
-      const uint8_t* packed = row_at(table, slot.ref);
+  size_t at = group_of(index, hash);
+  for (size_t step = kGroup;; at = (at + step) & mask, step += kGroup) {
+    const Group group = load_group(control + at);
+    for (Marks m = group_matches(group, tag); m != 0; m = rest_of(m)) {
+      const size_t slot = at + slot_of(m);
+      const uint32_t ref = refs[slot];
+      const uint8_t* packed = row_at(table, ref);
       // A hit goes on to read the whole row; its next line is fetched while
       // the key is compared.
       prefetch(packed + 64);
-      if (matches(packed)) return Probe{hash, static_cast<uint32_t>(at), slot.ref};
+      if (matches(packed)) return Probe{hash, static_cast<uint32_t>(slot), ref};
+    }
+    const Marks empties = group_empties(group);
+    if (empties != 0) {
+      return Probe{hash, static_cast<uint32_t>(at + slot_of(empties)), kNoRef};
     }
   }
 }
@@ -205,22 +227,26 @@ uint32_t index_select(HashIndex* index, const uint8_t* row);
 // still `stamp`: the key is then absent, and the Miss's probe says so.
 bool index_missed(const HashIndex* index, const uint8_t* row, uint64_t stamp);
 
-// Makes room for `rows` keys within the load factor. Growing moves every
-// key, so it aims `*probe`, which found its key absent, at the empty slot of
-// the new array where the key goes. False when memory runs out or the slot
-// array cannot grow further; the index and the probe are then unchanged.
+// Makes room for one more filled slot, the index then to hold `rows` keys,
+// by rebuilding the arrays from the arena when they have none (see above);
+// the table's live rows must be exactly the indexed ones. Rebuilding moves
+// every key, so it aims `*probe` (when not null), which found its key
+// absent, at the empty slot of the new arrays where the key goes. False
+// when memory runs out or the slot array cannot grow further; the index and
+// the probe are then unchanged.
 bool index_reserve(HashIndex* index, uint64_t rows, Probe* probe);
 
-// Whether `rows` keys fit within the load factor without growing.
-inline bool index_has_room(const HashIndex* index, uint64_t rows) {
-  return rows * 2 <= (static_cast<uint64_t>(1) << index->bits);
+// Whether one more slot may be filled without rebuilding.
+inline bool index_has_room(const HashIndex* index) {
+  return index->filled < index->room;
 }
 
 // Adds the row at `ref` in the empty slot that `probe` ended at. Nothing may
 // have been placed or removed since the probe.
 void index_place(HashIndex* index, const Probe& probe, uint32_t ref);
 
-// Adds the row at `ref` under `hash`, probing for the slot; needs room.
+// Adds the row at `ref` under `hash`, in the first free slot of its probe,
+// deleted or empty; needs room.
 void index_add(HashIndex* index, uint64_t hash, uint32_t ref);
 
 // Removes the row at `ref`, stored under `hash`.
