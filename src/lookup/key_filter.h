@@ -8,8 +8,10 @@
 // Bloom filter of one 64-bit word a key, two bits in it, about eight bits a
 // key (the word count is the power of two at or above a key in eight words'
 // bits), which rules out a key nobody defined 19 times in 20. The word comes
-// from the hash's low bits, the two bits from bits 32 to 43, which the
-// store's home slot (from the top bits) does not use.
+// from the hash's low bits, the two bits from bits 20 to 31: the store
+// takes its home slot from the top bits and its tags from bits 32 to 38,
+// so a key the filter lets through by chance is no likelier to meet a
+// taken slot there.
 //
 // Sound by construction: a key the filter rules out was never written with
 // a hint since the table was emptied. Keys without a hint (a variant too
@@ -39,7 +41,7 @@ extern const uint64_t kKeyFilterBit[64];
 
 // The two bits of a key of hash `hash` in its word.
 inline uint64_t KeyFilterBits(uint64_t hash) {
-  return kKeyFilterBit[(hash >> 32) & 63] | kKeyFilterBit[(hash >> 38) & 63];
+  return kKeyFilterBit[(hash >> 20) & 63] | kKeyFilterBit[(hash >> 26) & 63];
 }
 
 // Whether a key of hash `hash` may have been defined; false only for a key
