@@ -444,6 +444,9 @@ DBFAST_EXPORT int dbf_select(void* index, void* row) {
   Hint hint;
   if (!read_hint(bytes, &hint)) return select_common(ix, row);
   const size_t at = dbfast::group_of(ix, hint.hash);
+  // The group's references are fetched with its control bytes: a hit reads
+  // one of them next, and the insert after a miss writes one.
+  dbfast::prefetch(ix->refs + at);
   const dbfast::Group group = dbfast::load_group(ix->control + at);
   const dbfast::Marks marks = dbfast::group_matches(group, dbfast::tag_of(hint.hash));
   if (marks != 0) {

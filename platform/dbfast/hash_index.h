@@ -154,6 +154,9 @@ inline Probe probe_with(const HashIndex* index, uint64_t hash, const Matches& ma
   const uint32_t* refs = index->refs;
   const Table* table = index->table;
   size_t at = group_of(index, hash);
+  // The first group's references are fetched with its control bytes (see
+  // dbf_select).
+  prefetch(refs + at);
   for (size_t step = kGroup;; at = (at + step) & mask, step += kGroup) {
     const Group group = load_group(control + at);
     for (Marks m = group_matches(group, tag); m != 0; m = rest_of(m)) {
