@@ -105,6 +105,14 @@ TEST(Lookup, TheKeyFilterHidesNoDefinedName) {
   // it, as they were.
   EXPECT_EQ(table.Load("[ALL]", dir.path() + "/missing.fyl"), 0);
   EXPECT_EQ(table.Find("Twice"), "FLOAT|again|||2");
+
+  // A load an observer hears builds no filter, and leaves none of the load
+  // before it behind.
+  fyl::ReadObserver listener;
+  ASSERT_EQ(table.LoadText("[ALL]", "Heard FLOAT C D 8 1 h\n[BINDINGS]\n", &listener), 1);
+  EXPECT_EQ(table.Find("Heard"), "FLOAT|h|||1");
+  EXPECT_EQ(table.Find("A.Heard"), "FLOAT|h|||1");
+  EXPECT_EQ(table.Find("Twice"), "-");
 }
 
 // Built from recorded hashes: every one of them passes, and about one

@@ -7,12 +7,17 @@
 
 namespace fyl {
 
+// A load an observer hears builds no filter of its keys: the tools that
+// listen look keys up one at a time, if at all, and the filter's record
+// would only add to a large file's peak. Its lookups ask the store for
+// every name they try.
 bool DefinitionTable::Load(const char* filter, const char* path, ReadObserver* observer) {
   if (observer == nullptr) return Load(filter, path);
   ObserverListener listener(observer);
   const ReadSource source = {path, nullptr, nullptr};
-  return Loaded(
-      ReadDefinitionFile(&table_, &index_, &buffers_, &keys_, filter, source, &listener));
+  keys_.Start();
+  return Loaded(ReadDefinitionFile(&table_, &index_, &buffers_, nullptr, filter, source,
+                                   &listener));
 }
 
 bool DefinitionTable::LoadText(const char* filter, const char* name, HeldText text,
@@ -24,8 +29,9 @@ bool DefinitionTable::LoadText(const char* filter, const char* name, HeldText te
         ReadDefinitionFile(&table_, &index_, &buffers_, &keys_, filter, source, &nobody));
   }
   ObserverListener listener(observer);
-  return Loaded(
-      ReadDefinitionFile(&table_, &index_, &buffers_, &keys_, filter, source, &listener));
+  keys_.Start();
+  return Loaded(ReadDefinitionFile(&table_, &index_, &buffers_, nullptr, filter, source,
+                                   &listener));
 }
 
 }  // namespace fyl

@@ -47,7 +47,8 @@ struct ReadSource {
 // The top-level read of `source` with the filter list `filter` into the table
 // `*table` with its index `*index`, creating both when `*table` is null (and
 // the index when `*index` is), reading files into `buffers`, and building in
-// `keys` the filter of the keys it wrote once the table's rows changed. True when the
+// `keys` (unless null) the filter of the keys it wrote once the table's rows
+// changed. True when the
 // read ends after the definitions pass without a failure; false in every other case, and
 // then also without touching the table when the path is null, the filter copy cannot be
 // had, or the file cannot be read. `listener` hears the read (read_listener.h): a

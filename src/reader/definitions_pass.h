@@ -94,7 +94,7 @@ void ApplyDefinitionLine(LoadContext<Listener>* context, const Line& line,
     row.bindCount = -1;
     stored = context->Stored(dbf_insert(context->table, &row));
   }
-  if (stored && hinted) context->keys->Record(keyHash);
+  if (stored && hinted && context->keys != nullptr) context->keys->Record(keyHash);
   DefinitionWrite write = found ? kRowUpdated : kRowInserted;
   listener->DefinitionApplied(line, stored ? write : kWriteFailed, &row);
 }

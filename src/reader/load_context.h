@@ -32,7 +32,9 @@ struct LoadContext {
 
   void* const table;
   void* const index;
-  KeyFilterBuilder* const keys;        // hears every key the definitions pass writes
+  // Hears every key the definitions pass writes; null when the load builds
+  // no filter of them.
+  KeyFilterBuilder* const keys;
   const char* const filter;            // as the host gave it; null ignores bindings
   const FilterList* const filterCopy;  // the load's copy, null when the list is empty
   const char* const topPath;           // the path of the top-level read

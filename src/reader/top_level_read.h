@@ -118,12 +118,12 @@ bool ReadTopLevel(void** table, void** index, ReadBuffers* buffers,
   bool read = false;
   // From here the table's rows change: the filter holds every key until the
   // passes are over, and then the keys they wrote, whatever the result.
-  keys->Start();
+  if (keys != nullptr) keys->Start();
   if (SetUpTable(table, index)) {
     LoadContext<Listener> context(*table, *index, keys, filter, filterCopy, path,
                                   &buffers->included, source.opener, listener);
     read = ReadPasses(&context, &file, false);
-    keys->Build();
+    if (keys != nullptr) keys->Build();
   }
   listener->FileClosed(path, false, read);
   return read;
