@@ -361,7 +361,10 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
     case fyl::kItemNotCounted: {
       if (row == nullptr) return;
       fyl::Line whole{text - offset, binding_.lineLength, false, line.line};
-      if (CheckBindingSpace(whole, offset, spans.variant.end, spans.name.end - offset,
+      // The name the item binds is made only for an item that is not ASCII.
+      const std::string_view span(whole.text, std::min(spans.variant.end, whole.length));
+      if (offset < span.size() && FirstNonAscii(span, offset) != std::string_view::npos &&
+          CheckBindingSpace(whole, offset, spans.variant.end, spans.name.end - offset,
                             true, FullName(*row)))
         return;
       if (CheckItem(item, offset, spans.name.end - offset, row)) return;
@@ -406,6 +409,10 @@ bool DiagnosticsObserver::CheckBindingSpace(const fyl::Line& line, size_t from, 
                                             size_t stripped, bool item,
                                             const std::string& bound) {
   std::string_view text(line.text, std::min(to, line.length));
+  // What is stripped off leaves no byte that was not there.
+  if (from >= text.size() || FirstNonAscii(text, from) == std::string_view::npos) {
+    return false;
+  }
   std::string bare = Unbracketed(text.substr(from), stripped);
   for (size_t i = 0; i < bare.size(); ++i) {
     if (static_cast<unsigned char>(bare[i]) < 0x80) continue;

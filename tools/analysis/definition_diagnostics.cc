@@ -223,7 +223,9 @@ size_t DiagnosticsObserver::CheckUnicodeSpaces(const fyl::Line& line,
                                                const fyl::DefinitionScan& scan) {
   std::string_view text(line.text, line.length);
   size_t first = SIZE_MAX;
-  for (size_t p = OffsetOf(line, scan.tokens[0].text); p < text.size(); ++p) {
+  const size_t nonAscii = FirstNonAscii(text, OffsetOf(line, scan.tokens[0].text));
+  if (nonAscii == std::string_view::npos) return first;
+  for (size_t p = nonAscii; p < text.size(); ++p) {
     if (static_cast<unsigned char>(text[p]) < 0x80) continue;
     const UnicodeSpace* space = UnicodeSpaceAt(text, p);
     if (space == nullptr) continue;

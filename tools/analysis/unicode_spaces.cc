@@ -1,6 +1,7 @@
 #include "analysis/unicode_spaces.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/text_escape.h"
 
@@ -45,6 +46,19 @@ const UnicodeSpace* UnicodeSpaceAt(std::string_view text, size_t i) {
     if (space.codePoint == point) return &space;
   }
   return nullptr;
+}
+
+size_t FirstNonAscii(std::string_view text, size_t from) {
+  size_t p = from;
+  for (; p + 8 <= text.size(); p += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + p, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+  for (; p < text.size(); ++p) {
+    if (static_cast<unsigned char>(text[p]) >= 0x80) return p;
+  }
+  return std::string_view::npos;
 }
 
 std::string SpaceName(const UnicodeSpace& space) {

@@ -26,6 +26,11 @@ struct UnicodeSpace {
 // U+FEFF, which is also the byte-order mark).
 const UnicodeSpace* UnicodeSpaceAt(std::string_view text, size_t i);
 
+// The first byte of `text` from `from` on that is not ASCII, or npos: every
+// character UnicodeSpaceAt knows starts with one, and most lines of a large
+// file have none, which this finds eight bytes at a time.
+size_t FirstNonAscii(std::string_view text, size_t from);
+
 // "U+00A0 NO-BREAK SPACE", as messages name it.
 std::string SpaceName(const UnicodeSpace& space);
 // "\u00A0", as the echo and quotes show it.
