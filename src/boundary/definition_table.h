@@ -14,6 +14,7 @@
 namespace fyl {
 
 class ReadObserver;
+struct ReadSource;
 
 // Owns both handles from the load that creates them until destruction, which
 // releases the index and then the table, the buffers that its loads read
@@ -58,6 +59,8 @@ class DefinitionTable {
   DefinitionTable(const DefinitionTable&) = delete;
   DefinitionTable& operator=(const DefinitionTable&) = delete;
 
+  // The loads an observer hears (observed_table.cc).
+  bool LoadHeard(const char* filter, const ReadSource& source, ReadObserver* observer);
   // After every load: the index it made and the filter it built.
   bool Loaded(bool read) {
     lookup_.index = index_;

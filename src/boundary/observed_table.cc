@@ -7,17 +7,9 @@
 
 namespace fyl {
 
-// A load an observer hears builds no filter of its keys: the tools that
-// listen look keys up one at a time, if at all, and the filter's record
-// would only add to a large file's peak. Its lookups ask the store for
-// every name they try.
 bool DefinitionTable::Load(const char* filter, const char* path, ReadObserver* observer) {
   if (observer == nullptr) return Load(filter, path);
-  ObserverListener listener(observer);
-  const ReadSource source = {path, nullptr, nullptr};
-  keys_.Start();
-  return Loaded(ReadDefinitionFile(&table_, &index_, &buffers_, nullptr, filter, source,
-                                   &listener));
+  return LoadHeard(filter, ReadSource{path, nullptr, nullptr}, observer);
 }
 
 bool DefinitionTable::LoadText(const char* filter, const char* name, HeldText text,
@@ -28,6 +20,15 @@ bool DefinitionTable::LoadText(const char* filter, const char* name, HeldText te
     return Loaded(
         ReadDefinitionFile(&table_, &index_, &buffers_, &keys_, filter, source, &nobody));
   }
+  return LoadHeard(filter, source, observer);
+}
+
+// A load an observer hears builds no filter of its keys: the tools that
+// listen look keys up one at a time, if at all, and the filter's record
+// would only add to a large file's peak. Its lookups ask the store for
+// every name they try.
+bool DefinitionTable::LoadHeard(const char* filter, const ReadSource& source,
+                                ReadObserver* observer) {
   ObserverListener listener(observer);
   keys_.Start();
   return Loaded(ReadDefinitionFile(&table_, &index_, &buffers_, nullptr, filter, source,

@@ -19,10 +19,10 @@ struct LookupIndex {
   KeyFilter filter;
 };
 
-// Looks `key` up through `lookup`. The
-// variant suffix is split off the key (cut at 63 characters) once; the name
-// is tried as it stands and then without its leading dotted components, each
-// time with that variant suffix, until a row with a value type turns up. On a
+// Looks `key` up through `lookup`. The variant suffix is split off the key
+// (cut at 63 characters) once; the name is tried as it stands and then
+// without its leading dotted components, each time with that variant suffix,
+// until a row with a value type turns up. On a
 // hit, points the text outputs into sharedQueryRow, copies the precision and
 // returns 1; otherwise returns 0 and writes no output. A null key finds
 // nothing.

@@ -48,11 +48,11 @@ struct ReadSource {
 // `*table` with its index `*index`, creating both when `*table` is null (and
 // the index when `*index` is), reading files into `buffers`, and building in
 // `keys` (unless null) the filter of the keys it wrote once the table's rows
-// changed. True when the
-// read ends after the definitions pass without a failure; false in every other case, and
-// then also without touching the table when the path is null, the filter copy cannot be
-// had, or the file cannot be read. `listener` hears the read (read_listener.h): a
-// NullListener or an ObserverListener.
+// changed. True when the read ends after the definitions pass without a
+// failure; false in every other case, and then also without touching the
+// table when the path is null, the filter copy cannot be had, or the file
+// cannot be read. `listener` hears the read (read_listener.h): a NullListener
+// or an ObserverListener.
 template <class Listener>
 bool ReadDefinitionFile(void** table, void** index, ReadBuffers* buffers,
                         KeyFilterBuilder* keys, const char* filter,

@@ -171,7 +171,8 @@ void DiagnosticsObserver::BindingLineRead(const fyl::Line& line,
             {Edit{at.file, at.line, at.column, at.line, at.endColumn, "="}}});
   }
   size_t start = LeadingSpace(name);
-  CheckBindingSpace(line, 0, spans.name.end, 0, false, text.substr(0, spans.name.end));
+  CheckBindingSpace(line, 0, spans.name.end, 0, false,
+                    [&] { return std::string(text.substr(0, spans.name.end)); });
   if (start > 0) {
     std::string bare = Quote(name.substr(start));
     Add("binding-name-space", Here(line, 0, start),
@@ -361,11 +362,8 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
     case fyl::kItemNotCounted: {
       if (row == nullptr) return;
       fyl::Line whole{text - offset, binding_.lineLength, false, line.line};
-      // The name the item binds is made only for an item that is not ASCII.
-      const std::string_view span(whole.text, std::min(spans.variant.end, whole.length));
-      if (offset < span.size() && FirstNonAscii(span, offset) != std::string_view::npos &&
-          CheckBindingSpace(whole, offset, spans.variant.end, spans.name.end - offset,
-                            true, FullName(*row)))
+      if (CheckBindingSpace(whole, offset, spans.variant.end, spans.name.end - offset,
+                            true, [row] { return FullName(*row); }))
         return;
       if (CheckItem(item, offset, spans.name.end - offset, row)) return;
       if (row->name[0] == '\0') {
@@ -407,9 +405,10 @@ void DiagnosticsObserver::BindingItem(const char* text, size_t length,
 
 bool DiagnosticsObserver::CheckBindingSpace(const fyl::Line& line, size_t from, size_t to,
                                             size_t stripped, bool item,
-                                            const std::string& bound) {
+                                            const std::function<std::string()>& name) {
   std::string_view text(line.text, std::min(to, line.length));
-  // What is stripped off leaves no byte that was not there.
+  // What is stripped off leaves no byte that was not there, and what is
+  // bound is made only for the message.
   if (from >= text.size() || FirstNonAscii(text, from) == std::string_view::npos) {
     return false;
   }
@@ -418,6 +417,7 @@ bool DiagnosticsObserver::CheckBindingSpace(const fyl::Line& line, size_t from, 
     if (static_cast<unsigned char>(bare[i]) < 0x80) continue;
     const UnicodeSpace* space = UnicodeSpaceAt(text, from + i);
     if (space == nullptr) continue;
+    const std::string bound = name();
     std::string_view trimmed = TrimUnicodeSpaces(bound);
     std::string message = SpaceName(*space) + " is no whitespace to the loader, so ";
     if (trimmed.size() < bound.size()) {

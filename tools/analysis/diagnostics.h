@@ -145,9 +145,10 @@ class DiagnosticsObserver : public ReadRecorder {
                          int earlierLine);
   // The first Unicode space of a binding name or item, bytes [from, to) of
   // the line, told; false when there is none. The first `stripped` bytes are
-  // an item's name, whose brackets go with what they hold.
+  // an item's name, whose brackets go with what they hold. `bound` gives
+  // what the item binds or the binding name, for the message.
   bool CheckBindingSpace(const fyl::Line& line, size_t from, size_t to, size_t stripped,
-                         bool item, const std::string& bound);
+                         bool item, const std::function<std::string()>& bound);
   // `nameLength`: the bytes of `item` before its variant suffix, which its
   // brackets are stripped from.
   bool CheckItem(std::string_view item, size_t offset, size_t nameLength,
